@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the program need; does nothing when all are present.
+set -euo pipefail
+packages=(
+    build-essential cmake pkg-config
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
+    unixodbc-dev tdsodbc libsqliteodbc
+    libzip-dev
+    fonts-noto-cjk
+    libreoffice-calc-nogui
+    python3-openpyxl
+    clang libclang-rt-14-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

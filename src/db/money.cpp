@@ -1,0 +1,86 @@
+#include "money.h"
+
+#include <limits>
+
+namespace db {
+
+namespace {
+
+// Parses [blanks][sign][blanks]digits[.digits][blanks] with at most maxDecimals decimals.
+std::optional<Money> parseDecimal(QStringView text, int maxDecimals)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && text[i].isSpace())
+            ++i;
+    };
+    skipBlanks();
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+        skipBlanks();
+    }
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 10 - 10;
+    std::int64_t whole = 0;
+    int wholeDigits = 0;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+        whole = whole * 10 + (text[i].unicode() - u'0');
+        if (whole > limit / 1000)
+            return std::nullopt;
+        ++wholeDigits;
+        ++i;
+    }
+    std::int64_t fraction = 0;
+    int fractionDigits = 0;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            if (fractionDigits == maxDecimals)
+                return std::nullopt;
+            fraction = fraction * 10 + (text[i].unicode() - u'0');
+            ++fractionDigits;
+            ++i;
+        }
+    }
+    if (wholeDigits + fractionDigits == 0)
+        return std::nullopt;
+    skipBlanks();
+    if (i != n)
+        return std::nullopt;
+    for (int d = fractionDigits; d < 4; ++d)
+        fraction *= 10;
+    const std::int64_t units = whole * 10000 + fraction;
+    return Money::fromUnits(negative ? -units : units);
+}
+
+} // namespace
+
+std::optional<Money> Money::parse(QStringView text) { return parseDecimal(text, 2); }
+
+std::optional<Money> Money::fromDecimalText(QStringView text) { return parseDecimal(text, 4); }
+
+QString Money::toString() const
+{
+    const bool negative = m_units < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
+    std::uint64_t cents = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+    QString out = QString::number(cents / 100) + u'.' + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    if (negative && cents != 0)
+        out.prepend(u'-');
+    return out;
+}
+
+QString Money::toDecimalText() const
+{
+    const bool negative = m_units < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
+    QString out = QString::number(magnitude / 10000) + u'.' +
+                  QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+    if (negative)
+        out.prepend(u'-');
+    return out;
+}
+
+} // namespace db
