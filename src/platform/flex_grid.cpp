@@ -1,0 +1,506 @@
+#include "flex_grid.h"
+
+#include "twips.h"
+
+#include <QHeaderView>
+#include <QPalette>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+const QColor kFixedBack(0xE4, 0xE4, 0xE4);
+
+Qt::Alignment alignmentOfCode(int code, const QString& text)
+{
+    Qt::Alignment h = Qt::AlignLeft;
+    Qt::Alignment v = Qt::AlignVCenter;
+    switch (code) {
+    case AlignLeftTop: h = Qt::AlignLeft; v = Qt::AlignTop; break;
+    case AlignLeftCenter: h = Qt::AlignLeft; break;
+    case AlignLeftBottom: h = Qt::AlignLeft; v = Qt::AlignBottom; break;
+    case AlignCenterTop: h = Qt::AlignHCenter; v = Qt::AlignTop; break;
+    case AlignCenterCenter: h = Qt::AlignHCenter; break;
+    case AlignCenterBottom: h = Qt::AlignHCenter; v = Qt::AlignBottom; break;
+    case AlignRightTop: h = Qt::AlignRight; v = Qt::AlignTop; break;
+    case AlignRightCenter: h = Qt::AlignRight; break;
+    case AlignRightBottom: h = Qt::AlignRight; v = Qt::AlignBottom; break;
+    default: {
+        // General: numbers to the right, text to the left.
+        bool number = false;
+        text.toDouble(&number);
+        h = number ? Qt::AlignRight : Qt::AlignLeft;
+    }
+    }
+    return h | v;
+}
+
+// Shows only the fixed rows of the grid's model, for the frozen band above the body.
+class FixedRowsProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setLimit(int n)
+    {
+        m_limit = n;
+        invalidateRowsFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex&) const override { return row < m_limit; }
+
+private:
+    int m_limit = 1;
+};
+
+} // namespace
+
+FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    m_cells.resize(2);
+    m_colAlignment.fill(AlignGeneral, m_cols);
+    m_fixedAlignment.fill(AlignGeneral, m_cols);
+}
+
+int FlexGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows(); }
+
+int FlexGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+
+Qt::Alignment FlexGridModel::alignmentFor(int row, int col) const
+{
+    const bool fixedRow = row < m_fixedRows;
+    const int code = fixedRow ? m_fixedAlignment[col] : m_colAlignment[col];
+    const QStringList& r = m_cells[row];
+    return alignmentOfCode(code, col < r.size() ? r[col] : QString());
+}
+
+QVariant FlexGridModel::data(const QModelIndex& index, int role) const
+{
+    const int r = index.row();
+    const int c = index.column();
+    if (r < 0 || r >= rows() || c < 0 || c >= m_cols)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const QStringList& cells = m_cells[r];
+        return c < cells.size() ? cells[c] : QString();
+    }
+    case Qt::TextAlignmentRole: return QVariant::fromValue(alignmentFor(r, c));
+    case Qt::BackgroundRole: {
+        if (!m_back.isEmpty()) {
+            auto it = m_back.constFind(cellKey(r, c));
+            if (it != m_back.constEnd())
+                return *it;
+        }
+        if (r < m_fixedRows || c < m_fixedCols)
+            return kFixedBack;
+        return {};
+    }
+    case Qt::ForegroundRole: {
+        if (m_fore.isEmpty())
+            return {};
+        auto it = m_fore.constFind(cellKey(r, c));
+        return it == m_fore.constEnd() ? QVariant() : QVariant(*it);
+    }
+    case RowDataRole: return r < m_rowData.size() ? m_rowData[r] : QVariant();
+    case FixedRole: return r < m_fixedRows || c < m_fixedCols;
+    default: return {};
+    }
+}
+
+Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.row() < m_fixedRows || index.column() < m_fixedCols)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void FlexGridModel::checkCell(int row, int col) const
+{
+    if (row < 0 || row >= rows() || col < 0 || col >= m_cols)
+        throw std::out_of_range("grid cell out of range");
+}
+
+void FlexGridModel::setRows(int n)
+{
+    n = std::max(0, n);
+    const int old = rows();
+    if (n > old) {
+        beginInsertRows({}, old, n - 1);
+        m_cells.resize(n);
+        endInsertRows();
+    } else if (n < old) {
+        beginRemoveRows({}, n, old - 1);
+        m_cells.resize(n);
+        if (m_rowData.size() > n)
+            m_rowData.resize(n);
+        for (auto it = m_back.begin(); it != m_back.end();)
+            it = int(it.key() >> 32) >= n ? m_back.erase(it) : std::next(it);
+        for (auto it = m_fore.begin(); it != m_fore.end();)
+            it = int(it.key() >> 32) >= n ? m_fore.erase(it) : std::next(it);
+        endRemoveRows();
+    }
+    m_fixedRows = std::min(m_fixedRows, n);
+}
+
+void FlexGridModel::setCols(int n)
+{
+    n = std::max(0, n);
+    const int old = m_cols;
+    if (n == old)
+        return;
+    if (n > old) {
+        beginInsertColumns({}, old, n - 1);
+        m_cols = n;
+        m_colAlignment.resize(n, AlignGeneral);
+        m_fixedAlignment.resize(n, AlignGeneral);
+        for (int i = old; i < n; ++i)
+            m_colAlignment[i] = m_fixedAlignment[i] = AlignGeneral;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns({}, n, old - 1);
+        m_cols = n;
+        m_colAlignment.resize(n);
+        m_fixedAlignment.resize(n);
+        for (QStringList& r : m_cells)
+            if (r.size() > n)
+                r.erase(r.begin() + n, r.end());
+        endRemoveColumns();
+    }
+    m_fixedCols = std::min(m_fixedCols, n);
+}
+
+void FlexGridModel::setFixedRows(int n)
+{
+    if (n < 0 || n > rows())
+        throw std::out_of_range("fixed rows out of range");
+    m_fixedRows = n;
+    emit layoutChanged();
+}
+
+void FlexGridModel::setFixedCols(int n)
+{
+    if (n < 0 || n > m_cols)
+        throw std::out_of_range("fixed columns out of range");
+    m_fixedCols = n;
+    emit layoutChanged();
+}
+
+QString FlexGridModel::text(int row, int col) const
+{
+    checkCell(row, col);
+    const QStringList& r = m_cells[row];
+    return col < r.size() ? r[col] : QString();
+}
+
+void FlexGridModel::setText(int row, int col, const QString& text)
+{
+    checkCell(row, col);
+    QStringList& r = m_cells[row];
+    while (r.size() <= col)
+        r.append(QString());
+    r[col] = text;
+    const QModelIndex i = index(row, col);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+QVariant FlexGridModel::rowData(int row) const
+{
+    checkCell(row, 0);
+    return row < m_rowData.size() ? m_rowData[row] : QVariant();
+}
+
+void FlexGridModel::setRowData(int row, const QVariant& value)
+{
+    checkCell(row, 0);
+    if (m_rowData.size() <= row)
+        m_rowData.resize(row + 1);
+    m_rowData[row] = value;
+}
+
+int FlexGridModel::colAlignment(int col) const
+{
+    checkCell(0, col);
+    return m_colAlignment[col];
+}
+
+void FlexGridModel::setColAlignment(int col, int code)
+{
+    if (col < 0 || col >= m_cols || code < 0 || code > 9)
+        throw std::out_of_range("column alignment out of range");
+    m_colAlignment[col] = code;
+    if (rows() > 0)
+        emit dataChanged(index(0, col), index(rows() - 1, col), {Qt::TextAlignmentRole});
+}
+
+int FlexGridModel::fixedAlignment(int col) const
+{
+    if (col < 0 || col >= m_cols)
+        throw std::out_of_range("column out of range");
+    return m_fixedAlignment[col];
+}
+
+void FlexGridModel::setFixedAlignment(int col, int code)
+{
+    if (col < 0 || col >= m_cols || code < 0 || code > 9)
+        throw std::out_of_range("fixed alignment out of range");
+    m_fixedAlignment[col] = code;
+    if (m_fixedRows > 0)
+        emit dataChanged(index(0, col), index(m_fixedRows - 1, col), {Qt::TextAlignmentRole});
+}
+
+void FlexGridModel::setCellBackColor(int row, int col, const QColor& c)
+{
+    checkCell(row, col);
+    m_back.insert(cellKey(row, col), c);
+    emit dataChanged(index(row, col), index(row, col), {Qt::BackgroundRole});
+}
+
+void FlexGridModel::setCellForeColor(int row, int col, const QColor& c)
+{
+    checkCell(row, col);
+    m_fore.insert(cellKey(row, col), c);
+    emit dataChanged(index(row, col), index(row, col), {Qt::ForegroundRole});
+}
+
+QColor FlexGridModel::cellBackColor(int row, int col) const
+{
+    checkCell(row, col);
+    return m_back.value(cellKey(row, col));
+}
+
+void FlexGridModel::insertRow(int at, const QStringList& cells)
+{
+    if (at < 0 || at > rows())
+        throw std::out_of_range("row out of range");
+    beginInsertRows({}, at, at);
+    QStringList r = cells;
+    if (r.size() > m_cols)
+        r.erase(r.begin() + m_cols, r.end());
+    m_cells.insert(at, r);
+    if (at < m_rowData.size())
+        m_rowData.insert(at, QVariant());
+    endInsertRows();
+}
+
+void FlexGridModel::removeRowAt(int row)
+{
+    checkCell(row, 0);
+    beginRemoveRows({}, row, row);
+    m_cells.removeAt(row);
+    if (row < m_rowData.size())
+        m_rowData.removeAt(row);
+    endRemoveRows();
+    m_fixedRows = std::min(m_fixedRows, rows());
+}
+
+void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData)
+{
+    beginResetModel();
+    m_cells.resize(m_fixedRows);
+    m_cells.reserve(m_fixedRows + body.size());
+    for (QStringList& r : body)
+        m_cells.append(std::move(r));
+    m_rowData.resize(m_fixedRows);
+    if (!rowData.isEmpty()) {
+        m_rowData.resize(m_fixedRows + rowData.size());
+        std::move(rowData.begin(), rowData.end(), m_rowData.begin() + m_fixedRows);
+    }
+    m_back.clear();
+    m_fore.clear();
+    endResetModel();
+}
+
+void FlexGridModel::clearTexts()
+{
+    for (QStringList& r : m_cells)
+        r.clear();
+    if (rows() > 0 && m_cols > 0)
+        emit dataChanged(index(0, 0), index(rows() - 1, m_cols - 1), {Qt::DisplayRole});
+}
+
+FlexGrid::FlexGrid(QWidget* parent)
+    : QTableView(parent), m_model(new FlexGridModel(this)), m_frozen(new QTableView(this))
+{
+    setModel(m_model);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(twipsToPixels(kRowHeightTwips));
+    horizontalHeader()->setDefaultSectionSize(twipsToPixels(kDefaultColWidthTwips));
+    horizontalHeader()->setMinimumSectionSize(0);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    auto* proxy = new FixedRowsProxy(m_frozen);
+    proxy->setSourceModel(m_model);
+    m_frozen->setModel(proxy);
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->horizontalHeader()->hide();
+    m_frozen->verticalHeader()->hide();
+    m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->verticalHeader()->setDefaultSectionSize(twipsToPixels(kRowHeightTwips));
+    m_frozen->horizontalHeader()->setMinimumSectionSize(0);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_frozen->setSelectionMode(QAbstractItemView::NoSelection);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setWordWrap(false);
+    m_frozen->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen->horizontalScrollBar(), &QScrollBar::setValue);
+
+    auto resync = [this] { syncFrozen(); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, resync);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, resync);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, resync);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, resync);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, resync);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, resync);
+
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
+        if (!i.isValid())
+            return;
+        m_row = i.row();
+        m_col = i.column();
+        emit currentCellChanged(m_row, m_col);
+    });
+    syncFrozen();
+}
+
+FlexGrid::~FlexGrid() = default;
+
+void FlexGrid::setRows(int n)
+{
+    m_model->setRows(n);
+    if (m_row >= n)
+        m_row = std::max(0, n - 1);
+}
+
+void FlexGrid::setCols(int n)
+{
+    m_model->setCols(n);
+    m_widths.resize(n, -1);
+    if (m_col >= n)
+        m_col = std::max(0, n - 1);
+}
+
+void FlexGrid::setFixedRows(int n)
+{
+    m_model->setFixedRows(n);
+}
+
+int FlexGrid::colWidth(int col) const
+{
+    if (col < 0 || col >= cols())
+        throw std::out_of_range("column out of range");
+    const int w = col < m_widths.size() ? m_widths[col] : -1;
+    return w < 0 ? kDefaultColWidthTwips : w;
+}
+
+void FlexGrid::setColWidth(int col, int twips)
+{
+    if (col < 0 || col >= cols())
+        throw std::out_of_range("column out of range");
+    if (m_widths.size() < cols())
+        m_widths.resize(cols(), -1);
+    m_widths[col] = twips;
+    const int px = twips < 0 ? twipsToPixels(kDefaultColWidthTwips) : twipsToPixels(twips);
+    setColumnHidden(col, twips == 0);
+    m_frozen->setColumnHidden(col, twips == 0);
+    setColumnWidth(col, px);
+    m_frozen->setColumnWidth(col, px);
+}
+
+void FlexGrid::mergeCells(int row, int col, int rowSpan, int colSpan)
+{
+    setSpan(row, col, rowSpan, colSpan);
+    if (row < fixedRows())
+        m_frozen->setSpan(row, col, std::min(rowSpan, fixedRows() - row), colSpan);
+}
+
+int FlexGrid::row() const { return std::min(m_row, std::max(0, rows() - 1)); }
+
+int FlexGrid::col() const { return std::min(m_col, std::max(0, cols() - 1)); }
+
+void FlexGrid::setRow(int r)
+{
+    if (r < 0 || r >= rows())
+        throw std::out_of_range("row out of range");
+    m_row = r;
+    if (r >= fixedRows() && m_col >= fixedCols() && m_col < cols())
+        setCurrentIndex(m_model->index(r, m_col));
+}
+
+void FlexGrid::setCol(int c)
+{
+    if (c < 0 || c >= cols())
+        throw std::out_of_range("column out of range");
+    m_col = c;
+}
+
+void FlexGrid::addItem(const QStringList& cells, int index)
+{
+    m_model->insertRow(index < 0 ? rows() : index, cells);
+}
+
+void FlexGrid::removeItem(int row) { m_model->removeRowAt(row); }
+
+void FlexGrid::syncFrozen()
+{
+    const int fixed = fixedRows();
+    static_cast<FixedRowsProxy*>(m_frozen->model())->setLimit(fixed);
+    for (int r = 0; r < std::min(rows(), fixed + 2); ++r)
+        setRowHidden(r, r < fixed);
+    for (int c = 0; c < cols(); ++c) {
+        const int w = c < m_widths.size() ? m_widths[c] : -1;
+        const int px = twipsToPixels(w < 0 ? kDefaultColWidthTwips : w);
+        setColumnHidden(c, w == 0);
+        m_frozen->setColumnHidden(c, w == 0);
+        setColumnWidth(c, px);
+        m_frozen->setColumnWidth(c, px);
+    }
+    updateGeometries();
+}
+
+void FlexGrid::updateFrozenGeometry()
+{
+    const int fixed = std::min(fixedRows(), rows());
+    const int height = fixed * twipsToPixels(kRowHeightTwips);
+    setViewportMargins(0, height, 0, 0);
+    m_frozen->setVisible(fixed > 0);
+    const QRect vp = viewport()->geometry();
+    m_frozen->setGeometry(vp.left(), vp.top() - height, vp.width(), height);
+    m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+}
+
+void FlexGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    updateFrozenGeometry();
+}
+
+void FlexGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+}
+
+void FlexGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    updateFrozenGeometry();
+}
+
+} // namespace platform

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QStringList>
+#include <QTableView>
+#include <QVector>
+
+namespace platform {
+
+// Alignment codes of the grid: 0–8 are left/centre/right × top/centre/bottom, 9 is general.
+enum GridAlignment {
+    AlignLeftTop = 0, AlignLeftCenter, AlignLeftBottom,
+    AlignCenterTop, AlignCenterCenter, AlignCenterBottom,
+    AlignRightTop, AlignRightCenter, AlignRightBottom,
+    AlignGeneral
+};
+
+// The cells of a FlexGrid. Fixed rows and columns are ordinary rows and columns, drawn as headers.
+class FlexGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int RowDataRole = Qt::UserRole + 1;
+    static constexpr int FixedRole = Qt::UserRole + 2;
+
+    explicit FlexGridModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    int rows() const { return int(m_cells.size()); }
+    int cols() const { return m_cols; }
+    void setRows(int rows);
+    void setCols(int cols);
+    int fixedRows() const { return m_fixedRows; }
+    int fixedCols() const { return m_fixedCols; }
+    void setFixedRows(int n);
+    void setFixedCols(int n);
+
+    QString text(int row, int col) const;
+    void setText(int row, int col, const QString& text);
+    QVariant rowData(int row) const;
+    void setRowData(int row, const QVariant& value);
+    int colAlignment(int col) const;
+    void setColAlignment(int col, int code);
+    int fixedAlignment(int col) const;
+    void setFixedAlignment(int col, int code);
+    void setCellBackColor(int row, int col, const QColor& c);
+    void setCellForeColor(int row, int col, const QColor& c);
+    QColor cellBackColor(int row, int col) const;
+
+    void insertRow(int at, const QStringList& cells);
+    void removeRowAt(int row);
+    // Replaces every row below the fixed rows in one reset.
+    void setBody(QVector<QStringList> rows, QVector<QVariant> rowData = {});
+    // Empties every cell's text, keeping the shape.
+    void clearTexts();
+
+private:
+    void checkCell(int row, int col) const;
+    static quint64 cellKey(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
+    Qt::Alignment alignmentFor(int row, int col) const;
+
+    QVector<QStringList> m_cells;
+    QVector<QVariant> m_rowData;
+    int m_cols = 2;
+    int m_fixedRows = 1;
+    int m_fixedCols = 1;
+    QVector<int> m_colAlignment;
+    QVector<int> m_fixedAlignment;
+    QHash<quint64, QColor> m_back;
+    QHash<quint64, QColor> m_fore;
+};
+
+// A grid control: Rows, Cols, FixedRows, FixedCols, TextMatrix, ColWidth (twips), alignments, Row/Col.
+// The fixed rows stay at the top while the body scrolls.
+class FlexGrid : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultColWidthTwips = 975;
+    static constexpr int kRowHeightTwips = 300;
+
+    explicit FlexGrid(QWidget* parent = nullptr);
+    ~FlexGrid() override;
+
+    FlexGridModel* gridModel() const { return m_model; }
+
+    int rows() const { return m_model->rows(); }
+    void setRows(int n);
+    int cols() const { return m_model->cols(); }
+    void setCols(int n);
+    int fixedRows() const { return m_model->fixedRows(); }
+    void setFixedRows(int n);
+    int fixedCols() const { return m_model->fixedCols(); }
+    void setFixedCols(int n) { m_model->setFixedCols(n); }
+
+    // Throws std::out_of_range outside the grid, as the control raises an error there.
+    QString textMatrix(int row, int col) const { return m_model->text(row, col); }
+    void setTextMatrix(int row, int col, const QString& text) { m_model->setText(row, col, text); }
+    QVariant rowData(int row) const { return m_model->rowData(row); }
+    void setRowData(int row, const QVariant& v) { m_model->setRowData(row, v); }
+
+    int colWidth(int col) const;
+    void setColWidth(int col, int twips);
+    int colAlignment(int col) const { return m_model->colAlignment(col); }
+    void setColAlignment(int col, int code) { m_model->setColAlignment(col, code); }
+    int fixedAlignment(int col) const { return m_model->fixedAlignment(col); }
+    void setFixedAlignment(int col, int code) { m_model->setFixedAlignment(col, code); }
+    void setCellBackColor(int row, int col, const QColor& c) { m_model->setCellBackColor(row, col, c); }
+    void setCellForeColor(int row, int col, const QColor& c) { m_model->setCellForeColor(row, col, c); }
+    void mergeCells(int row, int col, int rowSpan, int colSpan);
+
+    // The current cell; a fresh grid's current cell is the first body cell.
+    int row() const;
+    int col() const;
+    void setRow(int row);
+    void setCol(int col);
+
+    // Appends (or inserts at index) a row with the given cells.
+    void addItem(const QStringList& cells, int index = -1);
+    void removeItem(int row);
+    void setBody(QVector<QStringList> rows, QVector<QVariant> rowData = {}) { m_model->setBody(std::move(rows), std::move(rowData)); }
+    void clear() { m_model->clearTexts(); }
+
+signals:
+    void cellClicked(int row, int col);
+    void cellDoubleClicked(int row, int col);
+    void currentCellChanged(int row, int col);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+
+private:
+    void syncFrozen();
+    void updateFrozenGeometry();
+
+    FlexGridModel* m_model;
+    QTableView* m_frozen;
+    QVector<int> m_widths; // twips, -1 for the default
+    int m_row = 1;
+    int m_col = 1;
+};
+
+} // namespace platform

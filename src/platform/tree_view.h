@@ -1,0 +1,60 @@
+#pragma once
+
+#include "db/connection.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QTreeWidget>
+
+namespace platform {
+
+// A tree control's error: a duplicate key or a relative that does not exist. Callers trap it like a database error.
+class TreeError : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
+enum class Relationship { First = 0, Last = 1, Next = 2, Previous = 3, Child = 4 };
+
+// A tree of keyed nodes with optional check boxes and pictures from an image list.
+class TreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TreeView(QWidget* parent = nullptr);
+
+    // Adds a node. An empty relativeKey adds a top-level node at the end. Keys are unique; an empty key is allowed
+    // and names no node. Throws TreeError for a duplicate key or a missing relative.
+    QTreeWidgetItem* addNode(const QString& relativeKey, Relationship relationship, const QString& key,
+                             const QString& text, const QString& image = {});
+    QTreeWidgetItem* node(const QString& key) const { return m_nodes.value(key); }
+    static QString keyOf(const QTreeWidgetItem* item);
+    bool contains(const QString& key) const { return m_nodes.contains(key); }
+    int nodeCount() const { return int(m_order.size()); }
+    // Nodes in the order they were added.
+    const QList<QTreeWidgetItem*>& nodesInOrder() const { return m_order; }
+    void clearNodes();
+    void removeNode(const QString& key);
+
+    void setImage(const QString& imageKey, const QIcon& icon) { m_images.insert(imageKey, icon); }
+    void setCheckBoxes(bool on);
+    bool checkBoxes() const { return m_checkBoxes; }
+    static bool isChecked(const QTreeWidgetItem* item);
+    // Changes a mark from the program: raises no nodeCheck.
+    void setChecked(QTreeWidgetItem* item, bool checked);
+    QTreeWidgetItem* selectedNode() const { return currentItem(); }
+
+signals:
+    void nodeClicked(QTreeWidgetItem* node);
+    // Raised only when the user changes a check mark.
+    void nodeCheck(QTreeWidgetItem* node);
+
+private:
+    void forget(QTreeWidgetItem* item);
+    QHash<QString, QTreeWidgetItem*> m_nodes;
+    QList<QTreeWidgetItem*> m_order;
+    QHash<QString, QIcon> m_images;
+    bool m_checkBoxes = false;
+    int m_programChange = 0;
+};
+
+} // namespace platform
