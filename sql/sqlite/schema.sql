@@ -163,6 +163,7 @@ CREATE TABLE DSDF预收记录 (
     管理处 TEXT COLLATE NOCASE
 );
 CREATE INDEX ix_预收_对象 ON DSDF预收记录 (对象类型, 名称, 收款日期);
+CREATE INDEX ix_预收_管理处 ON DSDF预收记录 (管理处, 收款日期);
 
 CREATE TABLE DSDF付款记录New (
     FK_ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -186,6 +187,7 @@ CREATE TABLE DSDF付款记录New (
 );
 CREATE INDEX ix_付款_对象 ON DSDF付款记录New (对象类型, 名称, 付款日期);
 CREATE INDEX ix_付款_管理处 ON DSDF付款记录New (管理处, 名称, 付款日期);
+CREATE INDEX ix_付款_管理处日期 ON DSDF付款记录New (管理处, 付款日期);
 CREATE INDEX ix_付款_项目 ON DSDF付款记录New (项目);
 
 CREATE TABLE DSDF代收代付New (
