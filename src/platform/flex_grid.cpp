@@ -2,6 +2,7 @@
 
 #include "twips.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPalette>
 #include <QScrollBar>
@@ -100,10 +101,15 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
         return {};
     }
     case Qt::ForegroundRole: {
-        if (m_fore.isEmpty())
-            return {};
-        auto it = m_fore.constFind(cellKey(r, c));
-        return it == m_fore.constEnd() ? QVariant() : QVariant(*it);
+        if (!m_fore.isEmpty()) {
+            auto it = m_fore.constFind(cellKey(r, c));
+            if (it != m_fore.constEnd())
+                return *it;
+        }
+        // Fixed cells take no input but must not look disabled.
+        if (r < m_fixedRows || c < m_fixedCols)
+            return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+        return {};
     }
     case RowDataRole: return r < m_rowData.size() ? m_rowData[r] : QVariant();
     case FixedRole: return r < m_fixedRows || c < m_fixedCols;
