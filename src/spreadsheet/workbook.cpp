@@ -1,0 +1,454 @@
+#include "package.h"
+#include "workbook_p.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+namespace spreadsheet {
+
+QString convertWithOffice(const QString& input, const QString& outDir, const QString& format,
+                          const QString& profileDir);
+void requireOffice();
+
+namespace {
+const QString kWorksheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+const QString kStylesType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+
+Error damaged(const QString& detail) { return Error(QStringLiteral("文件已损坏或不是Excel工作簿（%1）").arg(detail)); }
+
+bool relTypeIs(const XmlNode& rel, QStringView kind)
+{
+    const QString type = rel.attr(QStringLiteral("Type"));
+    return type.endsWith(u'/' + kind.toString());
+}
+
+bool isLegacyName(const QString& path) { return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive); }
+
+void writeFileAtomically(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, file.errorString()));
+}
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
+    if (file.size() > kMaxReadBytes)
+        throw Error(QStringLiteral("文件“%1”过大").arg(path));
+    return file.readAll();
+}
+} // namespace
+
+struct WorkbookData {
+    std::optional<Package> pkg;
+    QString path;     // what the caller named
+    bool legacy = false;
+    std::unique_ptr<QTemporaryDir> temp;
+    QString workCopy; // the xlsx we edit when the caller's file is .xls
+
+    QString workbookPart;
+    XmlNode workbook;
+    QString relsPart;
+    XmlNode rels;
+    XmlNode contentTypes;
+    bool workbookDirty = false, relsDirty = false, typesDirty = false;
+    QString relPrefix; // prefix bound to the relationships namespace in workbook.xml
+    QString stylesPart;
+    StyleSheet styles;
+    bool stylesCreated = false;
+    std::vector<std::unique_ptr<Worksheet>> loaded;
+
+    XmlNode* sheetsNode()
+    {
+        XmlNode* sheets = workbook.child(QStringLiteral("sheets"));
+        if (!sheets)
+            throw damaged(QStringLiteral("没有工作表列表"));
+        return sheets;
+    }
+    QString idAttr() const { return relPrefix + QStringLiteral(":id"); }
+    XmlNode* relById(const QString& id)
+    {
+        for (XmlNode* rel : rels.elements(QStringLiteral("Relationship")))
+            if (rel->attr(QStringLiteral("Id")) == id)
+                return rel;
+        return nullptr;
+    }
+    void setOverride(const QString& part, const QString& type)
+    {
+        const QString partName = u'/' + part;
+        for (XmlNode* o : contentTypes.elements(QStringLiteral("Override")))
+            if (o->attr(QStringLiteral("PartName")).compare(partName, Qt::CaseInsensitive) == 0) {
+                o->setAttr(QStringLiteral("ContentType"), type);
+                typesDirty = true;
+                return;
+            }
+        XmlNode o = contentTypes.makeSibling(QStringLiteral("Override"));
+        o.attrs = {{QStringLiteral("PartName"), partName}, {QStringLiteral("ContentType"), type}};
+        contentTypes.children.push_back(o);
+        typesDirty = true;
+    }
+    void removeOverride(const QString& part)
+    {
+        const QString partName = u'/' + part;
+        std::erase_if(contentTypes.children, [&](const XmlNode& n) {
+            return n.kind == XmlNode::Element && n.localName() == u"Override" &&
+                   n.attr(QStringLiteral("PartName")).compare(partName, Qt::CaseInsensitive) == 0;
+        });
+        typesDirty = true;
+    }
+    QString addRelationship(const QString& type, const QString& target)
+    {
+        int n = 1;
+        while (relById(QStringLiteral("rId%1").arg(n)))
+            ++n;
+        XmlNode rel = rels.makeSibling(QStringLiteral("Relationship"));
+        const QString id = QStringLiteral("rId%1").arg(n);
+        rel.attrs = {{QStringLiteral("Id"), id}, {QStringLiteral("Type"), type}, {QStringLiteral("Target"), target}};
+        rels.children.push_back(rel);
+        relsDirty = true;
+        return id;
+    }
+    // The target of a workbook relationship as the workbook's rels part writes it.
+    QString relativeTarget(const QString& part) const
+    {
+        const qsizetype slash = workbookPart.lastIndexOf(u'/');
+        const QString dir = slash < 0 ? QString() : workbookPart.left(slash + 1);
+        return part.startsWith(dir) ? part.mid(dir.size()) : u'/' + part;
+    }
+    XmlNode* sheetEntry(const QString& name)
+    {
+        for (XmlNode* s : sheetsNode()->elements(QStringLiteral("sheet")))
+            if (s->attr(QStringLiteral("name")) == name)
+                return s;
+        return nullptr;
+    }
+};
+
+struct Workbook::Impl : WorkbookData {};
+
+Workbook::Workbook() : d(std::make_unique<Impl>()) {}
+Workbook::~Workbook() = default;
+
+static void loadStructure(WorkbookData& w)
+{
+    Package& pkg = *w.pkg;
+    if (!pkg.has(QStringLiteral("[Content_Types].xml")))
+        throw damaged(QStringLiteral("缺少内容类型"));
+    w.contentTypes = parseXml(pkg.read(QStringLiteral("[Content_Types].xml")), QStringLiteral("[Content_Types].xml"));
+    if (w.contentTypes.localName() != u"Types")
+        throw damaged(QStringLiteral("内容类型无效"));
+    const XmlNode packageRels = parseXml(pkg.read(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"));
+    for (const XmlNode& rel : packageRels.children)
+        if (rel.kind == XmlNode::Element && relTypeIs(rel, u"officeDocument") &&
+            rel.attr(QStringLiteral("TargetMode")) != u"External") {
+            w.workbookPart = resolvePartName(QString(), rel.attr(QStringLiteral("Target")));
+            break;
+        }
+    if (w.workbookPart.isEmpty())
+        throw damaged(QStringLiteral("找不到工作簿部件"));
+    w.workbookPart = pkg.actualName(w.workbookPart);
+    w.workbook = parseXml(pkg.read(w.workbookPart), w.workbookPart);
+    if (w.workbook.localName() != u"workbook")
+        throw damaged(QStringLiteral("工作簿部件无效"));
+    for (const auto& a : w.workbook.attrs)
+        if (a.first.startsWith(QStringLiteral("xmlns:")) && a.second.endsWith(QStringLiteral("/relationships")))
+            w.relPrefix = a.first.mid(6);
+    if (w.relPrefix.isEmpty())
+        throw damaged(QStringLiteral("工作簿部件无效"));
+    w.relsPart = relsPartFor(w.workbookPart);
+    w.rels = parseXml(pkg.read(w.relsPart), w.relsPart);
+    if (w.rels.localName() != u"Relationships")
+        throw damaged(QStringLiteral("关系部件无效"));
+    w.sheetsNode();
+    for (XmlNode* rel : w.rels.elements(QStringLiteral("Relationship")))
+        if (relTypeIs(*rel, u"styles") && rel->attr(QStringLiteral("TargetMode")) != u"External") {
+            w.stylesPart = pkg.actualName(resolvePartName(w.workbookPart, rel->attr(QStringLiteral("Target"))));
+            break;
+        }
+    if (!w.stylesPart.isEmpty() && pkg.has(w.stylesPart)) {
+        w.styles.load(parseXml(pkg.read(w.stylesPart), w.stylesPart));
+    } else {
+        w.stylesPart.clear();
+        w.styles.createDefault();
+        w.stylesCreated = true;
+    }
+}
+
+std::unique_ptr<Workbook> Workbook::open(const QString& path)
+{
+    std::unique_ptr<Workbook> book(new Workbook);
+    book->d->path = path;
+    if (isLegacyName(path)) {
+        requireOffice();
+        book->d->legacy = true;
+        book->d->temp = std::make_unique<QTemporaryDir>();
+        if (!book->d->temp->isValid())
+            throw Error(QStringLiteral("无法创建临时文件夹"));
+        const QString input = book->d->temp->filePath(QStringLiteral("book.xls"));
+        writeFileAtomically(input, readWholeFile(path));
+        book->d->workCopy = convertWithOffice(input, book->d->temp->filePath(QStringLiteral("in")),
+                                              QStringLiteral("xlsx"), book->d->temp->filePath(QStringLiteral("profile")));
+        book->d->pkg.emplace(Package::openFile(book->d->workCopy));
+    } else {
+        book->d->pkg.emplace(Package::openFile(path));
+    }
+    loadStructure(*book->d);
+    return book;
+}
+
+std::unique_ptr<Workbook> Workbook::openBytes(const QByteArray& data)
+{
+    std::unique_ptr<Workbook> book(new Workbook);
+    book->d->pkg.emplace(Package::openBytes(data));
+    loadStructure(*book->d);
+    return book;
+}
+
+QStringList Workbook::sheetNames() const
+{
+    QStringList names;
+    for (XmlNode* s : d->sheetsNode()->elements(QStringLiteral("sheet")))
+        names.append(s->attr(QStringLiteral("name")));
+    return names;
+}
+
+Worksheet* Workbook::sheet(const QString& name)
+{
+    for (const auto& s : d->loaded)
+        if (s->d->name == name)
+            return s.get();
+    XmlNode* entry = d->sheetEntry(name);
+    if (!entry)
+        return nullptr;
+    XmlNode* rel = d->relById(entry->attr(d->idAttr()));
+    if (!rel || rel->attr(QStringLiteral("TargetMode")) == u"External")
+        throw damaged(QStringLiteral("工作表“%1”的引用无效").arg(name));
+    if (!relTypeIs(*rel, u"worksheet"))
+        throw Error(QStringLiteral("“%1”不是工作表").arg(name));
+    auto impl = std::make_unique<Worksheet::Impl>();
+    impl->book = d.get();
+    impl->name = name;
+    impl->part = d->pkg->actualName(resolvePartName(d->workbookPart, rel->attr(QStringLiteral("Target"))));
+    for (const auto& other : d->loaded)
+        if (other->d->part == impl->part)
+            throw damaged(QStringLiteral("两个工作表共用一个部件"));
+    impl->parse(d->pkg->read(impl->part));
+    d->loaded.push_back(std::unique_ptr<Worksheet>(new Worksheet(std::move(impl))));
+    return d->loaded.back().get();
+}
+
+bool isValidSheetName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 31 || name.startsWith(u'\'') || name.endsWith(u'\''))
+        return false;
+    for (QChar c : name)
+        if (QStringView(u":\\/?*[]").contains(c) || c.unicode() < 0x20)
+            return false;
+    return name.compare(QStringLiteral("History"), Qt::CaseInsensitive) != 0;
+}
+
+Worksheet* Workbook::addSheet(const QString& name)
+{
+    if (!isValidSheetName(name))
+        throw Error(QStringLiteral("工作表名称“%1”无效").arg(name));
+    for (const QString& existing : sheetNames())
+        if (existing.compare(name, Qt::CaseInsensitive) == 0)
+            throw Error(QStringLiteral("工作簿中已有名为“%1”的工作表").arg(existing));
+    QString part;
+    for (int n = 1;; ++n) {
+        part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
+        if (!d->pkg->has(part))
+            break;
+    }
+    int sheetId = 0;
+    XmlNode* sheets = d->sheetsNode();
+    for (XmlNode* s : sheets->elements(QStringLiteral("sheet")))
+        sheetId = std::max(sheetId, s->attr(QStringLiteral("sheetId")).toInt());
+    const QString id = d->addRelationship(ns::kRel + QStringLiteral("/worksheet"), d->relativeTarget(part));
+    XmlNode entry = sheets->makeSibling(QStringLiteral("sheet"));
+    entry.attrs = {{QStringLiteral("name"), name},
+                   {QStringLiteral("sheetId"), QString::number(sheetId + 1)},
+                   {d->idAttr(), id}};
+    sheets->children.push_back(entry);
+    d->workbookDirty = true;
+    d->setOverride(part, kWorksheetType);
+
+    auto impl = std::make_unique<Worksheet::Impl>();
+    impl->book = d.get();
+    impl->name = name;
+    impl->part = part;
+    impl->createEmpty();
+    // Reserve the name so a second new sheet gets another one.
+    d->pkg->write(part, QByteArray());
+    d->loaded.push_back(std::unique_ptr<Worksheet>(new Worksheet(std::move(impl))));
+    return d->loaded.back().get();
+}
+
+void Worksheet::show()
+{
+    if (XmlNode* entry = d->book->sheetEntry(d->name); entry && entry->hasAttr(QStringLiteral("state"))) {
+        entry->removeAttr(QStringLiteral("state"));
+        d->book->workbookDirty = true;
+    }
+}
+
+void Workbook::showWindow()
+{
+    XmlNode* views = d->workbook.child(QStringLiteral("bookViews"));
+    if (!views)
+        return;
+    auto list = views->elements(QStringLiteral("workbookView"));
+    if (!list.empty() && list.front()->hasAttr(QStringLiteral("visibility"))) {
+        list.front()->removeAttr(QStringLiteral("visibility"));
+        d->workbookDirty = true;
+    }
+}
+
+void Workbook::prepareParts()
+{
+    Package& pkg = *d->pkg;
+    bool droppedCells = false;
+    for (const auto& s : d->loaded) {
+        if (!s->d->dirty)
+            continue;
+        pkg.write(s->d->part, s->d->serialize(d->styles));
+        droppedCells = droppedCells || s->d->droppedSourceCells;
+    }
+    if (d->styles.modified()) {
+        if (d->stylesPart.isEmpty()) {
+            d->stylesPart = QStringLiteral("xl/styles.xml");
+            for (int n = 1; pkg.has(d->stylesPart); ++n)
+                d->stylesPart = QStringLiteral("xl/styles%1.xml").arg(n);
+            d->addRelationship(ns::kRel + QStringLiteral("/styles"), d->relativeTarget(d->stylesPart));
+            d->setOverride(d->stylesPart, kStylesType);
+        }
+        pkg.write(d->stylesPart, serializeXml(d->styles.root()));
+    }
+    // The calculation chain lists formula cells; once formulas we replaced are gone it would be wrong, and the
+    // spreadsheet program rebuilds it when it is missing.
+    if (droppedCells) {
+        for (XmlNode* rel : d->rels.elements(QStringLiteral("Relationship"))) {
+            if (!relTypeIs(*rel, u"calcChain"))
+                continue;
+            const QString part = resolvePartName(d->workbookPart, rel->attr(QStringLiteral("Target")));
+            pkg.remove(part);
+            d->removeOverride(part);
+            const QString id = rel->attr(QStringLiteral("Id"));
+            std::erase_if(d->rels.children, [&](const XmlNode& n) {
+                return n.kind == XmlNode::Element && n.attr(QStringLiteral("Id")) == id;
+            });
+            d->relsDirty = true;
+            break;
+        }
+    }
+    if (d->workbookDirty)
+        pkg.write(d->workbookPart, serializeXml(d->workbook));
+    if (d->relsDirty)
+        pkg.write(d->relsPart, serializeXml(d->rels));
+    if (d->typesDirty)
+        pkg.write(QStringLiteral("[Content_Types].xml"), serializeXml(d->contentTypes));
+}
+
+void Workbook::save()
+{
+    if (!d->pkg)
+        throw Error(QStringLiteral("工作簿已保存"));
+    prepareParts();
+    if (!d->legacy) {
+        d->pkg->save();
+        d->pkg.reset();
+        return;
+    }
+    d->pkg->save();
+    d->pkg.reset();
+    const QString converted = convertWithOffice(d->workCopy, d->temp->filePath(QStringLiteral("out")),
+                                                QStringLiteral("xls:MS Excel 97"),
+                                                d->temp->filePath(QStringLiteral("profile")));
+    writeFileAtomically(d->path, readWholeFile(converted));
+}
+
+QByteArray Workbook::saveToBytes()
+{
+    if (!d->pkg)
+        throw Error(QStringLiteral("工作簿已保存"));
+    prepareParts();
+    QByteArray out = d->pkg->saveToBytes();
+    d->pkg.reset();
+    return out;
+}
+
+QByteArray Workbook::emptyWorkbookBytes()
+{
+    Package pkg = Package::createBytes();
+    pkg.write(QStringLiteral("[Content_Types].xml"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                             "<Types xmlns=\"%1\">"
+                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"%2\"/>"
+                             "<Override PartName=\"/xl/styles.xml\" ContentType=\"%3\"/>"
+                             "</Types>")
+                  .arg(ns::kContentTypes, kWorksheetType, kStylesType)
+                  .toUtf8());
+    pkg.write(QStringLiteral("_rels/.rels"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                             "<Relationships xmlns=\"%1\">"
+                             "<Relationship Id=\"rId1\" Type=\"%2/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                             "</Relationships>")
+                  .arg(ns::kPackageRel, ns::kRel)
+                  .toUtf8());
+    pkg.write(QStringLiteral("xl/workbook.xml"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                             "<workbook xmlns=\"%1\" xmlns:r=\"%2\">"
+                             "<bookViews><workbookView/></bookViews>"
+                             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                             "</workbook>")
+                  .arg(ns::kMain, ns::kRel)
+                  .toUtf8());
+    pkg.write(QStringLiteral("xl/_rels/workbook.xml.rels"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                             "<Relationships xmlns=\"%1\">"
+                             "<Relationship Id=\"rId1\" Type=\"%2/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                             "<Relationship Id=\"rId2\" Type=\"%2/styles\" Target=\"styles.xml\"/>"
+                             "</Relationships>")
+                  .arg(ns::kPackageRel, ns::kRel)
+                  .toUtf8());
+    pkg.write(QStringLiteral("xl/worksheets/sheet1.xml"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                             "<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><dimension ref=\"A1\"/>"
+                             "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                             "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
+                             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+                             "</worksheet>")
+                  .arg(ns::kMain, ns::kRel)
+                  .toUtf8());
+    StyleSheet styles;
+    styles.createDefault();
+    pkg.write(QStringLiteral("xl/styles.xml"), serializeXml(styles.root()));
+    return pkg.saveToBytes();
+}
+
+void Workbook::createEmpty(const QString& path)
+{
+    const QByteArray bytes = emptyWorkbookBytes();
+    if (!isLegacyName(path)) {
+        writeFileAtomically(path, bytes);
+        return;
+    }
+    requireOffice();
+    QTemporaryDir temp;
+    if (!temp.isValid())
+        throw Error(QStringLiteral("无法创建临时文件夹"));
+    const QString input = temp.filePath(QStringLiteral("book.xlsx"));
+    writeFileAtomically(input, bytes);
+    const QString converted = convertWithOffice(input, temp.filePath(QStringLiteral("out")),
+                                                QStringLiteral("xls:MS Excel 97"), temp.filePath(QStringLiteral("profile")));
+    writeFileAtomically(path, readWholeFile(converted));
+}
+
+} // namespace spreadsheet

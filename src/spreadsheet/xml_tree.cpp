@@ -1,0 +1,282 @@
+#include "xml_tree.h"
+
+#include "error.h"
+
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <cctype>
+
+namespace spreadsheet {
+
+namespace {
+// Nesting deeper than this is no workbook part; refusing it keeps recursion bounded.
+constexpr int kMaxDepth = 256;
+
+QStringView localOf(QStringView qualified)
+{
+    const qsizetype colon = qualified.indexOf(u':');
+    return colon < 0 ? qualified : qualified.mid(colon + 1);
+}
+} // namespace
+
+QStringView XmlNode::localName() const { return localOf(name); }
+
+QString XmlNode::prefix() const
+{
+    const qsizetype colon = name.indexOf(u':');
+    return colon < 0 ? QString() : name.left(colon);
+}
+
+QString XmlNode::attr(QStringView qualified) const
+{
+    for (const auto& a : attrs)
+        if (a.first == qualified)
+            return a.second;
+    return {};
+}
+
+bool XmlNode::hasAttr(QStringView qualified) const
+{
+    for (const auto& a : attrs)
+        if (a.first == qualified)
+            return true;
+    return false;
+}
+
+void XmlNode::setAttr(const QString& qualified, const QString& value)
+{
+    for (auto& a : attrs)
+        if (a.first == qualified) {
+            a.second = value;
+            return;
+        }
+    attrs.append({qualified, value});
+}
+
+void XmlNode::removeAttr(QStringView qualified)
+{
+    attrs.removeIf([&](const QPair<QString, QString>& a) { return a.first == qualified; });
+}
+
+XmlNode* XmlNode::child(QStringView local)
+{
+    for (auto& c : children)
+        if (c.kind == Element && c.localName() == local)
+            return &c;
+    return nullptr;
+}
+
+const XmlNode* XmlNode::child(QStringView local) const { return const_cast<XmlNode*>(this)->child(local); }
+
+std::vector<XmlNode*> XmlNode::elements(QStringView local)
+{
+    std::vector<XmlNode*> out;
+    for (auto& c : children)
+        if (c.kind == Element && (local.isEmpty() || c.localName() == local))
+            out.push_back(&c);
+    return out;
+}
+
+XmlNode XmlNode::makeSibling(const QString& local) const
+{
+    XmlNode n;
+    const QString p = prefix();
+    n.name = p.isEmpty() ? local : p + u':' + local;
+    return n;
+}
+
+QString decodeXmlText(const QByteArray& bytes)
+{
+    auto encoding = QStringConverter::encodingForData(bytes);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (!text.isEmpty() && text.front() == QChar(0xfeff))
+        text.remove(0, 1);
+    return text;
+}
+
+void checkToken(QXmlStreamReader& reader, const QString& what)
+{
+    if (reader.tokenType() == QXmlStreamReader::DTD || reader.tokenType() == QXmlStreamReader::EntityReference)
+        throw Error(QStringLiteral("工作簿部件 %1 含有不允许的文档类型定义").arg(what));
+    if (reader.hasError())
+        throw Error(QStringLiteral("工作簿部件 %1 已损坏：%2").arg(what, reader.errorString()));
+}
+
+void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth)
+{
+    if (depth > kMaxDepth)
+        throw Error(QStringLiteral("工作簿部件 %1 嵌套过深").arg(what));
+    node.kind = XmlNode::Element;
+    node.name = reader.qualifiedName().toString();
+    for (const auto& a : reader.attributes())
+        node.attrs.append({a.qualifiedName().toString(), a.value().toString()});
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        checkToken(reader, what);
+        switch (token) {
+        case QXmlStreamReader::StartElement: {
+            node.children.emplace_back();
+            readElementInto(reader, node.children.back(), what, depth + 1);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            return;
+        case QXmlStreamReader::Characters: {
+            XmlNode t;
+            t.kind = XmlNode::Text;
+            t.text = reader.text().toString();
+            node.children.push_back(std::move(t));
+            break;
+        }
+        case QXmlStreamReader::Comment: {
+            XmlNode c;
+            c.kind = XmlNode::Verbatim;
+            c.text = QStringLiteral("<!--") + reader.text().toString() + QStringLiteral("-->");
+            node.children.push_back(std::move(c));
+            break;
+        }
+        case QXmlStreamReader::ProcessingInstruction: {
+            XmlNode c;
+            c.kind = XmlNode::Verbatim;
+            c.text = QStringLiteral("<?") + reader.processingInstructionTarget().toString() + u' ' +
+                     reader.processingInstructionData().toString() + QStringLiteral("?>");
+            node.children.push_back(std::move(c));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    checkToken(reader, what);
+    throw Error(QStringLiteral("工作簿部件 %1 不完整").arg(what));
+}
+
+XmlNode parseXml(const QByteArray& bytes, const QString& what)
+{
+    const QString text = decodeXmlText(bytes);
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    XmlNode root;
+    bool haveRoot = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        checkToken(reader, what);
+        if (token == QXmlStreamReader::StartElement) {
+            if (haveRoot)
+                throw Error(QStringLiteral("工作簿部件 %1 已损坏").arg(what));
+            readElementInto(reader, root, what, 0);
+            haveRoot = true;
+        }
+    }
+    checkToken(reader, what);
+    if (!haveRoot)
+        throw Error(QStringLiteral("工作簿部件 %1 为空").arg(what));
+    return root;
+}
+
+void appendEscapedText(QString& out, QStringView text)
+{
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        case '\r': out += QStringLiteral("&#13;"); break;
+        default: out += c;
+        }
+    }
+}
+
+void appendEscapedAttr(QString& out, QStringView text)
+{
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        case '"': out += QStringLiteral("&quot;"); break;
+        case '\t': out += QStringLiteral("&#9;"); break;
+        case '\n': out += QStringLiteral("&#10;"); break;
+        case '\r': out += QStringLiteral("&#13;"); break;
+        default: out += c;
+        }
+    }
+}
+
+void writeNode(QString& out, const XmlNode& node)
+{
+    switch (node.kind) {
+    case XmlNode::Text:
+        appendEscapedText(out, node.text);
+        return;
+    case XmlNode::Verbatim:
+        out += node.text;
+        return;
+    case XmlNode::Element:
+        break;
+    }
+    out += u'<';
+    out += node.name;
+    for (const auto& a : node.attrs) {
+        out += u' ';
+        out += a.first;
+        out += QStringLiteral("=\"");
+        appendEscapedAttr(out, a.second);
+        out += u'"';
+    }
+    if (node.children.empty()) {
+        out += QStringLiteral("/>");
+        return;
+    }
+    out += u'>';
+    for (const auto& c : node.children)
+        writeNode(out, c);
+    out += QStringLiteral("</");
+    out += node.name;
+    out += u'>';
+}
+
+QByteArray serializeXml(const XmlNode& root)
+{
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
+    writeNode(out, root);
+    return out.toUtf8();
+}
+
+QString cleanCellText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        // A literal "_xHHHH_" would be read back as an escape, so its underscore is escaped itself.
+        if (u == '_' && i + 6 < text.size() && text.at(i + 1) == u'x' && text.at(i + 6) == u'_') {
+            bool hex = true;
+            for (int k = 2; k < 6; ++k)
+                hex = hex && isxdigit(text.at(i + k).toLatin1());
+            if (hex) {
+                out += QStringLiteral("_x005F_");
+                continue;
+            }
+        }
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe || u == 0xffff) {
+            out += QStringLiteral("_x%1_").arg(int(u), 4, 16, QLatin1Char('0')).toUpper().replace(u'X', u'x');
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate()) {
+            out += QChar(QChar::ReplacementCharacter);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace spreadsheet

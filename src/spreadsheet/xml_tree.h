@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+class QXmlStreamReader;
+
+namespace spreadsheet {
+
+// A small element tree for the workbook's shared parts. Names are kept qualified exactly as read
+// (no namespace processing), so prefixes and declarations survive a rewrite unchanged.
+struct XmlNode {
+    enum Kind { Element, Text, Verbatim };
+    Kind kind = Element;
+    QString name; // qualified name of an element
+    QList<QPair<QString, QString>> attrs;
+    QString text; // Text: character data; Verbatim: markup written back as is (comments, PIs)
+    std::vector<XmlNode> children;
+
+    QStringView localName() const;
+    QString prefix() const; // "x" for "x:sheet", empty without a prefix
+    QString attr(QStringView qualified) const;
+    bool hasAttr(QStringView qualified) const;
+    void setAttr(const QString& qualified, const QString& value);
+    void removeAttr(QStringView qualified);
+    // Child elements by local name.
+    XmlNode* child(QStringView local);
+    const XmlNode* child(QStringView local) const;
+    std::vector<XmlNode*> elements(QStringView local = {});
+    // A new element named like this document's elements (same prefix).
+    XmlNode makeSibling(const QString& local) const;
+};
+
+// Parses one part. A DTD (and with it every entity trick) is refused; so is anything that is not well formed.
+// `what` names the part in error messages.
+XmlNode parseXml(const QByteArray& bytes, const QString& what);
+QString decodeXmlText(const QByteArray& bytes);
+// Turns the reader's current token (already read) into the tree; used by parsers that special-case a subtree.
+void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth);
+void checkToken(QXmlStreamReader& reader, const QString& what);
+
+QByteArray serializeXml(const XmlNode& root);
+void writeNode(QString& out, const XmlNode& node);
+void appendEscapedText(QString& out, QStringView text);
+void appendEscapedAttr(QString& out, QStringView text);
+// Characters XML 1.0 cannot carry are written the way spreadsheet files escape them (_xHHHH_).
+QString cleanCellText(const QString& text);
+
+} // namespace spreadsheet
