@@ -1,0 +1,277 @@
+#include "login_window.h"
+
+#include "common/connect.h"
+#include "db/connection.h"
+#include "db/settings.h"
+#include "main_window.h"
+#include "platform/message_box.h"
+#include "platform/twips.h"
+#include "program_end.h"
+#include "version.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+using platform::twipsRect;
+
+namespace {
+
+QString trimBlanks(const QString& s)
+{
+    qsizetype first = 0, last = s.size();
+    while (first < last && s.at(first) == u' ')
+        ++first;
+    while (last > first && s.at(last - 1) == u' ')
+        --last;
+    return s.mid(first, last - first);
+}
+
+void message(const QString& text, platform::Icon icon = platform::Icon::Information)
+{
+    platform::msgBox(text, platform::Buttons::Ok, icon);
+}
+
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& caption, const QString& picture)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    const QPixmap pm(picture);
+    b->setIcon(QIcon(pm));
+    b->setIconSize(pm.size());
+    b->setFlat(true);
+    b->setAccessibleName(caption);
+    b->setToolTip(caption);
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    return b;
+}
+
+} // namespace
+
+frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Velmora"));
+    setFixedSize(platform::twipsToPixels(5115), platform::twipsToPixels(3420));
+
+    auto* background = new QLabel(this);
+    background->setObjectName(QStringLiteral("Picture1"));
+    background->setPixmap(QPixmap(QStringLiteral(":/assets/login_background.png")));
+    background->setGeometry(rect());
+
+    auto* lblUser = new QLabel(QStringLiteral("用户名称"), this);
+    lblUser->setObjectName(QStringLiteral("lblUser"));
+    lblUser->setGeometry(twipsRect(600, 1170, 1140, 360));
+    auto* lblPassword = new QLabel(QStringLiteral("用户密码"), this);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    lblPassword->setGeometry(twipsRect(600, 1710, 1140, 360));
+
+    TxtUser = new QLineEdit(this);
+    TxtUser->setObjectName(QStringLiteral("TxtUser"));
+    TxtUser->setGeometry(twipsRect(1800, 1170, 2580, 360));
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setGeometry(twipsRect(1800, 1710, 2580, 360));
+    lblUser->setBuddy(TxtUser);
+    lblPassword->setBuddy(txtPassword);
+
+    cmdOK = pictureButton(this, QStringLiteral("cmdOK"), QStringLiteral("登录"), QStringLiteral(":/assets/login_ok.png"));
+    cmdOK->setGeometry(twipsRect(1380, 2430, 1200, 420));
+    cmdCancel = pictureButton(this, QStringLiteral("cmdCancel"), QStringLiteral("取消"),
+                              QStringLiteral(":/assets/login_cancel.png"));
+    cmdCancel->setGeometry(twipsRect(2940, 2430, 1200, 420));
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setGeometry(twipsRect(3600, 3000, 1380, 300));
+
+    Label2 = new QLabel(QStringLiteral("请您选择要登录的岗位"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twipsRect(300, 2130, 4500, 300));
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(twipsRect(300, 2430, 4515, 900));
+    Label2->setBuddy(List1);
+    Label2->hide();
+    List1->hide();
+
+    // The labels sit on the background picture.
+    for (QLabel* l : {lblUser, lblPassword, Label1, Label2}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, QColor(0x0b, 0x3d, 0x5c));
+        l->setPalette(p);
+    }
+
+    setTabOrder(TxtUser, txtPassword);
+    setTabOrder(txtPassword, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    TxtUser->installEventFilter(this);
+    txtPassword->installEventFilter(this);
+    List1->viewport()->installEventFilter(this);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+}
+
+void frmLogin::startUp(const QString& commandLine)
+{
+    app::setLaunchCommandLine(commandLine);
+    db::LoginIdentity fromLauncher;
+    if (!commandLine.isEmpty() && db::LoginIdentity::fromFields(commandLine.split(u','), fromLauncher)) {
+        db::loginIdentity() = fromLauncher;
+        if (ConnectFromRegistry()) {
+            bool holds = false;
+            try {
+                holds = app::launchIdentityHolds(fromLauncher);
+            } catch (const db::DbError& e) {
+                message(QString::number(e.number()) + u' ' + e.description());
+            }
+            if (holds) {
+                showMainWindow();
+                return;
+            }
+            // An identity the suite does not know is not taken over.
+            db::loginIdentity() = {};
+        }
+    }
+    Label1->setText(QStringLiteral("V%1.%2版").arg(app::kVersionMajor).arg(app::kVersionMinor));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    move(screen.center() - rect().center());
+    show();
+    raise();
+    activateWindow();
+    TxtUser->setFocus();
+}
+
+void frmLogin::cmdOK_Click()
+{
+    const QString user = TxtUser->text();
+    if (user.isEmpty()) {
+        message(QStringLiteral("用户名不能为空!"));
+        return;
+    }
+    if (txtPassword->text().isEmpty()) {
+        message(QStringLiteral("密码不能为空!"));
+        return;
+    }
+    db::loginIdentity() = {};
+    if (!ConnectFromRegistry()) {
+        app::endProgram(1);
+        return;
+    }
+
+    const db::SuperUserSettings superUser = db::readSuperUser();
+    if (!superUser.name.isEmpty() && !superUser.passwordHash.isEmpty() && user == superUser.name &&
+        db::verifyPassword(txtPassword->text(), superUser.passwordHash)) {
+        db::loginIdentity().employeeNo = QStringLiteral("超级用户");
+        showMainWindow();
+        return;
+    }
+
+    QList<app::PostChoice> posts;
+    try {
+        if (!app::credentialsMatch(user, txtPassword->text())) {
+            message(QStringLiteral("用户名或密码不正确,请重新输入!"));
+            return;
+        }
+        posts = app::currentPosts(user);
+    } catch (const db::DbError& e) {
+        message(QString::number(e.number()) + u' ' + e.description());
+        return;
+    }
+    if (posts.isEmpty()) {
+        message(QStringLiteral("对不起，您没有岗位，请选择系统管理员"), platform::Icon::None);
+        return;
+    }
+
+    List1->clear();
+    m_posts = posts;
+    for (const app::PostChoice& p : std::as_const(m_posts))
+        List1->addItem(p.entryText());
+    if (m_posts.size() == 1) {
+        List1->setCurrentRow(0);
+        List1_DblClick();
+        return;
+    }
+    Label2->show();
+    List1->show();
+    List1->raise();
+    Label2->raise();
+}
+
+void frmLogin::List1_DblClick()
+{
+    const QList<QListWidgetItem*> selected = List1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = List1->row(selected.first());
+    if (row < 0 || row >= m_posts.size())
+        return;
+    const db::LoginIdentity& p = m_posts.at(row).identity;
+    db::loginIdentity() = {trimBlanks(p.employeeNo),       trimBlanks(p.employeeName),    trimBlanks(p.deptCode),
+                           trimBlanks(p.deptName),         trimBlanks(p.postCode),        trimBlanks(p.postName),
+                           trimBlanks(p.deptCategoryCode), trimBlanks(p.deptCategoryName),
+                           trimBlanks(p.postCategoryCode), trimBlanks(p.postCategoryName)};
+    showMainWindow();
+}
+
+void frmLogin::cmdCancel_Click() { app::endProgram(0); }
+
+void frmLogin::showMainWindow()
+{
+    // The password is not kept once the attempt has succeeded.
+    txtPassword->clear();
+    app::showMainWindow();
+    m_handedOver = true;
+    close();
+}
+
+bool frmLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TxtUser || watched == txtPassword) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::FocusIn) {
+            // Deferred, so that the click which brought the focus does not undo the selection.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+            if (box == TxtUser) {
+                Label2->hide();
+                List1->hide();
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                (box == TxtUser ? static_cast<QWidget*>(txtPassword) : cmdOK)->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    } else if (watched == List1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        List1_DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLogin::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmLogin::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!m_handedOver)
+        app::endProgram(0);
+}

@@ -1,0 +1,36 @@
+#include "mdi_util.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace {
+
+QPointer<QMdiArea>& client()
+{
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+} // namespace
+
+void setMdiClient(QMdiArea* area) { client() = area; }
+
+QMdiArea* mdiClient() { return client().data(); }
+
+void CenterInMdiClient(QWidget* form)
+{
+    QMdiArea* area = mdiClient();
+    if (!form || !area)
+        return;
+    QWidget* window = form;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        window = sub;
+    const QSize inner = area->viewport()->size();
+    const QSize outer = window->frameGeometry().size();
+    const QPoint pos((inner.width() - outer.width()) / 2, (inner.height() - outer.height()) / 2);
+    if (qobject_cast<QMdiSubWindow*>(window))
+        window->move(pos);
+    else
+        window->move(area->viewport()->mapToGlobal(pos));
+}

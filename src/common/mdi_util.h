@@ -1,0 +1,13 @@
+#pragma once
+
+class QMdiArea;
+class QWidget;
+
+// The main window's client area (below its banner); the main window sets it when it is built.
+void setMdiClient(QMdiArea* area);
+QMdiArea* mdiClient();
+
+// Centres a window in the main window's client area. A working window inside the client area (a widget held
+// by a QMdiSubWindow, or the sub-window itself) is placed in the area's coordinates; a separate window, such
+// as a dialog, is placed over the client area on the screen. Without a main window nothing moves.
+void CenterInMdiClient(QWidget* form);
