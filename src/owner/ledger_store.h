@@ -1,0 +1,67 @@
+#pragma once
+
+#include "db/money.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// Statements of the owner ledger's frame: the owner tree and the code lists. No widgets; every function
+// throws db::DbError when a statement is refused.
+namespace owner {
+
+// One row of the owner tree: a building, a room of it (none for a building without rooms) and an owner of
+// the room (none for a vacant room). Rows come building by building, rooms in their order.
+struct TreeRow {
+    int buildingId = 0;
+    QString buildingText; // 地址1 字1 .. 地址4 字4 joined, NULL parts empty
+    std::optional<int> roomId;
+    QString roomText; // 室 followed by 字
+    std::optional<int> ownerId;
+    QString ownerName;
+};
+
+// The whole tree of an office in one statement: current occupants ("新进户"), or moved-out owners ("迁出").
+QList<TreeRow> ownerTreeRows(const QString& officeCode, bool movedOut);
+
+using CodeName = QPair<QString, QString>;
+// Invoice types and payment methods, ordered by code so the lists stay stable.
+QList<CodeName> invoiceTypes();
+QList<CodeName> paymentMethods();
+// The operator's own row of 员工档案, the only collector or payer the lists offer.
+std::optional<CodeName> operatorEntry(const QString& employeeNo);
+
+// What the receipts and advances panels write; an empty code is stored as NULL.
+struct RecordInput {
+    QString item; // receipts only
+    QDate date;
+    db::Money amount;
+    QString summary;
+    QString invoiceType;
+    QString invoiceNo;
+    QString method;
+    QString billNo;
+    QString collector;
+    QString remark;
+    QString office;
+};
+
+enum class WriteResult {
+    Done,
+    Locked, // a write-off link holds the receipt
+    Gone,   // no live row with that key any more
+};
+
+// Removes blanks at both ends only, as the panels trim what they add.
+QString trimBlanks(const QString& s);
+// Trimmed text, NULL when nothing is left.
+QVariant trimmedOrNull(const QString& s);
+// Text as typed: empty stays empty text (a null QString would bind as NULL).
+QVariant typedText(const QString& s);
+// A joined name, "无" when the join found nothing.
+QString nameOrNone(const QVariant& v);
+
+} // namespace owner
