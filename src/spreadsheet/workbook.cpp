@@ -70,6 +70,19 @@ struct WorkbookData {
         return sheets;
     }
     QString idAttr() const { return relPrefix + QStringLiteral(":id"); }
+    // The relationship id of a sheet entry; its prefix may be declared on the entry itself.
+    QString relIdOf(const XmlNode& entry) const
+    {
+        for (const auto& a : entry.attrs) {
+            if (!a.first.endsWith(QStringLiteral(":id")))
+                continue;
+            const QString declaration = QStringLiteral("xmlns:") + a.first.chopped(3);
+            const QString uri = entry.hasAttr(declaration) ? entry.attr(declaration) : workbook.attr(declaration);
+            if (uri.endsWith(QStringLiteral("/relationships")))
+                return a.second;
+        }
+        return {};
+    }
     XmlNode* relById(const QString& id)
     {
         for (XmlNode* rel : rels.elements(QStringLiteral("Relationship")))
@@ -157,8 +170,13 @@ static void loadStructure(WorkbookData& w)
     for (const auto& a : w.workbook.attrs)
         if (a.first.startsWith(QStringLiteral("xmlns:")) && a.second.endsWith(QStringLiteral("/relationships")))
             w.relPrefix = a.first.mid(6);
-    if (w.relPrefix.isEmpty())
-        throw damaged(QStringLiteral("工作簿部件无效"));
+    if (w.relPrefix.isEmpty()) {
+        // Some writers declare the prefix on each sheet entry; new entries get it from the root.
+        w.relPrefix = QStringLiteral("r");
+        while (w.workbook.hasAttr(QStringLiteral("xmlns:") + w.relPrefix))
+            w.relPrefix += u'r';
+        w.workbook.attrs.append({QStringLiteral("xmlns:") + w.relPrefix, ns::kRel});
+    }
     w.relsPart = relsPartFor(w.workbookPart);
     w.rels = parseXml(pkg.read(w.relsPart), w.relsPart);
     if (w.rels.localName() != u"Relationships")
@@ -224,7 +242,7 @@ Worksheet* Workbook::sheet(const QString& name)
     XmlNode* entry = d->sheetEntry(name);
     if (!entry)
         return nullptr;
-    XmlNode* rel = d->relById(entry->attr(d->idAttr()));
+    XmlNode* rel = d->relById(d->relIdOf(*entry));
     if (!rel || rel->attr(QStringLiteral("TargetMode")) == u"External")
         throw damaged(QStringLiteral("工作表“%1”的引用无效").arg(name));
     if (!relTypeIs(*rel, u"worksheet"))
@@ -290,7 +308,8 @@ Worksheet* Workbook::addSheet(const QString& name)
 
 void Worksheet::show()
 {
-    if (XmlNode* entry = d->book->sheetEntry(d->name); entry && entry->hasAttr(QStringLiteral("state"))) {
+    if (XmlNode* entry = d->book->sheetEntry(d->name); entry && entry->hasAttr(QStringLiteral("state")) &&
+        entry->attr(QStringLiteral("state")) != u"visible") {
         entry->removeAttr(QStringLiteral("state"));
         d->book->workbookDirty = true;
     }
@@ -302,7 +321,8 @@ void Workbook::showWindow()
     if (!views)
         return;
     auto list = views->elements(QStringLiteral("workbookView"));
-    if (!list.empty() && list.front()->hasAttr(QStringLiteral("visibility"))) {
+    if (!list.empty() && list.front()->hasAttr(QStringLiteral("visibility")) &&
+        list.front()->attr(QStringLiteral("visibility")) != u"visible") {
         list.front()->removeAttr(QStringLiteral("visibility"));
         d->workbookDirty = true;
     }
