@@ -8,6 +8,13 @@
 
 namespace owner {
 
+namespace {
+
+// A joined name that found no row shows "无".
+QString nameOrNone(const QVariant& v) { return v.isNull() ? QStringLiteral("无") : v.toString(); }
+
+} // namespace
+
 QList<OwnerPaymentRow> ownerPayments(int ownerId, const QString& period)
 {
     const auto p = db::Period::parse(period);
@@ -35,11 +42,11 @@ QList<OwnerPaymentRow> ownerPayments(int ownerId, const QString& period)
         r.amount = d.moneyOrNull(q.value(2));
         r.date = d.date(q.value(3));
         r.summary = q.value(4).toString();
-        r.invoiceTypeName = q.value(5).toString();
+        r.invoiceTypeName = nameOrNone(q.value(5));
         r.invoiceNo = q.value(6).toString();
-        r.methodName = q.value(7).toString();
+        r.methodName = nameOrNone(q.value(7));
         r.billNo = q.value(8).toString();
-        r.payerName = q.value(9).toString();
+        r.payerName = nameOrNone(q.value(9));
         r.remark = q.value(10).toString();
         r.key = q.value(11).toLongLong();
         r.itemCode = q.value(12).toString();

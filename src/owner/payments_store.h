@@ -17,7 +17,7 @@ struct OwnerPaymentRow {
     std::optional<db::Money> amount;
     QDate date;
     QString summary;
-    QString invoiceTypeName;       // empty when no row matches
+    QString invoiceTypeName;       // "无" when no row matches, as the method and payer names
     QString invoiceNo;
     QString methodName;
     QString billNo;

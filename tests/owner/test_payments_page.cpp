@@ -1,10 +1,50 @@
 #include "db/connection.h"
+#include "ledger_test_context.h"
+#include "owner/payments_page.h"
 #include "owner/payments_store.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
 #include "test_database.h"
 
+#include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTest>
 
-using db::Money;
+using platform::Answer;
+
+namespace {
+
+QStringList column(const platform::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out.append(g->textMatrix(r, col));
+    return out;
+}
+
+int scOf(int key)
+{
+    return db::scalar(QStringLiteral("SELECT sc FROM DSDF付款记录New WHERE FK_ID = ?"), {key}).toInt();
+}
+
+// The page inside the test window, reloading itself when asked, as the ledger window's ZH_FkRecord does.
+struct Fixture {
+    TestLedgerContext ctx;
+    owner::PaymentsPage* page;
+    platform::FlexGrid* grid;
+    Fixture()
+    {
+        page = new owner::PaymentsPage(ctx, &ctx.window);
+        ctx.onReload = [this] { page->ZH_FkRecord(); };
+        ctx.window.resize(1200, 600);
+        page->resize(1200, 600);
+        ctx.window.show();
+        grid = page->findChild<platform::FlexGrid*>(QStringLiteral("MSFlexGrid3"));
+    }
+    void click(const char* button) { QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton); }
+};
+
+} // namespace
 
 class TestPaymentsPage : public QObject {
     Q_OBJECT
@@ -19,26 +59,6 @@ private slots:
             keys.append(r.key);
         // 3 is deleted, 4 is April, 5 another owner, 6 an employee with the same digits.
         QCOMPARE(keys, (QList<qint64>{1, 2, 9}));
-
-        const auto& full = rows[0];
-        QCOMPARE(full.ownerName, QStringLiteral("李四"));
-        QCOMPARE(full.itemName, QStringLiteral("退款"));
-        QCOMPARE(full.amount->toString(), QStringLiteral("100.00"));
-        QCOMPARE(full.date, QDate(2024, 3, 31));
-        QCOMPARE(full.invoiceTypeName, QStringLiteral("普通发票"));
-        QCOMPARE(full.methodName, QStringLiteral("现金"));
-        QCOMPARE(full.payerName, QStringLiteral("张三"));
-        QCOMPARE(full.payerCode, QStringLiteral("E01"));
-        QCOMPARE(full.methodCode, QStringLiteral("S1"));
-        QCOMPARE(full.invoiceTypeCode, QStringLiteral("K1"));
-        QCOMPARE(full.itemCode, QStringLiteral("Z01"));
-
-        // Codes that match no row give no name and no hidden code.
-        const auto& orphan = rows[1];
-        QVERIFY(orphan.payerName.isEmpty());
-        QVERIFY(orphan.payerCode.isEmpty());
-        QVERIFY(orphan.methodCode.isEmpty());
-        QVERIFY(orphan.invoiceTypeCode.isEmpty());
         QVERIFY(!rows[2].amount.has_value());
     }
 
@@ -51,14 +71,111 @@ private slots:
         QVERIFY(owner::ownerPayments(99, QStringLiteral("202403")).isEmpty());
     }
 
-    void softDeleteReportsARowGoneMeanwhile()
+    void gridShowsNamesAndHiddenCodes()
     {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
-        QVERIFY(owner::softDeletePayment(1));
-        QCOMPARE(db::scalar(QStringLiteral("SELECT sc FROM DSDF付款记录New WHERE FK_ID = 1")).toInt(), 1);
-        QVERIFY(!owner::softDeletePayment(1));
-        QVERIFY(!owner::softDeletePayment(12345));
+        Fixture f;
+        QCOMPARE(f.grid->cols(), 17);
+        QCOMPARE(f.grid->textMatrix(0, 2), QStringLiteral("代收代付项目"));
+        QCOMPARE(f.grid->colWidth(5), 4000);
+        QCOMPARE(f.grid->colWidth(16), 0);
+        f.page->ZH_FkRecord();
+        QCOMPARE(f.grid->rows(), 4);
+        QStringList first;
+        for (int c = 0; c < 17; ++c)
+            first.append(f.grid->textMatrix(1, c));
+        QCOMPARE(first, (QStringList{"1", "李四", "退款", "100.00", "2024-03-31", "退预收", "普通发票", "FP1", "现金", "PJ1",
+                                     "张三", "备注一", "E01", "S1", "K1", "Z01", "1"}));
+        // Stored codes that match no row: "无" shown, hidden codes empty, the item code kept.
+        QCOMPARE(f.grid->textMatrix(2, 6), QStringLiteral("无"));
+        QCOMPARE(f.grid->textMatrix(2, 8), QStringLiteral("无"));
+        QCOMPARE(f.grid->textMatrix(2, 10), QStringLiteral("无"));
+        QCOMPARE(f.grid->textMatrix(2, 12), QString());
+        QCOMPARE(f.grid->textMatrix(2, 13), QString());
+        QCOMPARE(f.grid->textMatrix(2, 15), QStringLiteral("D01"));
+        QCOMPARE(f.grid->textMatrix(3, 3), QStringLiteral("0"));
+        QCOMPARE(f.grid->row(), 1);
+        QVERIFY(f.grid->selectionModel()->isRowSelected(1, {}));
+
+        // A click on a node that is no owner leaves nothing to list.
+        f.ctx.owner.reset();
+        f.page->ZH_FkRecord();
+        QCOMPARE(f.grid->rows(), 1);
+    }
+
+    void deleteSoftDeletesKeepsNumbersAndRaisesTheBalance()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->ZH_FkRecord();
+        platform::MessageRecorder rec;
+
+        // No.
+        rec.queue(Answer::No);
+        f.click("Command13");
+        QCOMPARE(rec.messages().size(), 1);
+        QCOMPARE(rec.messages()[0].text, QStringLiteral("您确定要删除该条付款记录吗?"));
+        QCOMPARE(rec.messages()[0].title, QStringLiteral("系统提示"));
+        QCOMPARE(rec.messages()[0].icon, platform::Icon::Question);
+        QCOMPARE(scOf(1), 0);
+
+        // Row 2 of three: the rows below move up with their numbers.
+        f.grid->setRow(2);
+        rec.clear();
+        rec.queue(Answer::Yes);
+        f.click("Command13");
+        QCOMPARE(rec.lastText(), QStringLiteral("数据删除成功！"));
+        QCOMPARE(scOf(2), 1);
+        QCOMPARE(column(f.grid, 0), (QStringList{"1", "3"}));
+        QCOMPARE(f.ctx.balance, QStringLiteral("400.00"));
+        QVERIFY(f.grid->selectionModel()->isRowSelected(f.grid->row(), {}));
+
+        // The advance payout: the balance goes up by its amount.
+        f.grid->setRow(1);
+        rec.queue(Answer::Yes);
+        f.click("Command13");
+        QCOMPARE(scOf(1), 1);
+        QCOMPARE(f.ctx.balance, QStringLiteral("500.00"));
+        QCOMPARE(column(f.grid, 0), (QStringList{"3"}));
+
+        // The only row: header alone, then the refusal.
+        rec.queue(Answer::Yes);
+        f.click("Command13");
+        QCOMPARE(f.grid->rows(), 1);
+        rec.clear();
+        f.click("Command13");
+        QCOMPARE(rec.texts(), (QStringList{"请选择需要删除的业主付款记录"}));
+        QVERIFY(rec.settled());
+        QCOMPARE(f.ctx.reloads, 0);
+    }
+
+    void deleteOfAPaymentGoneMeanwhileIsNoSuccess()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->ZH_FkRecord();
+        db::exec(QStringLiteral("UPDATE DSDF付款记录New SET sc = 1 WHERE FK_ID = 1"));
+        platform::MessageRecorder rec;
+        rec.queue(Answer::Yes);
+        f.click("Command13");
+        QVERIFY(!rec.texts().contains(QStringLiteral("数据删除成功！")));
+        QCOMPARE(rec.lastText(), QStringLiteral("该付款记录已不存在，可能已被其他用户删除。"));
+        // The list is read again and shows what is left.
+        QCOMPARE(f.ctx.reloads, 1);
+        QCOMPARE(column(f.grid, 16), (QStringList{"2", "9"}));
+    }
+
+    void exitClosesTheWindow()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        QVERIFY(f.ctx.window.isVisible());
+        f.click("Command16");
+        QVERIFY(!f.ctx.window.isVisible());
     }
 };
 

@@ -1,0 +1,206 @@
+#include "payments_page.h"
+
+#include "common/balances.h"
+#include "db/money_record.h"
+#include "payments_store.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
+#include "platform/trap_errors.h"
+#include "platform/twips.h"
+
+#if __has_include("common/export_dialog.h")
+#include "common/export_dialog.h"
+#define VELMORA_HAS_EXPORT 1
+#endif
+#if __has_include("owner/advance_payment_dialog.h") && __has_include("owner/writeoff_dialog.h") &&                  \
+    __has_include("owner/payment_edit_dialog.h")
+#include "owner/advance_payment_dialog.h"
+#include "owner/payment_edit_dialog.h"
+#include "owner/writeoff_dialog.h"
+#define VELMORA_HAS_OWNER_DIALOGS 1
+#endif
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace owner {
+
+namespace {
+
+constexpr int kCols = 17;
+constexpr int kKeyCol = kCols - 1;
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumWidth(platform::twipsToPixels(1095));
+    return b;
+}
+
+} // namespace
+
+PaymentsPage::PaymentsPage(LedgerContext& context, QWidget* parent) : LedgerPage(context, parent)
+{
+    MSFlexGrid3 = new platform::FlexGrid(this);
+    MSFlexGrid3->setObjectName(QStringLiteral("MSFlexGrid3"));
+    Picture4 = new QWidget(this);
+    Picture4->setObjectName(QStringLiteral("Picture4"));
+    Picture4->resize(platform::twipsToPixels(11415), platform::twipsToPixels(panelHeightTwips()));
+
+    Command15 = makeButton(Picture4, "Command15", QStringLiteral("代收代付"));
+    Command14 = makeButton(Picture4, "Command14", QStringLiteral("预收支付"));
+    Command17 = makeButton(Picture4, "Command17", QStringLiteral("修改"));
+    Command13 = makeButton(Picture4, "Command13", QStringLiteral("删除"));
+    Command12 = makeButton(Picture4, "Command12", QStringLiteral("输出到Excel"));
+    Command16 = makeButton(Picture4, "Command16", QStringLiteral("退出"));
+    auto* bar = new QHBoxLayout(Picture4);
+    bar->setContentsMargins(platform::twipsToPixels(120), 0, 0, 0);
+    for (QPushButton* b : {Command15, Command14, Command17, Command13, Command12, Command16})
+        bar->addWidget(b);
+    bar->addStretch();
+
+    connect(MSFlexGrid3, &platform::FlexGrid::cellClicked, this, [this] { selectWholeRow(); });
+    connect(Command13, &QPushButton::clicked, this, [this] { deletePayment(); });
+    connect(Command12, &QPushButton::clicked, this, [this] { exportGrid(); });
+    connect(Command16, &QPushButton::clicked, this, [this] {
+        if (QWidget* w = this->context().ledgerWindow())
+            w->close();
+    });
+#ifdef VELMORA_HAS_OWNER_DIALOGS
+    connect(Command14, &QPushButton::clicked, this, [this] { openAdvancePayment(this->context()); });
+    connect(Command15, &QPushButton::clicked, this, [this] { openWriteOff(this->context()); });
+    connect(Command17, &QPushButton::clicked, this, [this] { openPaymentEdit(this->context(), *MSFlexGrid3); });
+#endif
+    initFkGrid();
+}
+
+void PaymentsPage::resizeEvent(QResizeEvent* event)
+{
+    LedgerPage::resizeEvent(event);
+    // Grid above, button bar under it; the frame may place both again with its own geometry.
+    const int panelHeight = platform::twipsToPixels(panelHeightTwips());
+    const int gridHeight = std::max(0, height() - panelHeight - platform::twipsToPixels(100));
+    MSFlexGrid3->setGeometry(platform::twipsToPixels(45), 0,
+                             std::max(0, width() - platform::twipsToPixels(145)), gridHeight);
+    Picture4->setGeometry(platform::twipsToPixels(195), gridHeight, platform::twipsToPixels(11415), panelHeight);
+}
+
+void PaymentsPage::initFkGrid()
+{
+    platform::FlexGrid* g = MSFlexGrid3;
+    g->setRows(1);
+    g->setCols(kCols);
+    g->setFixedRows(1);
+    g->setFixedCols(1);
+    // "^序|<业主姓名|<项目|>金额|<付款日期|<摘要|<开票类型|<开票号|<付款方式|<票据号|<付款人|<备注|..." and the
+    // five hidden code columns without a mark.
+    static const int alignments[kCols] = {platform::AlignCenterCenter, 1, 1, platform::AlignRightCenter, 1, 1, 1, 1,
+                                          1, 1, 1, 1, platform::AlignGeneral, platform::AlignGeneral,
+                                          platform::AlignGeneral, platform::AlignGeneral, platform::AlignGeneral};
+    static const char16_t* const headers[12] = {u"序", u"业主姓名", u"代收代付项目", u"金额", u"付款日期", u"摘要",
+                                                u"开票类型", u"开票号", u"付款方式", u"票据号", u"付款人", u"备注"};
+    static const int widths[12] = {500, 1600, 2500, 1600, 1600, 4000, 1600, 1600, 1600, 1600, 1600, 4000};
+    for (int c = 0; c < kCols; ++c) {
+        g->setColAlignment(c, alignments[c]);
+        g->setFixedAlignment(c, platform::AlignCenterCenter);
+        if (c < 12) {
+            g->setTextMatrix(0, c, QString::fromUtf16(headers[c]));
+            g->setColWidth(c, widths[c]);
+        } else {
+            g->setTextMatrix(0, c, QString());
+            g->setColWidth(c, 0);
+        }
+    }
+    g->setRow(0);
+}
+
+void PaymentsPage::ZH_FkRecord()
+{
+    platform::FlexGrid* g = MSFlexGrid3;
+    platform::trapErrors(
+        [&] {
+            g->setRows(1);
+            const std::optional<int> owner = context().currentOwnerId();
+            if (!owner)
+                return;
+            const QList<OwnerPaymentRow> rows = ownerPayments(*owner, context().period());
+            QVector<QStringList> body;
+            body.reserve(rows.size());
+            for (const OwnerPaymentRow& r : rows) {
+                body.append({QString::number(body.size() + 1), r.ownerName, r.itemName,
+                             r.amount ? r.amount->toString() : QStringLiteral("0"),
+                             r.date.isValid() ? r.date.toString(QStringLiteral("yyyy-MM-dd")) : QString(), r.summary,
+                             r.invoiceTypeName, r.invoiceNo, r.methodName, r.billNo, r.payerName, r.remark,
+                             r.payerCode, r.methodCode, r.invoiceTypeCode, r.itemCode, QString::number(r.key)});
+            }
+            g->setBody(std::move(body));
+            if (g->rows() > 1)
+                g->setRow(1);
+        },
+        platform::ErrorWording::Spaced);
+    selectWholeRow();
+}
+
+void PaymentsPage::selectWholeRow()
+{
+    platform::FlexGrid* g = MSFlexGrid3;
+    if (g->rows() <= 1 || g->row() < 1)
+        return;
+    g->selectRow(g->row());
+    g->setCol(0);
+}
+
+void PaymentsPage::showBalance()
+{
+    if (const std::optional<int> owner = context().currentOwnerId())
+        context().setAdvanceBalanceText(common::OwnerAdvanceBalance(*owner, context().period()).toString());
+}
+
+void PaymentsPage::deletePayment()
+{
+    platform::FlexGrid* g = MSFlexGrid3;
+    if (g->row() == 0 || g->rows() <= 1) {
+        platform::info(QStringLiteral("请选择需要删除的业主付款记录"));
+        return;
+    }
+    if (!platform::askYesNo(QStringLiteral("您确定要删除该条付款记录吗?")))
+        return;
+    bool gone = false;
+    const bool ok = platform::trapErrors(
+        [&] {
+            const int row = g->row();
+            if (!softDeletePayment(g->textMatrix(row, kKeyCol).toLongLong())) {
+                gone = true;
+                return;
+            }
+            if (g->rows() == 2)
+                g->setRows(1);
+            else
+                g->removeItem(row);
+            showBalance();
+            selectWholeRow();
+        },
+        platform::ErrorWording::SpacedBlank);
+    if (!ok)
+        return;
+    if (gone) {
+        // Someone else removed it first: say so, and show what is really left.
+        platform::info(QStringLiteral("该付款记录已不存在，可能已被其他用户删除。"));
+        context().ZH_FkRecord();
+        showBalance();
+        return;
+    }
+    platform::info(QStringLiteral("数据删除成功！"));
+}
+
+void PaymentsPage::exportGrid()
+{
+#ifdef VELMORA_HAS_EXPORT
+    frmToExcel dialog(context().ledgerWindow());
+    dialog.Config(MSFlexGrid3, QString(), QString());
+    dialog.exec();
+#endif
+}
+
+} // namespace owner

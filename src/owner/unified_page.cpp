@@ -1,0 +1,484 @@
+#include "unified_page.h"
+
+#include "common/code_name_list.h"
+#include "db/clock.h"
+#include "db/login_identity.h"
+#include "db/money_record.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
+#include "platform/trap_errors.h"
+#include "platform/twips.h"
+#include "unified_store.h"
+
+#if __has_include("common/export_dialog.h")
+#include "common/export_dialog.h"
+#define VELMORA_HAS_EXPORT 1
+#endif
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace owner {
+
+namespace {
+
+constexpr int kCols = 10;
+const QString kAddCaption = QStringLiteral("新增");
+const QString kCancelCaption = QStringLiteral("取消");
+const QString kNotANumber = QStringLiteral("请输入金额，不能输入其他类型数据");
+const QString kGoneMeanwhile = QStringLiteral("该付款记录已不存在，可能已被其他用户删除。");
+
+void warn(const QString& text) { platform::msgBox(text, platform::Buttons::Ok, platform::Icon::None, QStringLiteral("警告")); }
+
+// A date as typed: "2024-03-05", "2024-3-5", "2024/3/5", "2024.3.5" or "2024年3月5日".
+QDate typedDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyy年M月d日"}) {
+        const QDate d = QDate::fromString(t, QString::fromUtf8(format));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QString plainText(const QPlainTextEdit* box) { return box->toPlainText(); }
+
+// Chooses the entry whose code is code; a code the list lacks is added as an entry of its own, so that a save
+// writes it back unchanged. An empty code chooses the first entry ("无").
+void chooseCode(QComboBox* box, const QString& code, QString (*nameOf)(const QString&))
+{
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+    if (code.isEmpty())
+        return;
+    int i = common::CodeNameList::indexOfCode(box, code);
+    if (i < 0) {
+        box->addItem(common::CodeNameList::entry(code, nameOf(code)));
+        i = box->count() - 1;
+    }
+    box->setCurrentIndex(i);
+}
+
+} // namespace
+
+UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(context, parent)
+{
+    using platform::twipsToPixels;
+    Grid1 = new platform::FlexGrid(this);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Picture5 = new QWidget(this);
+    Picture5->setObjectName(QStringLiteral("Picture5"));
+    Picture5->resize(twipsToPixels(11415), twipsToPixels(panelHeightTwips()));
+
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    Combo10 = new QComboBox(Picture5);
+    named(Combo10, "Combo10");
+    Combo8 = new QComboBox(Picture5);
+    named(Combo8, "Combo8");
+    Combo8->setEditable(true);
+    Combo8->setInsertPolicy(QComboBox::NoInsert);
+    Combo9 = new QComboBox(Picture5);
+    named(Combo9, "Combo9");
+    Text16_0 = new QLineEdit(Picture5);
+    named(Text16_0, "Text16_0");
+    Text16_1 = new QLineEdit(Picture5);
+    named(Text16_1, "Text16_1");
+    Text16_4 = new QLineEdit(Picture5);
+    named(Text16_4, "Text16_4");
+    Text16_2 = new QPlainTextEdit(Picture5);
+    named(Text16_2, "Text16_2");
+    Text16_3 = new QPlainTextEdit(Picture5);
+    named(Text16_3, "Text16_3");
+    for (QPlainTextEdit* box : {Text16_2, Text16_3}) {
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setTabChangesFocus(true);
+    }
+    Command19 = new QPushButton(QStringLiteral("▾"), Picture5);
+    named(Command19, "Command19");
+    Command19->setFixedWidth(twipsToPixels(300));
+    Option1_0 = new QRadioButton(QStringLiteral("业主"), Picture5);
+    named(Option1_0, "Option1_0");
+    Option1_1 = new QRadioButton(QStringLiteral("员工"), Picture5);
+    named(Option1_1, "Option1_1");
+    Option1_0->setChecked(true);
+    Label29 = new QLabel(QStringLiteral("本项目余额："), Picture5);
+    named(Label29, "Label29");
+    Label29->setStyleSheet(QStringLiteral("color: #C00000;"));
+
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, Picture5);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumWidth(platform::twipsToPixels(1095));
+        return b;
+    };
+    Command18_0 = button("Command18_0", kAddCaption);
+    Command18_1 = button("Command18_1", QStringLiteral("保存"));
+    Command18_4 = button("Command18_4", QStringLiteral("删除"));
+    Command18_2 = button("Command18_2", QStringLiteral("输出至Excel"));
+    Command18_3 = button("Command18_3", QStringLiteral("退出"));
+
+    auto* form = new QGridLayout(Picture5);
+    form->setContentsMargins(twipsToPixels(120), twipsToPixels(60), twipsToPixels(120), twipsToPixels(60));
+    form->setHorizontalSpacing(twipsToPixels(90));
+    form->setVerticalSpacing(twipsToPixels(45));
+    auto label = [this](const QString& text) { return new QLabel(text, Picture5); };
+    auto* dateBox = new QHBoxLayout;
+    dateBox->setSpacing(0);
+    dateBox->addWidget(Text16_1);
+    dateBox->addWidget(Command19);
+    form->addWidget(label(QStringLiteral("付款项目")), 0, 0);
+    form->addWidget(Combo10, 0, 1);
+    form->addWidget(label(QStringLiteral("付款日期")), 0, 2);
+    form->addLayout(dateBox, 0, 3);
+    form->addWidget(label(QStringLiteral("付款金额")), 0, 4);
+    form->addWidget(Text16_4, 0, 5);
+    form->addWidget(label(QStringLiteral("凭证号码")), 1, 0);
+    form->addWidget(Text16_0, 1, 1);
+    form->addWidget(label(QStringLiteral("付款人")), 1, 2);
+    form->addWidget(Combo8, 1, 3);
+    form->addWidget(label(QStringLiteral("付款方式")), 1, 4);
+    form->addWidget(Combo9, 1, 5);
+    auto* sideRow = new QHBoxLayout;
+    sideRow->addWidget(Option1_0);
+    sideRow->addWidget(Option1_1);
+    sideRow->addSpacing(twipsToPixels(600));
+    sideRow->addWidget(Label29, 1);
+    form->addLayout(sideRow, 2, 1, 1, 5);
+    form->addWidget(label(QStringLiteral("用途")), 3, 0, Qt::AlignTop);
+    form->addWidget(Text16_2, 3, 1, 1, 2);
+    form->addWidget(label(QStringLiteral("备注")), 3, 3, Qt::AlignTop | Qt::AlignRight);
+    form->addWidget(Text16_3, 3, 4, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {Command18_0, Command18_1, Command18_4, Command18_2, Command18_3})
+        buttons->addWidget(b);
+    form->addLayout(buttons, 4, 0, 1, 6);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    form->setColumnStretch(5, 1);
+    form->setRowStretch(3, 1);
+
+    MonthView1 = new QCalendarWidget(this);
+    MonthView1->setObjectName(QStringLiteral("MonthView1"));
+    MonthView1->setSelectedDate(db::today());
+    MonthView1->adjustSize();
+    MonthView1->hide();
+
+    connect(Grid1, &platform::FlexGrid::cellClicked, this, [this] { loadRow(); });
+    connect(Combo10, &QComboBox::activated, this, [this] { showItemBalance(); });
+    connect(Command18_0, &QPushButton::clicked, this, [this] { toggleAddMode(); });
+    connect(Command18_1, &QPushButton::clicked, this, [this] { save(); });
+    connect(Command18_4, &QPushButton::clicked, this, [this] { deletePayment(); });
+    connect(Command18_2, &QPushButton::clicked, this, [this] { exportGrid(); });
+    connect(Command18_3, &QPushButton::clicked, this, [this] {
+        if (QWidget* w = this->context().ledgerWindow())
+            w->close();
+    });
+    connect(Command19, &QPushButton::clicked, this, [this] { toggleCalendar(); });
+    connect(MonthView1, &QCalendarWidget::clicked, this, [this](QDate d) {
+        Text16_1->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
+        MonthView1->hide();
+    });
+
+    initTyfkGrid();
+}
+
+void UnifiedPage::resizeEvent(QResizeEvent* event)
+{
+    LedgerPage::resizeEvent(event);
+    using platform::twipsToPixels;
+    const int panelHeight = twipsToPixels(panelHeightTwips());
+    const int gridHeight = std::max(0, height() - panelHeight - twipsToPixels(100));
+    Grid1->setGeometry(twipsToPixels(45), 0, std::max(0, width() - twipsToPixels(145)), gridHeight);
+    Picture5->setGeometry(twipsToPixels(195), gridHeight, twipsToPixels(11415), panelHeight);
+}
+
+QString UnifiedPage::side() const { return Option1_0->isChecked() ? db::kOwner : db::kEmployee; }
+
+bool UnifiedPage::addMode() const { return Command18_0->text() == kCancelCaption; }
+
+void UnifiedPage::initTyfkGrid()
+{
+    platform::FlexGrid* g = Grid1;
+    g->setRows(1);
+    g->setCols(kCols);
+    g->setFixedRows(1);
+    g->setFixedCols(1);
+    static const char16_t* const headers[kCols] = {u"序",     u"付款项目", u"付款日期", u"用途",     u"金额",
+                                                   u"付款方式", u"凭证号码", u"付款人",   u"对象类型", u"备注"};
+    static const int widths[kCols] = {500, 2500, 1600, 4000, 1600, 1600, 1600, 1600, 1600, 4000};
+    for (int c = 0; c < kCols; ++c) {
+        g->setColAlignment(c, c == 4 ? platform::AlignRightCenter : platform::AlignLeftCenter);
+        g->setFixedAlignment(c, platform::AlignCenterCenter);
+        g->setTextMatrix(0, c, QString::fromUtf16(headers[c]));
+        g->setColWidth(c, widths[c]);
+    }
+    g->setRow(0);
+}
+
+void UnifiedPage::loadItems()
+{
+    platform::trapErrors(
+        [&] {
+            Combo10->clear();
+            for (const auto& [code, name] : collectAndPayItems())
+                Combo10->addItem(common::CodeNameList::entry(code, name));
+            Combo10->setCurrentIndex(-1);
+        },
+        platform::ErrorWording::SpacedBlank);
+}
+
+void UnifiedPage::clearInputs()
+{
+    for (QLineEdit* box : {Text16_0, Text16_1, Text16_4})
+        box->clear();
+    Text16_2->clear();
+    Text16_3->clear();
+}
+
+void UnifiedPage::clearTyfkInput()
+{
+    if (Combo8->count() > 0 && Combo9->count() > 0) {
+        Combo8->setCurrentIndex(0);
+        Combo9->setCurrentIndex(0);
+    }
+    if (Combo10->count() > 0)
+        Combo10->setCurrentIndex(-1);
+    Text16_0->clear();
+    Text16_1->setText(db::today().toString(QStringLiteral("yyyy-MM-dd")));
+    Text16_2->clear();
+    Text16_3->clear();
+    Text16_4->clear();
+    m_panelKey.reset();
+}
+
+void UnifiedPage::TyfkRecord() { listPayments(std::nullopt); }
+
+void UnifiedPage::listPayments(std::optional<qint64> preferredKey)
+{
+    platform::FlexGrid* g = Grid1;
+    const QString office = context().currentOfficeCode();
+    if (office.isEmpty()) {
+        g->setRows(1);
+        return;
+    }
+    const bool listed = platform::trapErrors([&] {
+        const QList<UnifiedPaymentRow> rows = unifiedPayments(office, side(), context().period());
+        QVector<QStringList> body;
+        QVector<QVariant> keys;
+        body.reserve(rows.size());
+        keys.reserve(rows.size());
+        for (const UnifiedPaymentRow& r : rows) {
+            body.append({QString::number(body.size() + 1), common::CodeNameList::entry(r.itemCode, r.itemName),
+                         r.date.toString(QStringLiteral("yyyy-MM-dd")), r.summary, r.amount.toString(), r.method,
+                         r.billNo, r.payer, r.side, r.remark});
+            keys.append(QVariant::fromValue(r.key));
+        }
+        g->setRows(1);
+        g->setBody(std::move(body), std::move(keys));
+    });
+    if (!listed)
+        return;
+    if (g->rows() <= 1) {
+        clearTyfkInput();
+        Label29->clear();
+        return;
+    }
+    int current = 1;
+    if (preferredKey) {
+        for (int r = 1; r < g->rows(); ++r) {
+            if (g->rowData(r).toLongLong() == *preferredKey) {
+                current = r;
+                break;
+            }
+        }
+    }
+    g->setRow(current);
+    loadRow();
+}
+
+void UnifiedPage::loadRow()
+{
+    platform::FlexGrid* g = Grid1;
+    if (g->rows() <= 1 || g->row() < 1)
+        return;
+    platform::trapErrors([&] {
+        const int r = g->row();
+        const QString item = g->textMatrix(r, 1);
+        int i = Combo10->findText(item, Qt::MatchExactly);
+        if (i < 0 && !item.isEmpty()) {
+            // An item added after the window filled its list.
+            Combo10->addItem(item);
+            i = Combo10->count() - 1;
+        }
+        Combo10->setCurrentIndex(i);
+        if (i >= 0)
+            showItemBalance();
+        chooseCode(Combo8, g->textMatrix(r, 7), &employeeName);
+        chooseCode(Combo9, g->textMatrix(r, 5), &paymentMethodName);
+        Text16_1->setText(g->textMatrix(r, 2));
+        Text16_4->setText(g->textMatrix(r, 4));
+        Text16_2->setPlainText(g->textMatrix(r, 3));
+        Text16_0->setText(g->textMatrix(r, 6));
+        Text16_3->setPlainText(g->textMatrix(r, 9));
+        if (g->textMatrix(r, 8) == db::kOwner)
+            Option1_0->setChecked(true);
+        else
+            Option1_1->setChecked(true);
+        m_panelKey = g->rowData(r).toLongLong();
+        g->selectRow(r);
+    });
+}
+
+void UnifiedPage::showItemBalance()
+{
+    if (Combo10->currentIndex() < 0)
+        return;
+    platform::trapErrors(
+        [&] {
+            const QString code = common::CodeNameList::code(Combo10->currentText());
+            const db::Money balance = itemBalance(context().currentOfficeCode(), code, side());
+            Label29->setText(QStringLiteral("本项目余额：") + balance.toString());
+        },
+        platform::ErrorWording::SpacedBlank);
+}
+
+void UnifiedPage::toggleAddMode()
+{
+    if (!addMode()) {
+        clearTyfkInput();
+        Command18_0->setText(kCancelCaption);
+        return;
+    }
+    Command18_0->setText(kAddCaption);
+    if (Grid1->rows() <= 1)
+        clearTyfkInput();
+    else
+        loadRow();
+}
+
+void UnifiedPage::save()
+{
+    const bool adding = addMode();
+    if (!adding && !m_panelKey) {
+        TyfkRecord();
+        return;
+    }
+    const QDate date = typedDate(Text16_1->text());
+    if (!date.isValid()) {
+        warn(QStringLiteral("请输入正确的日期!"));
+        return;
+    }
+    if (Combo10->currentIndex() < 0) {
+        warn(QStringLiteral("必须选择付款项目!"));
+        return;
+    }
+    // An empty amount is 0; anything else must be wholly an amount.
+    db::Money amount;
+    if (!Text16_4->text().trimmed().isEmpty()) {
+        const std::optional<db::Money> parsed = db::Money::parse(Text16_4->text());
+        if (!parsed) {
+            warn(kNotANumber);
+            Text16_4->setFocus();
+            return;
+        }
+        amount = *parsed;
+    }
+
+    UnifiedPaymentEntry e;
+    e.side = side();
+    e.itemCode = common::CodeNameList::code(Combo10->currentText());
+    e.payer = common::CodeNameList::code(Combo8->currentText());
+    e.method = common::CodeNameList::code(Combo9->currentText());
+    e.date = date;
+    e.amount = amount;
+    e.summary = plainText(Text16_2);
+    e.billNo = Text16_0->text();
+    e.remark = plainText(Text16_3);
+    const QString office = context().currentOfficeCode();
+    const QString operatorCode = db::loginIdentity().employeeNo;
+
+    if (adding) {
+        qint64 key = 0;
+        if (!platform::trapErrors([&] { key = addUnifiedPayment(e, office, operatorCode, db::today()); }))
+            return;
+        Command18_0->setText(kAddCaption);
+        platform::info(QStringLiteral("数据新增成功!"));
+        // The new row becomes the panel's record, so the next save changes exactly that row.
+        listPayments(key);
+        return;
+    }
+    bool found = false;
+    if (!platform::trapErrors([&] { found = updateUnifiedPayment(*m_panelKey, e, office, operatorCode, db::today()); }))
+        return;
+    if (!found) {
+        platform::info(kGoneMeanwhile);
+        TyfkRecord();
+        return;
+    }
+    platform::info(QStringLiteral("数据修改成功!"));
+    TyfkRecord();
+}
+
+void UnifiedPage::deletePayment()
+{
+    platform::FlexGrid* g = Grid1;
+    if (g->rows() <= 1 || g->row() < 1)
+        return;
+    const int r = g->row();
+    const QString question = QStringLiteral("确定要删除第【") + g->textMatrix(r, 0) + QStringLiteral("】条记录吗?");
+    if (platform::msgBox(question, platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("警告")) !=
+        platform::Answer::Yes)
+        return;
+    bool found = false;
+    if (!platform::trapErrors([&] { found = deleteUnifiedPayment(g->rowData(r).toLongLong()); }))
+        return;
+    if (!found) {
+        platform::info(kGoneMeanwhile);
+        TyfkRecord();
+        return;
+    }
+    if (g->rows() == 2) {
+        g->setRows(1);
+        clearTyfkInput();
+    } else {
+        TyfkRecord();
+    }
+    warn(QStringLiteral("删除结束!"));
+}
+
+void UnifiedPage::exportGrid()
+{
+#ifdef VELMORA_HAS_EXPORT
+    frmToExcel dialog(context().ledgerWindow());
+    dialog.Config(Grid1, QString(), QString());
+    dialog.exec();
+#endif
+}
+
+void UnifiedPage::toggleCalendar()
+{
+    if (MonthView1->isVisible()) {
+        MonthView1->hide();
+        return;
+    }
+    // Opens upwards: left edge on the date box's left edge, bottom edge on its top edge.
+    const QPoint boxTopLeft = Text16_1->mapTo(this, QPoint(0, 0));
+    MonthView1->move(boxTopLeft.x(), boxTopLeft.y() - MonthView1->height());
+    MonthView1->show();
+    MonthView1->raise();
+}
+
+} // namespace owner
