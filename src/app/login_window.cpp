@@ -53,6 +53,13 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& 
     return b;
 }
 
+// Assistive technology names each box after its label.
+void nameByLabel(QLabel* label, QWidget* box)
+{
+    label->setBuddy(box);
+    box->setAccessibleName(label->text());
+}
+
 } // namespace
 
 frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -80,8 +87,8 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setGeometry(twipsRect(1800, 1710, 2580, 360));
-    lblUser->setBuddy(TxtUser);
-    lblPassword->setBuddy(txtPassword);
+    nameByLabel(lblUser, TxtUser);
+    nameByLabel(lblPassword, txtPassword);
 
     cmdOK = pictureButton(this, QStringLiteral("cmdOK"), QStringLiteral("登录"), QStringLiteral(":/assets/login_ok.png"));
     cmdOK->setGeometry(twipsRect(1380, 2430, 1200, 420));
@@ -92,7 +99,7 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setGeometry(twipsRect(3600, 3000, 1380, 300));
+    Label1->setGeometry(twipsRect(3420, 3030, 1380, 300));
 
     Label2 = new QLabel(QStringLiteral("请您选择要登录的岗位"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -100,7 +107,7 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(twipsRect(300, 2430, 4515, 900));
-    Label2->setBuddy(List1);
+    nameByLabel(Label2, List1);
     Label2->hide();
     List1->hide();
 
