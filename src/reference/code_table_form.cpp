@@ -1,5 +1,6 @@
 #include "code_table_form.h"
 
+#include "common/export_dialog.h"
 #include "common/mdi_util.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -306,6 +307,11 @@ void CodeTableForm::command3Click()
 
 void CodeTableForm::command4Click()
 {
+    platform::trapErrors([this] {
+        common::frmToExcel dialog(this);
+        dialog.Config(MSFlexGrid1, QString(), QString());
+        dialog.exec();
+    });
 }
 
 } // namespace reference

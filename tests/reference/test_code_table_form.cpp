@@ -1,3 +1,4 @@
+#include "common/export_dialog.h"
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using platform::Answer;
@@ -345,6 +347,38 @@ private slots:
         QCOMPARE(f.boxes(), (QStringList{QString(), QString(), QString()}));
         QCOMPARE(f.command[1]->text(), QStringLiteral("新增"));
         QCOMPARE(db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + f.w.table).toInt(), 0);
+    }
+
+    // The grid goes to the export dialog as it stands, also with its header row alone.
+    void exportHandsTheGridOver_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("empty");
+        for (const QString& which : kWindows) {
+            QTest::newRow(qPrintable(which)) << which << false;
+            QTest::newRow(qPrintable(which + QStringLiteral(" empty"))) << which << true;
+        }
+    }
+    void exportHandsTheGridOver()
+    {
+        QFETCH(QString, which);
+        QFETCH(bool, empty);
+        Fixture f(which, empty ? QStringList{} : QStringList{QStringLiteral("reference_codes.sql")});
+        VELMORA_REQUIRE_DB(f.database);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<common::frmToExcel*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = true;
+            QCOMPARE(dialog->Grid, f.grid);
+            QCOMPARE(dialog->Grid1->textMatrix(0, 2).trimmed(), f.w.texts->nameLabel);
+            QCOMPARE(dialog->Text1[1]->text(), QString());
+            QCOMPARE(dialog->Text1[2]->text(), QString());
+            dialog->reject();
+        });
+        f.click(4);
+        QVERIFY(seen);
+        QVERIFY(f.messages.messages().isEmpty());
     }
 
     void gridClickAbandonsAdding_data() { opensOnTheFirstRow_data(); }
