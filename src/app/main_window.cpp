@@ -136,6 +136,8 @@ QMdiSubWindow* MDIForm1::showOne(const QString& formName, const std::function<QW
                                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                                                : Qt::SubWindow);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // A window that closes itself (its own exit button) takes its frame with it.
+        form->installEventFilter(this);
         if (fixed)
             sub->adjustSize();
         if (maximised)
@@ -176,8 +178,14 @@ void MDIForm1::rebuildBackground()
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
         rebuildBackground();
+    } else if (event->type() == QEvent::Hide) {
+        auto* form = qobject_cast<QWidget*>(watched);
+        auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+        if (sub && form->isHidden())
+            QMetaObject::invokeMethod(sub, &QMdiSubWindow::close, Qt::QueuedConnection);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -27,7 +27,8 @@ void CenterInMdiClient(QWidget* form)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
         window = sub;
     const QSize inner = area->viewport()->size();
-    const QSize outer = window->frameGeometry().size();
+    // Before its first showing a window knows no frame yet.
+    const QSize outer = window->isVisible() ? window->frameGeometry().size() : window->size();
     const QPoint pos((inner.width() - outer.width()) / 2, (inner.height() - outer.height()) / 2);
     if (qobject_cast<QMdiSubWindow*>(window))
         window->move(pos);

@@ -1,0 +1,345 @@
+#include "app/about_window.h"
+#include "app/banner_strip.h"
+#include "app/main_window.h"
+#include "app/program_end.h"
+#include "app/window_registry.h"
+#include "common/mdi_util.h"
+#include "platform/file_service.h"
+#include "platform/message_box.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kOwnerForm = QStringLiteral("frm业主收支管理");
+
+// A stand-in working window that counts how often it was made and whether the hourglass showed meanwhile.
+struct Probe {
+    int created = 0;
+    bool hourglassWhileLoading = false;
+    bool maximised = false;
+};
+
+QWidget* makeProbeWindow(Probe& probe, const QString& formName)
+{
+    ++probe.created;
+    probe.hourglassWhileLoading =
+        QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    auto* w = new QWidget;
+    w->setObjectName(formName);
+    auto* edit = new QLineEdit(w);
+    edit->setObjectName(QStringLiteral("Text1"));
+    if (probe.maximised)
+        w->setWindowState(Qt::WindowMaximized);
+    return w;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private:
+    QList<int> m_ends;
+    std::unique_ptr<MDIForm1> m_window;
+
+    QAction* command(const QString& name) { return m_window->findChild<QAction*>(name); }
+
+private slots:
+    void init()
+    {
+        m_ends.clear();
+        app::setProgramEndHandler([this](int code) { m_ends << code; });
+        m_window = std::make_unique<MDIForm1>();
+        m_window->setBackgroundFile(QStringLiteral(VELMORA_ASSET_DIR "/MDI.BMP"));
+        m_window->resize(1000, 700);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        app::unregisterWindowFactory(kOwnerForm);
+        app::setProgramEndHandler({});
+    }
+
+    void menusInOrder()
+    {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("物业管理Corvane"));
+        QStringList layout;
+        for (QAction* top : m_window->menuBar()->actions()) {
+            QStringList line{top->menu()->objectName() + u'=' + top->text()};
+            for (QAction* a : top->menu()->actions()) {
+                QCOMPARE(a->objectName(), a->text());
+                QVERIFY(a->shortcut().isEmpty());
+                QVERIFY(!a->text().contains(u'&'));
+                QVERIFY(a->isEnabled() && a->isVisible());
+                line << a->text();
+            }
+            layout << line.join(u' ');
+        }
+        QCOMPARE(layout, (QStringList{"基本设置L=基本设置 项目设置 开票类型设置 收款方式设置",
+                                      "收支管理L=收支管理 业主收支管理 员工收支管理 其他收支管理",
+                                      "统计报表L=统计报表 业主收支统计表 员工收支统计表 其他收支统计表 汇总统计",
+                                      "退出系统=退出系统 退出", "关于=关于 关于软件"}));
+    }
+
+    void oneInstancePerWindow()
+    {
+        Probe probe;
+        app::registerWindowFactory(kOwnerForm, [&] { return makeProbeWindow(probe, kOwnerForm); });
+        command(QStringLiteral("业主收支管理"))->trigger();
+        QCOMPARE(probe.created, 1);
+        QVERIFY(probe.hourglassWhileLoading);
+        QVERIFY(!QApplication::overrideCursor());
+        QMdiSubWindow* first = m_window->findWindow(kOwnerForm);
+        QVERIFY(first);
+        QCOMPARE(m_window->mdiArea()->activeSubWindow(), first);
+        first->widget()->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("kept"));
+
+        // Another window in front; choosing the command again brings the same one forward, state unchanged.
+        auto* other = m_window->mdiArea()->addSubWindow(new QWidget);
+        other->show();
+        m_window->mdiArea()->setActiveSubWindow(other);
+        command(QStringLiteral("业主收支管理"))->trigger();
+        QCOMPARE(probe.created, 1);
+        QCOMPARE(m_window->mdiArea()->activeSubWindow(), first);
+        QCOMPARE(first->widget()->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("kept"));
+        QVERIFY(!QApplication::overrideCursor());
+
+        // Closed by its own exit button (the window closes itself): the next choice loads it afresh.
+        QPointer<QMdiSubWindow> closed = first;
+        first->widget()->close();
+        QTRY_VERIFY(!closed);
+        QVERIFY(!m_window->findWindow(kOwnerForm));
+        command(QStringLiteral("业主收支管理"))->trigger();
+        QCOMPARE(probe.created, 2);
+        QMdiSubWindow* second = m_window->findWindow(kOwnerForm);
+        QVERIFY(second);
+        QCOMPARE(second->widget()->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QString());
+
+        // Closed by its close box.
+        closed = second;
+        second->close();
+        QTRY_VERIFY(!closed);
+        command(QStringLiteral("业主收支管理"))->trigger();
+        QCOMPARE(probe.created, 3);
+    }
+
+    void maximisedWindowOpensMaximised()
+    {
+        Probe probe;
+        probe.maximised = true;
+        app::registerWindowFactory(kOwnerForm, [&] { return makeProbeWindow(probe, kOwnerForm); });
+        QVERIFY(m_window->openWindow(kOwnerForm)->isMaximized());
+    }
+
+    void commandWithoutWindowOpensNothing()
+    {
+        platform::MessageRecorder messages;
+        for (const char* name : {"项目设置", "开票类型设置", "收款方式设置", "员工收支管理", "其他收支管理",
+                                 "业主收支统计表", "员工收支统计表", "其他收支统计表", "汇总统计"}) {
+            command(QString::fromUtf8(name))->trigger();
+        }
+        QVERIFY(m_window->mdiArea()->subWindowList().isEmpty());
+        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void exitAndCloseEndTheProgramAtOnce()
+    {
+        platform::MessageRecorder messages;
+        Probe probe;
+        app::registerWindowFactory(kOwnerForm, [&] { return makeProbeWindow(probe, kOwnerForm); });
+        command(QStringLiteral("业主收支管理"))->trigger();
+        command(QStringLiteral("退出"))->trigger();
+        QCOMPARE(m_ends, QList<int>{0});
+        m_window->close();
+        QCOMPARE(m_ends, (QList<int>{0, 0}));
+        QVERIFY(messages.messages().isEmpty());
+    }
+
+    void bannerSlices_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("slices");
+        // 876 px is 13140 twips: no slice fits; 877 px is 13155 twips: one.
+        QTest::newRow("narrower than the banner") << 700 << 0;
+        QTest::newRow("just too narrow for a slice") << 876 << 0;
+        QTest::newRow("room for one slice") << 877 << 1;
+        QTest::newRow("wide") << 1400 << 27;
+    }
+    void bannerSlices()
+    {
+        QFETCH(int, width);
+        QFETCH(int, slices);
+        m_window->resize(width, 600);
+        BannerStrip* strip = m_window->banner();
+        QTRY_COMPARE(strip->width(), width);
+        QCOMPARE(strip->objectName(), QStringLiteral("Picture1"));
+        QCOMPARE(strip->height(), 54);
+        const QImage& banner = strip->banner();
+        const QImage& surface = strip->surface();
+        QCOMPARE(banner.size(), QSize(1028, 54));
+        QCOMPARE(surface.size(), QSize(width, 54));
+
+        QCOMPARE(strip->sliceLefts().size(), slices);
+        for (int i = 0; i < slices; ++i) {
+            const int left = strip->sliceLefts().at(i);
+            QCOMPARE(left, 590 + 20 * (i + 1));
+            for (int dx : {0, 10, 19})
+                QCOMPARE(surface.pixel(left + dx, 30), banner.pixel(590 + dx, 30));
+        }
+        // The tail fills the last 4000 twips, over the banner itself when the strip is narrow.
+        const int tail = strip->tailLeft();
+        QCOMPARE(tail, width - 267);
+        QCOMPARE(surface.pixel(width - 1, 20), banner.pixel(1027, 20));
+        QCOMPARE(surface.pixel(tail, 20), banner.pixel(590, 20));
+        // The head stays at natural size.
+        for (int x : {0, 40, 300})
+            if (x < tail)
+                QCOMPARE(surface.pixel(x, 20), banner.pixel(x, 20));
+        // Between the head and the first slice the banner shows as it is.
+        if (slices > 0)
+            QCOMPARE(surface.pixel(600, 30), banner.pixel(600, 30));
+    }
+
+    void backgroundFollowsResize()
+    {
+        QMdiArea* area = m_window->mdiArea();
+        QTRY_COMPARE(m_window->backgroundPicture().size(), area->viewport()->size());
+        const int builds = m_window->backgroundBuilds();
+        m_window->resize(640, 480);
+        QTRY_COMPARE(m_window->backgroundPicture().size(), area->viewport()->size());
+        QVERIFY(m_window->backgroundBuilds() > builds);
+        QCOMPARE(area->background().textureImage().size(), area->viewport()->size());
+        m_window->resize(1200, 820);
+        QTRY_COMPARE(m_window->backgroundPicture().size(), area->viewport()->size());
+        QCOMPARE(area->background().texture().size(), area->viewport()->size());
+
+        // Stretched: the picture's corners land in the client area's corners.
+        const QImage source(QStringLiteral(VELMORA_ASSET_DIR "/MDI.BMP"));
+        const QImage shown = m_window->backgroundPicture().toImage();
+        const QColor a = source.pixelColor(0, 0), b = shown.pixelColor(0, 0);
+        QVERIFY(qAbs(a.red() - b.red()) < 8 && qAbs(a.green() - b.green()) < 8 && qAbs(a.blue() - b.blue()) < 8);
+    }
+
+    void missingBackgroundGivesPlainAreaAndNoMessage()
+    {
+        platform::MessageRecorder messages;
+        m_window->setBackgroundFile(QStringLiteral("/nonexistent/MDI.BMP"));
+        m_window->resize(800, 600);
+        QTRY_VERIFY(m_window->backgroundPicture().isNull());
+        QCOMPARE(m_window->mdiArea()->background().color(), m_window->palette().color(QPalette::Button));
+        QVERIFY(messages.messages().isEmpty());
+    }
+
+    void aboutBox()
+    {
+        command(QStringLiteral("关于软件"))->trigger();
+        QMdiSubWindow* sub = m_window->findWindow(QStringLiteral("frmAbout"));
+        QVERIFY(sub);
+        auto* about = qobject_cast<frmAbout*>(sub->widget());
+        QVERIFY(about);
+        QCOMPARE(sub->windowTitle(), QStringLiteral("关于Velmora"));
+        QCOMPARE(about->size(), QSize(576, 472));
+        QCOMPARE(about->Label7->text(), QStringLiteral("Velmora V1.0.0"));
+        QCOMPARE(about->lblTitle->text(), QStringLiteral("Velmora的一部分"));
+        QCOMPARE(about->lblVersion->text(), QStringLiteral("版本"));
+        QCOMPARE(about->cmdOK->text(), QStringLiteral("确定"));
+        QCOMPARE(about->cmdSysInfo->text(), QStringLiteral("系统信息"));
+        QCOMPARE(about->Picture1->height(), 54);
+        QCOMPARE(about->Picture1->pixmap().size(), QSize(1028, 54));
+
+        // Centred in the client area.
+        const QSize area = m_window->mdiArea()->viewport()->size();
+        QCOMPARE(sub->pos(), QPoint((area.width() - sub->width()) / 2, (area.height() - sub->height()) / 2));
+
+        // One instance.
+        command(QStringLiteral("关于软件"))->trigger();
+        QCOMPARE(m_window->mdiArea()->subWindowList().size(), 1);
+    }
+
+    void aboutBoxClosesOnEnterAndEsc_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    void aboutBoxClosesOnEnterAndEsc()
+    {
+        QFETCH(int, key);
+        QPointer<QMdiSubWindow> sub = m_window->showAbout();
+        auto* about = qobject_cast<frmAbout*>(sub->widget());
+        QTest::keyClick(about, Qt::Key(key));
+        QTRY_VERIFY(!sub);
+    }
+
+    void systemInformation_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("no program on this machine") << false << true << true;
+        QTest::newRow("program found and started") << true << true << false;
+        QTest::newRow("program found but will not start") << true << false << true;
+    }
+    void systemInformation()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, starts);
+        QFETCH(bool, message);
+        QTemporaryDir bin;
+        if (installed) {
+            QFile tool(bin.filePath(QStringLiteral("hardinfo")));
+            QVERIFY(tool.open(QIODevice::WriteOnly));
+            tool.write("#!/bin/sh\n");
+            tool.close();
+            tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        platform::MessageRecorder messages;
+        platform::FileServiceRecorder programs;
+        programs.startSucceeds = starts;
+        QPointer<QMdiSubWindow> sub = m_window->showAbout();
+        QTest::mouseClick(qobject_cast<frmAbout*>(sub->widget())->cmdSysInfo, Qt::LeftButton);
+        qputenv("PATH", path);
+
+        QCOMPARE(programs.startedPrograms().size(), installed ? 1 : 0);
+        if (installed)
+            QCOMPARE(programs.startedPrograms().first(), QStringList{bin.filePath(QStringLiteral("hardinfo"))});
+        if (message) {
+            QCOMPARE(messages.texts(), QStringList{"此时系统信息不可用"});
+            QCOMPARE(messages.messages().first().title, QStringLiteral("Corvane"));
+            QCOMPARE(messages.messages().first().icon, platform::Icon::None);
+            QCOMPARE(messages.messages().first().buttons, platform::Buttons::Ok);
+        } else {
+            QVERIFY(messages.messages().isEmpty());
+        }
+        QVERIFY(sub);
+    }
+
+    void centreASeparateDialog()
+    {
+        QWidget dialog(m_window.get(), Qt::Dialog);
+        dialog.resize(300, 200);
+        CenterInMdiClient(&dialog);
+        const QSize area = m_window->mdiArea()->viewport()->size();
+        QCOMPARE(dialog.pos(), m_window->mdiArea()->viewport()->mapToGlobal(
+                                   QPoint((area.width() - 300) / 2, (area.height() - 200) / 2)));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
