@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -9,7 +10,7 @@
 inline QJsonObject readBack(const QString& path, const QString& sheet = {}, QString* error = nullptr)
 {
     QProcess p;
-    QStringList args{QStringLiteral(VELMORA_READ_BACK), path};
+    QStringList args{QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/read_back.py"), path};
     if (!sheet.isEmpty())
         args.append(sheet);
     p.start(QStringLiteral("/usr/bin/python3"), args);

@@ -1,0 +1,408 @@
+#include "../spreadsheet/workbook_reader.h"
+#include "common/export_dialog.h"
+#include "db/clock.h"
+#include "platform/file_service.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
+#include "spreadsheet/package.h"
+#include "spreadsheet/workbook.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using common::frmToExcel;
+
+namespace {
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString cellText(const QJsonObject& book, const QString& ref)
+{
+    const QJsonValue v = cellOf(book, ref).value(QStringLiteral("value"));
+    return v.isDouble() ? QString::number(v.toDouble()) : v.toString();
+}
+
+QVariantList list(const QJsonObject& book, const char* key)
+{
+    return book.value(QString::fromLatin1(key)).toArray().toVariantList();
+}
+
+// Owner, amount, a hidden ticked column and a key column without header that is never exported.
+void fillLedger(platform::FlexGrid& grid, int bodyRows)
+{
+    grid.setCols(4);
+    grid.setRows(1 + bodyRows);
+    grid.setFixedRows(1);
+    const QStringList header{QStringLiteral("业主"), QStringLiteral("金额"), QStringLiteral("备注"), QString()};
+    for (int c = 0; c < 4; ++c)
+        grid.setTextMatrix(0, c, header[c]);
+    for (int r = 1; r <= bodyRows; ++r) {
+        grid.setTextMatrix(r, 0, QStringLiteral("业主%1").arg(r));
+        grid.setTextMatrix(r, 1, QStringLiteral("%1.50").arg(r * 100));
+        grid.setTextMatrix(r, 2, QStringLiteral("0%1").arg(r));
+        grid.setTextMatrix(r, 3, QString::number(1000 + r));
+    }
+    grid.setColWidth(0, 1500);
+    grid.setColWidth(1, 1200);
+    grid.setColWidth(2, 0);
+    grid.setColWidth(3, 0);
+    grid.setFixedAlignment(0, platform::AlignCenterCenter);
+}
+
+QAction* button(frmToExcel& dlg, const QString& key) { return dlg.Toolbar1->findChild<QAction*>(key); }
+} // namespace
+
+class TestExportDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void configBuildsTheTickGrid();
+    void clicksTickAndDoubleClicksUntick();
+    void fileDialogFillsThePath();
+    void exportWritesTheTickedColumns();
+    void twoFixedRowsMergeTheHeader();
+    void exportingAgainReplacesTheBlockAndKeepsOtherSheets();
+    void failures_data();
+    void failures();
+    void legacyFormat();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestExportDialog::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    db::setFixedNow(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
+}
+
+void TestExportDialog::cleanup()
+{
+    db::setFixedNow(std::nullopt);
+    spreadsheet::setOfficeProgram(QString());
+}
+
+void TestExportDialog::configBuildsTheTickGrid()
+{
+    platform::FlexGrid grid;
+    fillLedger(grid, 2);
+    frmToExcel dlg;
+    dlg.Config(&grid, QStringLiteral("表"), QStringLiteral("题"));
+    QCOMPARE(dlg.Grid, &grid);
+    QCOMPARE(dlg.Grid1->cols(), 4);
+    QCOMPARE(dlg.Grid1->textMatrix(0, 0), QStringLiteral("业主"));
+    QCOMPARE(dlg.Grid1->colAlignment(0), int(platform::AlignCenterCenter));
+    QCOMPARE(dlg.Grid1->colWidth(0), 1500);
+    const QStringList ticks{QStringLiteral("√"), QStringLiteral("√"), QStringLiteral("√"), QString()};
+    for (int c = 0; c < 4; ++c)
+        QCOMPARE(dlg.Grid1->textMatrix(1, c), ticks[c]);
+    QCOMPARE(dlg.Grid1->colWidth(2), 0); // hidden by the caller but ticked
+    QCOMPARE(dlg.Grid1->colWidth(3), 0);
+    QCOMPARE(dlg.findChild<QLineEdit*>(QStringLiteral("Text1(1)"))->text(), QStringLiteral("题"));
+    QCOMPARE(dlg.findChild<QLineEdit*>(QStringLiteral("Text1(2)"))->text(), QStringLiteral("表"));
+    QVERIFY(dlg.findChild<QCheckBox*>(QStringLiteral("Check1"))->isChecked());
+
+    // Two fixed rows: a differing sub-header is shown in brackets.
+    platform::FlexGrid two;
+    two.setCols(3);
+    two.setRows(3);
+    two.setFixedRows(2);
+    const QStringList top{QStringLiteral("收入"), QStringLiteral("收入"), QStringLiteral(" 合计")};
+    const QStringList sub{QStringLiteral("现金"), QStringLiteral("收入 "), QStringLiteral("合计 ")};
+    for (int c = 0; c < 3; ++c) {
+        two.setTextMatrix(0, c, top[c]);
+        two.setTextMatrix(1, c, sub[c]);
+    }
+    frmToExcel dlg2;
+    dlg2.Config(&two, QString(), QString());
+    QCOMPARE(dlg2.Grid1->textMatrix(0, 0), QStringLiteral("收入(现金)"));
+    QCOMPARE(dlg2.Grid1->textMatrix(0, 1), QStringLiteral("收入"));
+    QCOMPARE(dlg2.Grid1->textMatrix(0, 2), QStringLiteral(" 合计"));
+}
+
+void TestExportDialog::clicksTickAndDoubleClicksUntick()
+{
+    platform::FlexGrid grid;
+    fillLedger(grid, 1);
+    frmToExcel dlg;
+    dlg.Config(&grid, QString(), QString());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QWidget* viewport = dlg.Grid1->viewport();
+    const QPoint cell = dlg.Grid1->visualRect(dlg.Grid1->gridModel()->index(1, 1)).center();
+    // A double click arrives as a click followed by the double click; it ends unticked.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, cell);
+    QCOMPARE(dlg.Grid1->textMatrix(1, 1), QString());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cell);
+    QCOMPARE(dlg.Grid1->textMatrix(1, 1), QStringLiteral("√"));
+    QCOMPARE(dlg.Grid1->colAlignment(1), int(platform::AlignCenterCenter));
+}
+
+void TestExportDialog::fileDialogFillsThePath()
+{
+    platform::FileServiceRecorder files;
+    frmToExcel dlg;
+    dlg.Text1[0]->setText(QStringLiteral("/kept.xlsx"));
+    QTest::mouseClick(dlg.Command1, Qt::LeftButton);
+    QCOMPARE(dlg.Text1[0]->text(), QStringLiteral("/kept.xlsx")); // cancelled
+    files.queueSaveName(m_dir->filePath(QStringLiteral("picked.xlsx")));
+    QTest::mouseClick(dlg.Command1, Qt::LeftButton);
+    QCOMPARE(dlg.Text1[0]->text(), m_dir->filePath(QStringLiteral("picked.xlsx")));
+    QCOMPARE(files.dialogsShown(), 2);
+}
+
+void TestExportDialog::exportWritesTheTickedColumns()
+{
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    platform::FlexGrid grid;
+    fillLedger(grid, 3);
+    frmToExcel dlg;
+    dlg.Config(&grid, QString(), QString());
+    const QString path = m_dir->filePath(QStringLiteral("收款.xlsx"));
+    dlg.Text1[0]->setText(path);
+    dlg.Text1[1]->setText(QStringLiteral("业主收款明细"));
+    dlg.Text1[2]->setText(QStringLiteral("收款"));
+    button(dlg, QStringLiteral("输出"))->trigger();
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(files.openedFiles(), QStringList{path});
+
+    QString error;
+    const QJsonObject book = readBack(path, QStringLiteral("收款"), &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    QCOMPARE(list(book, "sheets"), QVariantList({QStringLiteral("Sheet1"), QStringLiteral("收款")}));
+    QCOMPARE(cellText(book, QStringLiteral("A1")), QStringLiteral("业主收款明细"));
+    QCOMPARE(cellText(book, QStringLiteral("A3")), QStringLiteral("打印日期：2026年03月05日"));
+    QCOMPARE(cellText(book, QStringLiteral("A4")), QStringLiteral("业主"));
+    QCOMPARE(cellText(book, QStringLiteral("C4")), QStringLiteral("备注"));
+    QCOMPARE(cellText(book, QStringLiteral("A7")), QStringLiteral("业主3"));
+    QCOMPARE(cellOf(book, QStringLiteral("B5")).value(QStringLiteral("value")).toDouble(), 100.5);
+    QCOMPARE(cellText(book, QStringLiteral("C5")), QStringLiteral("01")); // a code keeps its leading zero
+    QVERIFY(!book.value(QStringLiteral("cells")).toObject().contains(QStringLiteral("D5")));
+    QCOMPARE(list(book, "merges"), QVariantList({QStringLiteral("A1:C1"), QStringLiteral("A2:C2"), QStringLiteral("A3:C3")}));
+
+    const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
+    QCOMPARE(widths.value(QStringLiteral("A")).toObject().value(QStringLiteral("width")).toDouble(), 15.0);
+    QCOMPARE(widths.value(QStringLiteral("B")).toObject().value(QStringLiteral("width")).toDouble(), 12.0);
+    QVERIFY(widths.value(QStringLiteral("C")).toObject().value(QStringLiteral("hidden")).toBool());
+
+    struct Expect { const char* ref; double size; const char* h; const char* v; bool border; };
+    const Expect expected[] = {
+        {"A1", 18, "center", "distributed", false}, {"A3", 10, "right", "distributed", false},
+        {"B4", 10.5, "center", "distributed", true}, {"C7", 10.5, nullptr, nullptr, true},
+    };
+    for (const Expect& e : expected) {
+        const QJsonObject cell = cellOf(book, QString::fromLatin1(e.ref));
+        QVERIFY2(!cell.isEmpty(), e.ref);
+        QCOMPARE(cell.value(QStringLiteral("size")).toDouble(), e.size);
+        QCOMPARE(cell.value(QStringLiteral("h")).toString(), e.h ? QString::fromLatin1(e.h) : QString());
+        QCOMPARE(cell.value(QStringLiteral("v")).toString(), e.v ? QString::fromLatin1(e.v) : QString());
+        QCOMPARE(cell.value(QStringLiteral("border")).toBool(), e.border);
+    }
+    QVERIFY(!cellOf(book, QStringLiteral("A8")).value(QStringLiteral("border")).toBool());
+}
+
+void TestExportDialog::twoFixedRowsMergeTheHeader()
+{
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    platform::FlexGrid grid;
+    grid.setCols(3);
+    grid.setRows(3);
+    grid.setFixedRows(2);
+    const QStringList top{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("C")};
+    const QStringList sub{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("C")};
+    for (int c = 0; c < 3; ++c) {
+        grid.setTextMatrix(0, c, top[c]);
+        grid.setTextMatrix(1, c, sub[c]);
+        grid.setTextMatrix(2, c, QStringLiteral("v%1").arg(c));
+    }
+    frmToExcel dlg;
+    dlg.Config(&grid, QStringLiteral("表"), QStringLiteral("题"));
+    dlg.Check1->setChecked(false);
+    const QString path = m_dir->filePath(QStringLiteral("two.xlsx"));
+    dlg.Text1[0]->setText(path);
+    button(dlg, QStringLiteral("输出"))->trigger();
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QVERIFY(files.openedFiles().isEmpty());
+
+    const QJsonObject book = readBack(path, QStringLiteral("表"));
+    QCOMPARE(list(book, "merges"), QVariantList({QStringLiteral("A1:C1"), QStringLiteral("A2:C2"), QStringLiteral("A3:C3"),
+                                                 QStringLiteral("A4:B4"), QStringLiteral("C4:C5")}));
+    QCOMPARE(cellText(book, QStringLiteral("A4")), QStringLiteral("A"));
+    QCOMPARE(cellText(book, QStringLiteral("C4")), QStringLiteral("C"));
+    QCOMPARE(cellText(book, QStringLiteral("A5")), QStringLiteral("A1"));
+    QCOMPARE(cellText(book, QStringLiteral("B5")), QStringLiteral("A2"));
+    QCOMPARE(cellText(book, QStringLiteral("C6")), QStringLiteral("v2"));
+}
+
+void TestExportDialog::exportingAgainReplacesTheBlockAndKeepsOtherSheets()
+{
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    const QString path = m_dir->filePath(QStringLiteral("again.xlsx"));
+    auto exportRows = [&](int rows, const QString& sheet) {
+        platform::FlexGrid grid;
+        fillLedger(grid, rows);
+        frmToExcel dlg;
+        dlg.Config(&grid, QString(), QString());
+        dlg.Text1[0]->setText(path);
+        dlg.Text1[1]->setText(QStringLiteral("标题%1").arg(rows));
+        dlg.Text1[2]->setText(sheet);
+        return dlg.To_Execl(dlg.Grid, dlg.Text1[1]->text(), sheet);
+    };
+    QVERIFY(exportRows(5, QStringLiteral("明细")));
+    QVERIFY(exportRows(0, QStringLiteral("明细"))); // only the header row
+    QString error;
+    QJsonObject book = readBack(path, QStringLiteral("明细"), &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    QCOMPARE(cellText(book, QStringLiteral("A1")), QStringLiteral("标题0"));
+    for (const QString& gone : {QStringLiteral("A5"), QStringLiteral("B9")})
+        QVERIFY2(!book.value(QStringLiteral("cells")).toObject().contains(gone), qPrintable(gone));
+    QVERIFY(cellOf(book, QStringLiteral("C4")).value(QStringLiteral("border")).toBool());
+
+    const QByteArray firstSheet = spreadsheet::Package::openFile(path).read(QStringLiteral("xl/worksheets/sheet2.xml"));
+    QVERIFY(exportRows(2, QStringLiteral("汇总")));
+    QCOMPARE(spreadsheet::Package::openFile(path).read(QStringLiteral("xl/worksheets/sheet2.xml")), firstSheet);
+    book = readBack(path, QStringLiteral("汇总"));
+    QCOMPARE(list(book, "sheets"), QVariantList({QStringLiteral("Sheet1"), QStringLiteral("明细"), QStringLiteral("汇总")}));
+    QCOMPARE(cellText(book, QStringLiteral("A6")), QStringLiteral("业主2"));
+    QCOMPARE(files.openedFiles().size(), 3);
+    QVERIFY(messages.messages().isEmpty());
+}
+
+void TestExportDialog::failures_data()
+{
+    QTest::addColumn<QString>("file");   // "" leaves the box empty; "damaged" and "existing" prepare a file
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("untickAll");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("sheetsAfter"); // empty: no readable workbook expected
+
+    const QString failed = QStringLiteral("输出到Execl失败: ");
+    QTest::newRow("no file name") << QString() << QStringLiteral("题") << QStringLiteral("表") << false
+                                  << QStringList{QStringLiteral("请确定输出的文件名"), failed} << QStringList();
+    QTest::newRow("no title") << QStringLiteral("new") << QString() << QStringLiteral("表") << false
+                              << QStringList{QStringLiteral("请输入标题内容")} << QStringList();
+    QTest::newRow("no sheet name") << QStringLiteral("new") << QStringLiteral("题") << QString() << false
+                                   << QStringList{QStringLiteral("请输入标题内容")} << QStringList();
+    QTest::newRow("no ticked column") << QStringLiteral("new") << QStringLiteral("题") << QStringLiteral("表") << true
+                                      << QStringList{failed + QStringLiteral("没有选择要输出的列")}
+                                      << QStringList{QStringLiteral("Sheet1")};
+    QTest::newRow("invalid sheet name") << QStringLiteral("existing") << QStringLiteral("题") << QStringLiteral("1/2")
+                                        << false << QStringList{failed + QStringLiteral("工作表名称“1/2”无效")}
+                                        << QStringList{QStringLiteral("Sheet1")};
+    QTest::newRow("name differs in case only")
+        << QStringLiteral("existing") << QStringLiteral("题") << QStringLiteral("SHEET1") << false
+        << QStringList{failed + QStringLiteral("工作簿中已有名为“Sheet1”的工作表")} << QStringList{QStringLiteral("Sheet1")};
+    QTest::newRow("damaged file") << QStringLiteral("damaged") << QStringLiteral("题") << QStringLiteral("表") << false
+                                  << QStringList{failed + QStringLiteral("文件已损坏或不是Excel工作簿（Not a zip archive）")}
+                                  << QStringList();
+}
+
+void TestExportDialog::failures()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QFETCH(QString, sheet);
+    QFETCH(bool, untickAll);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, sheetsAfter);
+
+    platform::MessageRecorder recorder;
+    platform::FileServiceRecorder files;
+    platform::FlexGrid grid;
+    fillLedger(grid, 2);
+    frmToExcel dlg;
+    dlg.Config(&grid, sheet, title);
+    if (untickAll)
+        for (int c = 0; c < dlg.Grid1->cols(); ++c)
+            dlg.Grid1->setTextMatrix(1, c, QString());
+    const QString path = file.isEmpty() ? QString() : m_dir->filePath(QStringLiteral("out.xlsx"));
+    if (file == u"existing")
+        spreadsheet::Workbook::createEmpty(path);
+    if (file == u"damaged") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    const QByteArray before = path.isEmpty() ? QByteArray() : fileBytes(path);
+    dlg.Text1[0]->setText(path);
+    button(dlg, QStringLiteral("输出"))->trigger();
+
+    QCOMPARE(recorder.texts(), messages);
+    const QString exeTitle = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    for (const auto& m : recorder.messages()) {
+        const bool own = m.text == u"请确定输出的文件名";
+        QCOMPARE(m.title, own ? exeTitle : platform::kAppTitle);
+        QCOMPARE(m.buttons, platform::Buttons::Ok);
+        if (m.text.startsWith(QStringLiteral("输出到Execl失败")))
+            QCOMPARE(m.icon, platform::Icon::Information);
+    }
+    QCOMPARE(dlg.result(), int(QDialog::Rejected)); // still open
+    QVERIFY(files.openedFiles().isEmpty());
+    if (!before.isEmpty())
+        QCOMPARE(fileBytes(path), before); // a failed export leaves the file as it was
+    if (!sheetsAfter.isEmpty())
+        QCOMPARE(list(readBack(path), "sheets"), QVariant(sheetsAfter).toList());
+    else if (file == u"new")
+        QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestExportDialog::legacyFormat()
+{
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    platform::FlexGrid grid;
+    fillLedger(grid, 2);
+    frmToExcel dlg;
+    dlg.Config(&grid, QStringLiteral("旧格式"), QStringLiteral("题"));
+    const QString path = m_dir->filePath(QStringLiteral("legacy.xls"));
+    dlg.Text1[0]->setText(path);
+
+    spreadsheet::setOfficeProgram(m_dir->filePath(QStringLiteral("missing-soffice")));
+    button(dlg, QStringLiteral("输出"))->trigger();
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(messages.lastText().startsWith(QStringLiteral("输出到Execl失败: ")));
+    QVERIFY(messages.lastText().contains(QStringLiteral("soffice")));
+    QVERIFY(!QFileInfo::exists(path));
+    spreadsheet::setOfficeProgram(QString());
+    messages.clear();
+
+    if (spreadsheet::officeProgram().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    button(dlg, QStringLiteral("输出"))->trigger();
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QCOMPARE(fileBytes(path).left(4), QByteArray("\xd0\xcf\x11\xe0"));
+    QTemporaryDir out;
+    QCOMPARE(QProcess::execute(spreadsheet::officeProgram(),
+                               {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(out.filePath("p")).toString(),
+                                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                                QStringLiteral("--outdir"), out.path(), path}),
+             0);
+    const QJsonObject book = readBack(out.filePath(QStringLiteral("legacy.xlsx")), QStringLiteral("旧格式"));
+    QCOMPARE(cellText(book, QStringLiteral("A1")), QStringLiteral("题"));
+    QCOMPARE(cellText(book, QStringLiteral("A6")), QStringLiteral("业主2"));
+    QVERIFY(list(book, "merges").contains(QStringLiteral("A1:C1")));
+    QCOMPARE(cellOf(book, QStringLiteral("A1")).value(QStringLiteral("size")).toDouble(), 18.0);
+}
+
+QTEST_MAIN(TestExportDialog)
+#include "test_export_dialog.moc"
