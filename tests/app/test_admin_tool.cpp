@@ -1,0 +1,115 @@
+#include "db/connection.h"
+#include "db/settings.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int code;
+    QString err;
+};
+
+Run admin(const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(VELMORA_ADMIN), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QSettings store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+}
+
+} // namespace
+
+// Runs the real tool; it shares this test's settings directory.
+class TestAdminTool : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { store().clear(); }
+
+    void setServerKeepsTheOtherValues()
+    {
+        db::writeDbSettings({QStringLiteral("old"), QStringLiteral("sa"), QStringLiteral("pw"), QStringLiteral("WY")});
+        QCOMPARE(admin({QStringLiteral("set-server"), QStringLiteral("sqlite:/tmp/x.db")}).code, 0);
+        store().sync();
+        const db::DbSettings s = db::readDbSettings();
+        QCOMPARE(s.server, QStringLiteral("sqlite:/tmp/x.db"));
+        QCOMPARE(s.user, QStringLiteral("sa"));
+        QCOMPARE(s.password, QStringLiteral("pw"));
+        QCOMPARE(s.database, QStringLiteral("WY"));
+    }
+
+    void setSuperUserStoresOnlyAHash()
+    {
+        const Run r = admin({QStringLiteral("set-superuser"), QStringLiteral("admin")}, "pa ss\npa ss\n");
+        QCOMPARE(r.code, 0);
+        QVERIFY(!r.err.contains(QStringLiteral("pa ss")));
+        const db::SuperUserSettings su = db::readSuperUser();
+        QCOMPARE(su.name, QStringLiteral("admin"));
+        QVERIFY(su.passwordHash.startsWith(QStringLiteral("pbkdf2-sha256$")));
+        QVERIFY(db::verifyPassword(QStringLiteral("pa ss"), su.passwordHash));
+        QVERIFY(!db::verifyPassword(QStringLiteral("pass"), su.passwordHash));
+        QFile file(store().fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("pa ss"));
+    }
+
+    void differingPasswordsChangeNothing()
+    {
+        db::writeSuperUser(QStringLiteral("admin"), QStringLiteral("first"));
+        const QString before = db::readSuperUser().passwordHash;
+        QCOMPARE(admin({QStringLiteral("set-superuser"), QStringLiteral("root")}, "one\ntwo\n").code, 1);
+        QCOMPARE(admin({QStringLiteral("set-superuser"), QStringLiteral("root")}, "one\n").code, 1);
+        const db::SuperUserSettings su = db::readSuperUser();
+        QCOMPARE(su.name, QStringLiteral("admin"));
+        QCOMPARE(su.passwordHash, before);
+    }
+
+    void initDbBuildsOnlyAWholeDatabase()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_SCHEMA), dir.filePath(QStringLiteral("schema.sql"))));
+        const QString dbFile = dir.filePath(QStringLiteral("v.db"));
+
+        // A demo script that fails half-way leaves no database behind.
+        QFile bad(dir.filePath(QStringLiteral("demo.sql")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("INSERT INTO 员工档案 (工号, 姓名) VALUES ('1', 'a');\nINSERT INTO nowhere VALUES (1);\n");
+        bad.close();
+        QCOMPARE(admin({QStringLiteral("init-db"), dbFile, dir.path()}).code, 1);
+        QVERIFY(!QFile::exists(dbFile));
+
+        QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write("INSERT INTO 员工档案 (工号, 姓名) VALUES ('1', 'a');\n");
+        bad.close();
+        QCOMPARE(admin({QStringLiteral("init-db"), dbFile, dir.path()}).code, 0);
+        QVERIFY(!db::openSqliteFile(dbFile));
+        QCOMPARE(db::scalar(QStringLiteral("SELECT 姓名 FROM 员工档案")).toString(), QStringLiteral("a"));
+        db::closeConnection();
+
+        // An existing database is never overwritten.
+        QCOMPARE(admin({QStringLiteral("init-db"), dbFile, dir.path()}).code, 1);
+        QVERIFY(!db::openSqliteFile(dbFile));
+        QCOMPARE(db::scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(), 1);
+        db::closeConnection();
+    }
+
+    void unknownCommandIsRefused()
+    {
+        QCOMPARE(admin({QStringLiteral("drop-db")}).code, 2);
+        QCOMPARE(admin({}).code, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdminTool)
+#include "test_admin_tool.moc"
