@@ -1,24 +1,15 @@
 #include "payments_page.h"
 
+#include "advance_payment_dialog.h"
 #include "common/balances.h"
-#include "db/money_record.h"
+#include "common/export_dialog.h"
+#include "payment_edit_dialog.h"
 #include "payments_store.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
 #include "platform/twips.h"
-
-#if __has_include("common/export_dialog.h")
-#include "common/export_dialog.h"
-#define VELMORA_HAS_EXPORT 1
-#endif
-#if __has_include("owner/advance_payment_dialog.h") && __has_include("owner/writeoff_dialog.h") &&                  \
-    __has_include("owner/payment_edit_dialog.h")
-#include "owner/advance_payment_dialog.h"
-#include "owner/payment_edit_dialog.h"
-#include "owner/writeoff_dialog.h"
-#define VELMORA_HAS_OWNER_DIALOGS 1
-#endif
+#include "writeoff_dialog.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -67,11 +58,9 @@ PaymentsPage::PaymentsPage(LedgerContext& context, QWidget* parent) : LedgerPage
         if (QWidget* w = this->context().ledgerWindow())
             w->close();
     });
-#ifdef VELMORA_HAS_OWNER_DIALOGS
     connect(Command14, &QPushButton::clicked, this, [this] { openAdvancePayment(this->context()); });
     connect(Command15, &QPushButton::clicked, this, [this] { openWriteOff(this->context()); });
     connect(Command17, &QPushButton::clicked, this, [this] { openPaymentEdit(this->context(), *MSFlexGrid3); });
-#endif
     initFkGrid();
 }
 
@@ -196,11 +185,9 @@ void PaymentsPage::deletePayment()
 
 void PaymentsPage::exportGrid()
 {
-#ifdef VELMORA_HAS_EXPORT
-    frmToExcel dialog(context().ledgerWindow());
+    common::frmToExcel dialog(context().ledgerWindow());
     dialog.Config(MSFlexGrid3, QString(), QString());
     dialog.exec();
-#endif
 }
 
 } // namespace owner

@@ -1,6 +1,7 @@
 #include "unified_page.h"
 
 #include "common/code_name_list.h"
+#include "common/export_dialog.h"
 #include "db/clock.h"
 #include "db/login_identity.h"
 #include "db/money_record.h"
@@ -9,11 +10,6 @@
 #include "platform/trap_errors.h"
 #include "platform/twips.h"
 #include "unified_store.h"
-
-#if __has_include("common/export_dialog.h")
-#include "common/export_dialog.h"
-#define VELMORA_HAS_EXPORT 1
-#endif
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -24,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 
 namespace owner {
 
@@ -461,11 +456,9 @@ void UnifiedPage::deletePayment()
 
 void UnifiedPage::exportGrid()
 {
-#ifdef VELMORA_HAS_EXPORT
-    frmToExcel dialog(context().ledgerWindow());
+    common::frmToExcel dialog(context().ledgerWindow());
     dialog.Config(Grid1, QString(), QString());
     dialog.exec();
-#endif
 }
 
 void UnifiedPage::toggleCalendar()

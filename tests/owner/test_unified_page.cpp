@@ -1,10 +1,78 @@
+#include "db/clock.h"
 #include "db/connection.h"
+#include "db/login_identity.h"
+#include "ledger_test_context.h"
+#include "owner/unified_page.h"
 #include "owner/unified_store.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
 #include "test_database.h"
 
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using db::Money;
+using platform::Answer;
+
+namespace {
+
+const QString kGone = QStringLiteral("该付款记录已不存在，可能已被其他用户删除。");
+
+int countPayments() { return db::scalar(QStringLiteral("SELECT COUNT(*) FROM DSDF付款记录New")).toInt(); }
+
+QVariant valueOf(const char* column, qint64 key)
+{
+    return db::scalar(QStringLiteral("SELECT %1 FROM DSDF付款记录New WHERE FK_ID = ?").arg(QString::fromUtf8(column)), {key});
+}
+
+// The page in a stand-in window, with the panel's lists filled as the window's loaders fill them.
+struct Fixture {
+    TestLedgerContext ctx;
+    owner::UnifiedPage* page;
+    platform::FlexGrid* grid;
+    Fixture()
+    {
+        db::setFixedNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+        db::loginIdentity().employeeNo = QStringLiteral("E01");
+        page = new owner::UnifiedPage(ctx, &ctx.window);
+        ctx.window.resize(1200, 700);
+        page->resize(1200, 700);
+        ctx.window.show();
+        grid = page->findChild<platform::FlexGrid*>(QStringLiteral("Grid1"));
+        combo("Combo8")->addItems({QStringLiteral("无"), QStringLiteral("E01 张三")});
+        combo("Combo9")->addItems({QStringLiteral("无"), QStringLiteral("S1 现金"), QStringLiteral("S2 转账")});
+        combo("Combo8")->setCurrentIndex(0);
+        combo("Combo9")->setCurrentIndex(0);
+        page->loadItems();
+    }
+    ~Fixture() { db::setFixedNow(std::nullopt); }
+    QComboBox* combo(const char* name) const { return page->findChild<QComboBox*>(QString::fromLatin1(name)); }
+    QLineEdit* box(int i) const { return page->findChild<QLineEdit*>(QStringLiteral("Text16_%1").arg(i)); }
+    QPlainTextEdit* memo(int i) const { return page->findChild<QPlainTextEdit*>(QStringLiteral("Text16_%1").arg(i)); }
+    QPushButton* button(int i) const { return page->findChild<QPushButton*>(QStringLiteral("Command18_%1").arg(i)); }
+    QString label() const { return page->findChild<QLabel*>(QStringLiteral("Label29"))->text(); }
+    void press(int i) { QTest::mouseClick(button(i), Qt::LeftButton); }
+    void clickRow(int r)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(r, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void chooseItem(const QString& text)
+    {
+        QComboBox* c = combo("Combo10");
+        c->setCurrentIndex(c->findText(text));
+        emit c->activated(c->currentIndex());
+    }
+    qint64 key(int r) const { return grid->rowData(r).toLongLong(); }
+};
+
+} // namespace
 
 class TestUnifiedPage : public QObject {
     Q_OBJECT
@@ -97,6 +165,281 @@ private slots:
         for (const auto& i : owner::collectAndPayItems())
             codes.append(i.first);
         QCOMPARE(codes, (QStringList{QStringLiteral("D01"), QStringLiteral("D02"), QStringLiteral("D0101")}));
+    }
+
+    void listingLoadsTheFirstRowAndItsItemBalance()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->TyfkRecord();
+        QCOMPARE(f.grid->rows(), 3);
+        QStringList first;
+        for (int c = 0; c < 10; ++c)
+            first.append(f.grid->textMatrix(1, c));
+        QCOMPARE(first, (QStringList{"1", "D02 电费", "2024-03-05", "", "12.50", "", "", "", "业主", ""}));
+        QCOMPARE(f.key(1), 21);
+        QCOMPARE(f.combo("Combo10")->currentText(), QStringLiteral("D02 电费"));
+        QCOMPARE(f.combo("Combo8")->currentText(), QStringLiteral("无"));
+        QCOMPARE(f.combo("Combo9")->currentText(), QStringLiteral("无"));
+        QCOMPARE(f.box(1)->text(), QStringLiteral("2024-03-05"));
+        QCOMPARE(f.box(4)->text(), QStringLiteral("12.50"));
+        QCOMPARE(f.label(), QStringLiteral("本项目余额：-12.50"));
+
+        f.clickRow(2);
+        QCOMPARE(f.combo("Combo10")->currentText(), QStringLiteral("D01 水费"));
+        QCOMPARE(f.combo("Combo8")->currentText(), QStringLiteral("E01 张三"));
+        QCOMPARE(f.combo("Combo9")->currentText(), QStringLiteral("S1 现金"));
+        QCOMPARE(f.memo(2)->toPlainText(), QStringLiteral("公共水费"));
+        QCOMPARE(f.memo(3)->toPlainText(), QStringLiteral("备注20"));
+        QCOMPARE(f.box(0)->text(), QStringLiteral("V20"));
+        QCOMPARE(f.label(), QStringLiteral("本项目余额：114.00"));
+
+        // A click in the owner tree empties the five boxes only.
+        f.page->clearInputs();
+        for (int i : {0, 1, 4})
+            QVERIFY(f.box(i)->text().isEmpty());
+        QVERIFY(f.memo(2)->toPlainText().isEmpty() && f.memo(3)->toPlainText().isEmpty());
+        QCOMPARE(f.combo("Combo10")->currentText(), QStringLiteral("D01 水费"));
+    }
+
+    void emptyListClearsThePanel()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.ctx.jzny = QStringLiteral("202405");
+        f.page->TyfkRecord();
+        QCOMPARE(f.grid->rows(), 1);
+        QCOMPARE(f.box(1)->text(), QStringLiteral("2024-03-15"));
+        QCOMPARE(f.combo("Combo10")->currentIndex(), -1);
+        QVERIFY(f.label().isEmpty());
+        // Before an office is chosen nothing is read.
+        f.ctx.office.clear();
+        f.page->TyfkRecord();
+        QCOMPARE(f.grid->rows(), 1);
+    }
+
+    void refusedSaves_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("withItem");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty date") << "" << true << "1" << "请输入正确的日期!";
+        QTest::newRow("no such day") << "2024-02-30" << true << "1" << "请输入正确的日期!";
+        QTest::newRow("no item") << "2024-03-09" << false << "1" << "必须选择付款项目!";
+        QTest::newRow("text after the number") << "2024-03-09" << true << "12abc" << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("letters") << "2024-03-09" << true << "abc" << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("three decimals") << "2024-03-09" << true << "1.005" << "请输入金额，不能输入其他类型数据";
+    }
+    void refusedSaves()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, withItem);
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->TyfkRecord();
+        f.press(0);
+        QCOMPARE(f.button(0)->text(), QStringLiteral("取消"));
+        f.box(1)->setText(date);
+        if (withItem)
+            f.chooseItem(QStringLiteral("D01 水费"));
+        f.box(4)->setText(amount);
+        const int before = countPayments();
+        platform::MessageRecorder rec;
+        f.press(1);
+        QCOMPARE(rec.texts(), QStringList{message});
+        QCOMPARE(rec.messages()[0].title, QStringLiteral("警告"));
+        QCOMPARE(countPayments(), before);
+        QCOMPARE(f.button(0)->text(), QStringLiteral("取消"));
+        QCOMPARE(f.box(4)->text(), amount);
+    }
+
+    void addStoresWhatTheGridShows_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty amount is 0") << "2024-03-09" << "" << "0.00";
+        QTest::newRow("one decimal") << "2024-03-09" << "12.5" << "12.50";
+        QTest::newRow("blanks and sign") << "2024/3/9" << " -3 " << "-3.00";
+    }
+    void addStoresWhatTheGridShows()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, amount);
+        QFETCH(QString, shown);
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->TyfkRecord();
+        f.press(0);
+        f.box(1)->setText(date);
+        f.chooseItem(QStringLiteral("D02 电费"));
+        f.box(4)->setText(amount);
+        f.combo("Combo8")->setCurrentIndex(1);
+        f.memo(2)->setPlainText(QStringLiteral("用途 "));
+        platform::MessageRecorder rec;
+        f.press(1);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("数据新增成功!")});
+        QCOMPARE(f.button(0)->text(), QStringLiteral("新增"));
+        QCOMPARE(f.grid->rows(), 4);
+        // The new row is the panel's record: the listing chose it.
+        const qint64 added = db::scalar(QStringLiteral("SELECT MAX(FK_ID) FROM DSDF付款记录New")).toLongLong();
+        QCOMPARE(f.key(f.grid->row()), added);
+        QCOMPARE(f.grid->textMatrix(f.grid->row(), 2), QStringLiteral("2024-03-09"));
+        QCOMPARE(f.grid->textMatrix(f.grid->row(), 4), shown);
+        QCOMPARE(f.grid->textMatrix(f.grid->row(), 7), QStringLiteral("E01"));
+        QCOMPARE(db::dialect().money(valueOf("金额", added)).toString(), shown);
+        QCOMPARE(valueOf("摘要", added).toString(), QStringLiteral("用途 "));
+        QCOMPARE(valueOf("updatedate", added).toString().left(10), QStringLiteral("2024-03-15"));
+        QCOMPARE(valueOf("管理处", added).toString(), QStringLiteral("01"));
+        QVERIFY(valueOf("付款方式", added).isNull());
+
+        // The next save changes exactly that row.
+        rec.clear();
+        f.box(4)->setText(QStringLiteral("7"));
+        f.press(1);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("数据修改成功!")});
+        QCOMPARE(db::dialect().money(valueOf("金额", added)).toString(), QStringLiteral("7.00"));
+        QCOMPARE(db::dialect().money(valueOf("金额", 21)).toString(), QStringLiteral("12.50"));
+    }
+
+    void changeWritesTheLoadedRecordOnly()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->TyfkRecord();
+        f.clickRow(2);
+        // The arrow keys move the current row without loading it.
+        f.grid->setRow(1);
+        f.box(4)->setText(QStringLiteral("31"));
+        platform::MessageRecorder rec;
+        f.press(1);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("数据修改成功!")});
+        QCOMPARE(db::dialect().money(valueOf("金额", 20)).toString(), QStringLiteral("31.00"));
+        QCOMPARE(db::dialect().money(valueOf("金额", 21)).toString(), QStringLiteral("12.50"));
+        // Unchanged values go back as they were.
+        QCOMPARE(valueOf("付款人", 20).toString(), QStringLiteral("E01"));
+        QCOMPARE(valueOf("付款方式", 20).toString(), QStringLiteral("S1"));
+        QCOMPARE(valueOf("票据号", 20).toString(), QStringLiteral("V20"));
+
+        // Another side moves the payment there, and the relisting shows that side.
+        f.clickRow(1);
+        f.page->findChild<QRadioButton*>(QStringLiteral("Option1_1"))->setChecked(true);
+        f.press(1);
+        QCOMPARE(valueOf("对象类型", 21).toString(), QStringLiteral("员工"));
+        QCOMPARE(f.grid->rows(), 3);
+        QList<qint64> keys{f.key(1), f.key(2)};
+        QCOMPARE(keys, (QList<qint64>{21, 22}));
+    }
+
+    void missingPayerAndMethodAreKept()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->findChild<QRadioButton*>(QStringLiteral("Option1_1"))->setChecked(true);
+        f.page->TyfkRecord();
+        QCOMPARE(f.key(1), 22);
+        QCOMPARE(f.combo("Combo8")->currentText(), QStringLiteral("E02 王五"));
+        QCOMPARE(f.combo("Combo9")->currentText(), QStringLiteral("S9 "));
+        platform::MessageRecorder rec;
+        f.press(1);
+        QCOMPARE(valueOf("付款人", 22).toString(), QStringLiteral("E02"));
+        QCOMPARE(valueOf("付款方式", 22).toString(), QStringLiteral("S9"));
+        // A payer typed into the box is stored as its text before the first blank; a word alone as none.
+        f.combo("Combo8")->setEditText(QStringLiteral("E77 某人"));
+        f.press(1);
+        QCOMPARE(valueOf("付款人", 22).toString(), QStringLiteral("E77"));
+        f.combo("Combo8")->setEditText(QStringLiteral("某人"));
+        f.press(1);
+        QVERIFY(valueOf("付款人", 22).isNull());
+    }
+
+    void changeOfAPaymentGoneMeanwhileIsAFailure()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->TyfkRecord();
+        db::exec(QStringLiteral("DELETE FROM DSDF付款记录New WHERE FK_ID = 21"));
+        const int before = countPayments();
+        platform::MessageRecorder rec;
+        f.press(1);
+        QCOMPARE(rec.texts(), QStringList{kGone});
+        QCOMPARE(countPayments(), before);
+        QCOMPARE(f.grid->rows(), 2);
+        QCOMPARE(f.key(1), 20);
+
+        // The same for a delete.
+        db::exec(QStringLiteral("DELETE FROM DSDF付款记录New WHERE FK_ID = 20"));
+        rec.clear();
+        rec.queue(Answer::Yes);
+        f.press(4);
+        QCOMPARE(rec.lastText(), kGone);
+        QVERIFY(!rec.texts().contains(QStringLiteral("删除结束!")));
+        QCOMPARE(f.grid->rows(), 1);
+    }
+
+    void deleteRemovesTheRow()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->TyfkRecord();
+        f.clickRow(2);
+        platform::MessageRecorder rec;
+        rec.queue(Answer::No);
+        f.press(4);
+        QCOMPARE(rec.messages()[0].text, QStringLiteral("确定要删除第【2】条记录吗?"));
+        QCOMPARE(rec.messages()[0].title, QStringLiteral("警告"));
+        QCOMPARE(rec.messages()[0].buttons, platform::Buttons::YesNo);
+        QVERIFY(!valueOf("FK_ID", 20).isNull());
+
+        rec.clear();
+        rec.queue(Answer::Yes);
+        f.press(4);
+        QCOMPARE(rec.lastText(), QStringLiteral("删除结束!"));
+        QVERIFY(valueOf("FK_ID", 20).isNull());
+        QCOMPARE(f.grid->rows(), 2);
+        QCOMPARE(f.label(), QStringLiteral("本项目余额：-12.50"));
+
+        // The only row: header alone, panel cleared, the balance label as it was.
+        rec.queue(Answer::Yes);
+        f.press(4);
+        QCOMPARE(f.grid->rows(), 1);
+        QVERIFY(valueOf("FK_ID", 21).isNull());
+        QCOMPARE(f.box(4)->text(), QString());
+        QCOMPARE(f.box(1)->text(), QStringLiteral("2024-03-15"));
+        QCOMPARE(f.label(), QStringLiteral("本项目余额：-12.50"));
+        QVERIFY(rec.settled());
+
+        // Nothing listed: delete does nothing, a save in change mode shows no record to change.
+        rec.clear();
+        f.press(4);
+        f.press(1);
+        QVERIFY(rec.messages().isEmpty());
+    }
+
+    void calendarFillsTheDateBox()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        auto* calendar = f.page->findChild<QCalendarWidget*>(QStringLiteral("MonthView1"));
+        QVERIFY(!calendar->isVisible());
+        QTest::mouseClick(f.page->findChild<QPushButton*>(QStringLiteral("Command19")), Qt::LeftButton);
+        QVERIFY(calendar->isVisible());
+        QCOMPARE(calendar->geometry().bottom() + 1, f.box(1)->mapTo(f.page, QPoint(0, 0)).y());
+        emit calendar->clicked(QDate(2024, 3, 7));
+        QCOMPARE(f.box(1)->text(), QStringLiteral("2024-03-07"));
+        QVERIFY(!calendar->isVisible());
     }
 };
 
