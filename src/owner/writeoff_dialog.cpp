@@ -1,0 +1,334 @@
+#include "writeoff_dialog.h"
+
+#include "common/code_name_list.h"
+#include "common/mdi_util.h"
+#include "db/clock.h"
+#include "db/login_identity.h"
+#include "ledger_context.h"
+#include "ledger_store.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
+#include "platform/trap_errors.h"
+#include "platform/twips.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace owner {
+
+namespace {
+
+using platform::ErrorWording;
+
+template <typename T> T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent)
+{
+    auto* b = named(new QPushButton(text, parent), name);
+    // No default button: Enter belongs to the amount editor.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+struct Column {
+    const char* header;
+    int blanks; // the header text and this many blanks give the starting width
+    int alignment;
+};
+
+// The grid's format: "^序 |<收款日期      |<项目 ...|<本次结算金额|SK_ID|项目代号".
+const Column kColumns[] = {
+    {"序", 1, platform::AlignCenterCenter},          {"收款日期", 6, platform::AlignLeftCenter},
+    {"项目", 17, platform::AlignLeftCenter},         {"摘要", 41, platform::AlignLeftCenter},
+    {"金额", 14, platform::AlignLeftCenter},         {"余额", 14, platform::AlignLeftCenter},
+    {"本次结算金额", 0, platform::AlignLeftCenter}, {"SK_ID", 0, platform::AlignGeneral},
+    {"项目代号", 0, platform::AlignGeneral},
+};
+constexpr int kColumnCount = int(std::size(kColumns));
+
+} // namespace
+
+WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    MSFlexGrid1 = named(new platform::FlexGrid(this), "MSFlexGrid1");
+    MSFlexGrid1->setFixedHeight(platform::twipsToPixels(4980));
+    DTPicker1 = named(new QDateEdit(this), "DTPicker1");
+    DTPicker1->setCalendarPopup(true);
+    DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    Combo1 = named(new QComboBox(this), "Combo1");
+    Combo2 = named(new QComboBox(this), "Combo2");
+    Text4 = named(new QLineEdit(this), "Text4");
+    Text3 = named(new QPlainTextEdit(this), "Text3");
+    Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text3->setTabChangesFocus(true);
+    Text3->setFixedHeight(56);
+    Combo3 = named(new QComboBox(this), "Combo3");
+    Text5 = named(new QLineEdit(this), "Text5");
+    Command1 = button(QStringLiteral("核销"), "Command1", this);
+    Command2 = button(QStringLiteral("取消"), "Command2", this);
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(8);
+    const auto label = [this](const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    fields->addWidget(label(QStringLiteral("付款日期")), 0, 0);
+    fields->addWidget(DTPicker1, 0, 1);
+    fields->addWidget(label(QStringLiteral("付款人")), 0, 2);
+    fields->addWidget(Combo1, 0, 3);
+    fields->addWidget(label(QStringLiteral("开票类型")), 0, 4);
+    fields->addWidget(Combo2, 0, 5);
+    fields->addWidget(label(QStringLiteral("开票号")), 0, 6);
+    fields->addWidget(Text4, 0, 7);
+    fields->addWidget(label(QStringLiteral("备注")), 1, 0, Qt::AlignTop | Qt::AlignRight);
+    fields->addWidget(Text3, 1, 1, 2, 3);
+    fields->addWidget(label(QStringLiteral("付款方式")), 1, 4);
+    fields->addWidget(Combo3, 1, 5);
+    fields->addWidget(label(QStringLiteral("票据号")), 1, 6);
+    fields->addWidget(Text5, 1, 7);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    fields->addLayout(buttons, 2, 4, 1, 4, Qt::AlignBottom);
+    for (int c : {1, 3, 5, 7})
+        fields->setColumnStretch(c, 1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->addWidget(MSFlexGrid1);
+    outer->addLayout(fields);
+    setFixedSize(platform::twipsToPixels(10515), platform::twipsToPixels(6735));
+
+    // The in-cell editor floats over column 6; it takes no place in the layout.
+    Text1 = named(new QLineEdit(this), "Text1");
+    Text1->setFrame(false);
+    QPalette light = Text1->palette();
+    light.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xFF));
+    Text1->setPalette(light);
+    Text1->hide();
+    Text1->installEventFilter(this);
+
+    MSFlexGrid1->setCols(kColumnCount);
+    MSFlexGrid1->setFixedRows(1);
+    MSFlexGrid1->setFixedCols(1);
+    MSFlexGrid1->setRows(1);
+    const QFontMetrics metrics(MSFlexGrid1->font());
+    for (int c = 0; c < kColumnCount; ++c) {
+        const QString header = QString::fromUtf8(kColumns[c].header);
+        MSFlexGrid1->setTextMatrix(0, c, header);
+        MSFlexGrid1->setColAlignment(c, kColumns[c].alignment);
+        const QString sized = header + QString(kColumns[c].blanks, u' ');
+        MSFlexGrid1->setColWidth(c, platform::pixelsToTwips(metrics.horizontalAdvance(sized) + 8));
+    }
+
+    connect(MSFlexGrid1, &platform::FlexGrid::cellClicked, this, [this](int row, int col) { cellClicked(row, col); });
+    connect(Command1, &QPushButton::clicked, this, [this] { writeOff(); });
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void WriteOffDialog::showEvent(QShowEvent* event)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        load();
+    }
+    QDialog::showEvent(event);
+}
+
+bool WriteOffDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            commitAmount();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void WriteOffDialog::initGrid()
+{
+    MSFlexGrid1->setRows(1);
+    for (int c = 0; c <= kAmountCol; ++c)
+        MSFlexGrid1->setFixedAlignment(c, platform::AlignCenterCenter);
+    MSFlexGrid1->setColWidth(kColumnCount - 1, 0);
+    MSFlexGrid1->setColWidth(kColumnCount - 2, 0);
+}
+
+void WriteOffDialog::load()
+{
+    platform::trapErrors([&] {
+        CenterInMdiClient(this);
+        DTPicker1->setDate(db::today());
+        initGrid();
+        readOpenReceipts(party(), [&](const OpenReceipt& r) {
+            const int number = MSFlexGrid1->rows();
+            MSFlexGrid1->addItem({QString::number(number),
+                                  r.date.isValid() ? r.date.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                                  r.itemName, r.summary, r.amount.toString(), r.remainder.toString(), QString(),
+                                  QString::number(r.receiptId), r.itemCode});
+        });
+        QList<CodeName> me;
+        if (auto entry = operatorEntry(db::loginIdentity().employeeNo))
+            me.append(*entry);
+        common::CodeNameList::fill(Combo1, me, true);
+        Combo1->setCurrentIndex(0);
+        common::CodeNameList::fill(Combo2, invoiceTypes(), true);
+        Combo2->setCurrentIndex(0);
+        common::CodeNameList::fill(Combo3, paymentMethods(), true);
+        Combo3->setCurrentIndex(0);
+    });
+}
+
+void WriteOffDialog::placeEditor(int row)
+{
+    const QModelIndex cell = MSFlexGrid1->model()->index(row, kAmountCol);
+    MSFlexGrid1->scrollTo(cell);
+    const QRect rect = MSFlexGrid1->visualRect(cell);
+    Text1->setGeometry(QRect(MSFlexGrid1->viewport()->mapTo(this, rect.topLeft()), rect.size()));
+    Text1->setText(MSFlexGrid1->textMatrix(row, kAmountCol));
+    m_editorRow = row;
+    Text1->show();
+    Text1->raise();
+    Text1->selectAll();
+    Text1->setFocus();
+}
+
+void WriteOffDialog::cellClicked(int row, int col)
+{
+    platform::trapErrors([&] {
+        if (MSFlexGrid1->rows() <= 1)
+            return;
+        if (col == kAmountCol)
+            placeEditor(row);
+        else
+            Text1->hide();
+        MSFlexGrid1->selectRow(row);
+    });
+}
+
+void WriteOffDialog::commitAmount()
+{
+    platform::trapErrors([&] {
+        const int row = m_editorRow;
+        const QString text = Text1->text();
+        std::optional<db::Money> amount;
+        if (!text.isEmpty()) {
+            amount = db::Money::parse(text);
+            if (!amount) {
+                platform::info(QStringLiteral("输入格式不正确，请输入正确金额"));
+                Text1->selectAll();
+                return;
+            }
+            const QString remainder = MSFlexGrid1->textMatrix(row, kRemainderCol);
+            if (*amount > db::Money::parse(remainder).value_or(db::Money())) {
+                platform::info(QStringLiteral("输入金额不能大于余额(") + remainder + u')');
+                Text1->selectAll();
+                return;
+            }
+        }
+        MSFlexGrid1->setTextMatrix(row, kAmountCol, amount ? amount->toString() : QString());
+        if (row == MSFlexGrid1->rows() - 1) {
+            Text1->hide();
+            Command1->setFocus();
+        } else {
+            placeEditor(row + 1);
+        }
+    });
+}
+
+void WriteOffDialog::writeOff()
+{
+    if (MSFlexGrid1->rows() <= 1)
+        return;
+    using common::CodeNameList;
+    platform::trapErrors([&] {
+        WriteOffFields fields;
+        fields.date = DTPicker1->date();
+        fields.payer = CodeNameList::code(Combo1->currentText());
+        fields.invoiceType = CodeNameList::code(Combo2->currentText());
+        fields.invoiceNo = Text4->text();
+        fields.method = CodeNameList::code(Combo3->currentText());
+        fields.billNo = Text5->text();
+        fields.remark = Text3->toPlainText();
+
+        const int cols = MSFlexGrid1->cols();
+        std::vector<WriteOffLine> lines;
+        std::vector<int> lineRows;
+        for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
+            const QString text = MSFlexGrid1->textMatrix(r, kAmountCol);
+            if (text.isEmpty())
+                continue;
+            const auto amount = db::Money::parse(text);
+            if (!amount)
+                throw db::DbError(13, QStringLiteral("类型不匹配：%1").arg(text));
+            lines.push_back({MSFlexGrid1->textMatrix(r, cols - 2).toLongLong(), MSFlexGrid1->textMatrix(r, cols - 1),
+                             MSFlexGrid1->textMatrix(r, 3), *amount});
+            lineRows.push_back(r);
+        }
+
+        // The receipts are read again inside the transaction: someone may have written them off meanwhile.
+        if (const auto refused =
+                owner::writeOff(party(), lines, fields, db::loginIdentity().employeeNo, db::now())) {
+            const int row = lineRows[size_t(refused->line)];
+            const QString remainder = refused->freshRemainder.toString();
+            MSFlexGrid1->setTextMatrix(row, kRemainderCol, remainder);
+            MSFlexGrid1->selectRow(row);
+            platform::info(QStringLiteral("输入金额不能大于余额(") + remainder + u')');
+            return;
+        }
+        refreshPayments();
+        if (!lines.empty())
+            platform::info(QStringLiteral("核销代收代付成功"));
+        accept();
+    });
+}
+
+FrmZhDSDF::FrmZhDSDF(LedgerContext& context, QWidget* parent)
+    : WriteOffDialog(QStringLiteral("业主代收代付"), parent), m_context(context)
+{
+    setObjectName(QStringLiteral("FrmZhDSDF"));
+}
+
+PayoutParty FrmZhDSDF::party() const { return PayoutParty::owner(m_ZH_ID, m_GYD_DH); }
+
+void FrmZhDSDF::refreshPayments() { m_context.ZH_FkRecord(); }
+
+void openWriteOff(LedgerContext& context)
+{
+    platform::trapErrors([&] {
+        const auto ownerId = context.currentOwnerId();
+        if (!ownerId) {
+            platform::info(QStringLiteral("请选择需要付款的业主"));
+            return;
+        }
+        FrmZhDSDF dialog(context, context.ledgerWindow());
+        // Payouts go to the office the owner was picked under, not whatever the office list shows now.
+        dialog.setGYD_DH(context.ownerOfficeCode());
+        dialog.setZH_ID(*ownerId);
+        dialog.exec();
+    });
+}
+
+} // namespace owner
