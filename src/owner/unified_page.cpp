@@ -167,6 +167,7 @@ UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(c
 
     MonthView1 = new QCalendarWidget(this);
     MonthView1->setObjectName(QStringLiteral("MonthView1"));
+    MonthView1->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     MonthView1->setSelectedDate(db::today());
     MonthView1->adjustSize();
     MonthView1->hide();

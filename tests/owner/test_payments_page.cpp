@@ -4,7 +4,11 @@
 #include "owner/payments_store.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
+#include "common/export_dialog.h"
 #include "test_database.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -13,6 +17,21 @@
 using platform::Answer;
 
 namespace {
+
+// Presses a button that opens a modal dialog and hands the dialog, once up, to check; then closes it.
+template <typename Check> bool answerModal(QAbstractButton* button, Check check)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            seen = true;
+            check(dialog);
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return seen;
+}
 
 QStringList column(const platform::FlexGrid* g, int col)
 {
@@ -168,6 +187,18 @@ private slots:
         QCOMPARE(column(f.grid, 16), (QStringList{"2", "9"}));
     }
 
+    void dialogButtonsNeedAnOwner()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.ctx.owner.reset();
+        platform::MessageRecorder rec;
+        f.click("Command14");
+        f.click("Command15");
+        QCOMPARE(rec.texts(), (QStringList{"请选择需要付款的业主", "请选择需要付款的业主"}));
+    }
+
     void exitClosesTheWindow()
     {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
@@ -176,6 +207,20 @@ private slots:
         QVERIFY(f.ctx.window.isVisible());
         f.click("Command16");
         QVERIFY(!f.ctx.window.isVisible());
+    }
+
+    void exportHandsTheGridToTheExportDialog()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        // An empty list still opens the dialog.
+        const bool opened = answerModal(f.page->findChild<QPushButton*>(QStringLiteral("Command12")), [&](QDialog* d) {
+            auto* dialog = qobject_cast<common::frmToExcel*>(d);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->Grid, f.grid);
+        });
+        QVERIFY(opened);
     }
 };
 

@@ -6,7 +6,11 @@
 #include "owner/unified_store.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
+#include "common/export_dialog.h"
 #include "test_database.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -21,6 +25,21 @@ using db::Money;
 using platform::Answer;
 
 namespace {
+
+// Presses a button that opens a modal dialog and hands the dialog, once up, to check; then closes it.
+template <typename Check> bool answerModal(QAbstractButton* button, Check check)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            seen = true;
+            check(dialog);
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return seen;
+}
 
 const QString kGone = QStringLiteral("该付款记录已不存在，可能已被其他用户删除。");
 
@@ -440,6 +459,20 @@ private slots:
         emit calendar->clicked(QDate(2024, 3, 7));
         QCOMPARE(f.box(1)->text(), QStringLiteral("2024-03-07"));
         QVERIFY(!calendar->isVisible());
+    }
+
+    void exportHandsTheGridToTheExportDialog()
+    {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        // An empty list still opens the dialog.
+        const bool opened = answerModal(f.button(2), [&](QDialog* d) {
+            auto* dialog = qobject_cast<common::frmToExcel*>(d);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->Grid, f.grid);
+        });
+        QVERIFY(opened);
     }
 };
 
