@@ -21,8 +21,7 @@ namespace {
 
 #ifdef Q_OS_WIN
 // A text value of a machine-wide registry key; empty when the key or value is missing.
-QString GetKeyValue(const QString& key, const QString& valueName)
-{
+QString GetKeyValue(const QString& key, const QString& valueName) {
     QSettings reg(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key, QSettings::NativeFormat);
     const QVariant v = reg.value(valueName);
     return v.typeId() == QMetaType::QString ? v.toString() : QString();
@@ -30,10 +29,10 @@ QString GetKeyValue(const QString& key, const QString& valueName)
 #endif
 
 // The program to start, or empty when this machine has none.
-QString systemInfoProgram()
-{
+QString systemInfoProgram() {
 #ifdef Q_OS_WIN
-    const QString path = GetKeyValue(QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH"));
+    const QString path =
+        GetKeyValue(QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH"));
     if (!path.isEmpty())
         return path;
     const QString folder =
@@ -44,8 +43,8 @@ QString systemInfoProgram()
     return {};
 #else
     // Desktop programs that show the machine's hardware and system details.
-    for (const QString& name : {QStringLiteral("hardinfo"), QStringLiteral("kinfocenter"),
-                                QStringLiteral("gnome-system-monitor")}) {
+    for (const QString& name :
+         {QStringLiteral("hardinfo"), QStringLiteral("kinfocenter"), QStringLiteral("gnome-system-monitor")}) {
         const QString path = QStandardPaths::findExecutable(name);
         if (!path.isEmpty())
             return path;
@@ -56,8 +55,7 @@ QString systemInfoProgram()
 
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent) : QWidget(parent)
-{
+frmAbout::frmAbout(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于Velmora"));
     setFixedSize(platform::twipsToPixels(8640), platform::twipsToPixels(7080));
@@ -93,18 +91,15 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent)
     cmdSysInfo->setGeometry(twipsRect(6600, 6300, 1560, 450));
     cmdSysInfo->setAutoDefault(true);
 
-    Label7->setText(QStringLiteral("Velmora V%1.%2.%3")
-                        .arg(app::kVersionMajor)
-                        .arg(app::kVersionMinor)
-                        .arg(app::kVersionPatch));
+    Label7->setText(
+        QStringLiteral("Velmora V%1.%2.%3").arg(app::kVersionMajor).arg(app::kVersionMinor).arg(app::kVersionPatch));
     lblTitle->setText(QStringLiteral("Velmora的一部分"));
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 }
 
-void frmAbout::showEvent(QShowEvent* event)
-{
+void frmAbout::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_placed) {
         m_placed = true;
@@ -112,16 +107,14 @@ void frmAbout::showEvent(QShowEvent* event)
     }
 }
 
-void frmAbout::cmdOK_Click()
-{
+void frmAbout::cmdOK_Click() {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->close();
     else
         close();
 }
 
-void frmAbout::keyPressEvent(QKeyEvent* event)
-{
+void frmAbout::keyPressEvent(QKeyEvent* event) {
     // Enter and Esc both press the OK button (a focused button takes Enter itself).
     switch (event->key()) {
     case Qt::Key_Return:
@@ -134,8 +127,7 @@ void frmAbout::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void frmAbout::StartSysInfo()
-{
+void frmAbout::StartSysInfo() {
     const QString program = systemInfoProgram();
     if (!program.isEmpty() && platform::startProgram(program))
         return;

@@ -15,8 +15,7 @@
 
 namespace {
 
-int usage()
-{
+int usage() {
     std::fputs("usage: velmora-admin init-db DBFILE SQLDIR\n"
                "       velmora-admin set-server SVR\n"
                "       velmora-admin set-superuser NAME   (password read twice from the terminal)\n",
@@ -26,8 +25,7 @@ int usage()
 
 // Builds the database beside its final name and moves it there only when every script ran, so a failed run
 // leaves nothing that a later run would take for a finished database.
-int initDb(const QString& dbFile, const QString& sqlDir)
-{
+int initDb(const QString& dbFile, const QString& sqlDir) {
     if (QFileInfo::exists(dbFile)) {
         std::fprintf(stderr, "%s exists already; nothing done\n", qPrintable(dbFile));
         return 1;
@@ -70,8 +68,7 @@ int initDb(const QString& dbFile, const QString& sqlDir)
     return 0;
 }
 
-int setServer(const QString& server)
-{
+int setServer(const QString& server) {
     db::DbSettings s = db::readDbSettings();
     s.server = server;
     db::writeDbSettings(s);
@@ -79,8 +76,7 @@ int setServer(const QString& server)
 }
 
 // Reads one line; from a terminal the typed characters are not echoed.
-bool readSecret(const char* prompt, QString& out)
-{
+bool readSecret(const char* prompt, QString& out) {
     const bool tty = isatty(STDIN_FILENO);
     termios saved{};
     if (tty) {
@@ -102,8 +98,7 @@ bool readSecret(const char* prompt, QString& out)
     return ok;
 }
 
-int setSuperUser(const QString& name)
-{
+int setSuperUser(const QString& name) {
     QString first, second;
     if (!readSecret("Password: ", first) || !readSecret("Repeat password: ", second)) {
         std::fputs("no password read; nothing changed\n", stderr);
@@ -121,8 +116,7 @@ int setSuperUser(const QString& name)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && args[0] == QStringLiteral("init-db"))

@@ -17,24 +17,23 @@ constexpr int kTailWidth = 4000;
 
 } // namespace
 
-BannerStrip::BannerStrip(const QImage& banner, QWidget* parent) : QWidget(parent), m_banner(banner)
-{
+BannerStrip::BannerStrip(const QImage& banner, QWidget* parent) : QWidget(parent), m_banner(banner) {
     setObjectName(QStringLiteral("Picture1"));
     setFixedHeight(twipsToPixels(kStripHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QSize BannerStrip::sizeHint() const { return {m_banner.width(), twipsToPixels(kStripHeight)}; }
+QSize BannerStrip::sizeHint() const {
+    return {m_banner.width(), twipsToPixels(kStripHeight)};
+}
 
-void BannerStrip::resizeEvent(QResizeEvent* event)
-{
+void BannerStrip::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     redraw();
 }
 
-void BannerStrip::redraw()
-{
+void BannerStrip::redraw() {
     m_surface = QImage(size(), QImage::Format_RGB32);
     m_surface.fill(palette().color(QPalette::Window));
     m_sliceLefts.clear();
@@ -61,8 +60,7 @@ void BannerStrip::redraw()
     update();
 }
 
-void BannerStrip::paintEvent(QPaintEvent* event)
-{
+void BannerStrip::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawImage(event->rect(), m_surface, event->rect());
 }

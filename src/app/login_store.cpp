@@ -9,8 +9,7 @@ namespace app {
 namespace {
 
 // The password column is compared without the spaces typed around the password; only blanks count.
-QString trimBlanks(const QString& s)
-{
+QString trimBlanks(const QString& s) {
     qsizetype first = 0, last = s.size();
     while (first < last && s.at(first) == u' ')
         ++first;
@@ -19,17 +18,16 @@ QString trimBlanks(const QString& s)
     return s.mid(first, last - first);
 }
 
-const QString kPostJoins = QStringLiteral(
-    " FROM 岗位员工new"
-    " INNER JOIN 岗位信息new ON 岗位员工new.岗位代号 = 岗位信息new.岗位代号"
-    " INNER JOIN 职能部门new ON 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"
-    " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号"
-    " INNER JOIN 职能部门类别 ON 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
-    " INNER JOIN 员工档案 ON 岗位员工new.员工代号 = 员工档案.工号"
-    " WHERE 岗位员工new.员工代号 = ? AND 员工档案.离职日期 IS NULL AND 岗位员工new.离岗日期 IS NULL");
+const QString kPostJoins =
+    QStringLiteral(" FROM 岗位员工new"
+                   " INNER JOIN 岗位信息new ON 岗位员工new.岗位代号 = 岗位信息new.岗位代号"
+                   " INNER JOIN 职能部门new ON 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"
+                   " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号"
+                   " INNER JOIN 职能部门类别 ON 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
+                   " INNER JOIN 员工档案 ON 岗位员工new.员工代号 = 员工档案.工号"
+                   " WHERE 岗位员工new.员工代号 = ? AND 员工档案.离职日期 IS NULL AND 岗位员工new.离岗日期 IS NULL");
 
-QString requiredText(const QSqlQuery& q, int column)
-{
+QString requiredText(const QSqlQuery& q, int column) {
     const QVariant v = q.value(column);
     if (v.isNull())
         throw db::DbError(94, QStringLiteral("无效使用 Null"));
@@ -38,21 +36,18 @@ QString requiredText(const QSqlQuery& q, int column)
 
 } // namespace
 
-QString PostChoice::entryText() const
-{
+QString PostChoice::entryText() const {
     return identity.deptName + u' ' + identity.postName +
            (mainPost ? QStringLiteral("(主要)") : QStringLiteral("(兼职)"));
 }
 
-bool credentialsMatch(const QString& userId, const QString& password)
-{
+bool credentialsMatch(const QString& userId, const QString& password) {
     return !db::scalar(QStringLiteral("SELECT 1 FROM 员工档案 WHERE 工号 = ? AND 帐号密码 = ?"),
                        {userId, trimBlanks(password)})
                 .isNull();
 }
 
-QList<PostChoice> currentPosts(const QString& userId)
-{
+QList<PostChoice> currentPosts(const QString& userId) {
     QSqlQuery q = db::exec(QStringLiteral("SELECT 员工档案.姓名, 职能部门类别.部门类别代号, 职能部门类别.部门类别名称,"
                                           " 岗位类别.岗位类别编号, 岗位类别.岗位类别名称,"
                                           " 职能部门new.职能部门编号, 职能部门new.职能部门名称,"
@@ -80,19 +75,21 @@ QList<PostChoice> currentPosts(const QString& userId)
 }
 
 namespace {
-QString& commandLineStore()
-{
+QString& commandLineStore() {
     static QString text;
     return text;
 }
 } // namespace
 
-void setLaunchCommandLine(const QString& commandLine) { commandLineStore() = commandLine; }
+void setLaunchCommandLine(const QString& commandLine) {
+    commandLineStore() = commandLine;
+}
 
-const QString& launchCommandLine() { return commandLineStore(); }
+const QString& launchCommandLine() {
+    return commandLineStore();
+}
 
-bool launchIdentityHolds(const db::LoginIdentity& identity)
-{
+bool launchIdentityHolds(const db::LoginIdentity& identity) {
     // The super-user exists only through the settings; the launcher cannot hand it over.
     if (identity.employeeNo == QStringLiteral("超级用户"))
         return false;

@@ -24,8 +24,7 @@ using platform::twipsRect;
 
 namespace {
 
-QString trimBlanks(const QString& s)
-{
+QString trimBlanks(const QString& s) {
     qsizetype first = 0, last = s.size();
     while (first < last && s.at(first) == u' ')
         ++first;
@@ -34,13 +33,11 @@ QString trimBlanks(const QString& s)
     return s.mid(first, last - first);
 }
 
-void message(const QString& text, platform::Icon icon = platform::Icon::Information)
-{
+void message(const QString& text, platform::Icon icon = platform::Icon::Information) {
     platform::msgBox(text, platform::Buttons::Ok, icon);
 }
 
-QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& caption, const QString& picture)
-{
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& caption, const QString& picture) {
     auto* b = new QPushButton(parent);
     b->setObjectName(name);
     const QPixmap pm(picture);
@@ -54,16 +51,14 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& 
 }
 
 // Assistive technology names each box after its label.
-void nameByLabel(QLabel* label, QWidget* box)
-{
+void nameByLabel(QLabel* label, QWidget* box) {
     label->setBuddy(box);
     box->setAccessibleName(label->text());
 }
 
 } // namespace
 
-frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-{
+frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Velmora"));
     setFixedSize(platform::twipsToPixels(5115), platform::twipsToPixels(3420));
@@ -90,7 +85,8 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     nameByLabel(lblUser, TxtUser);
     nameByLabel(lblPassword, txtPassword);
 
-    cmdOK = pictureButton(this, QStringLiteral("cmdOK"), QStringLiteral("登录"), QStringLiteral(":/assets/login_ok.png"));
+    cmdOK =
+        pictureButton(this, QStringLiteral("cmdOK"), QStringLiteral("登录"), QStringLiteral(":/assets/login_ok.png"));
     cmdOK->setGeometry(twipsRect(1380, 2430, 1200, 420));
     cmdCancel = pictureButton(this, QStringLiteral("cmdCancel"), QStringLiteral("取消"),
                               QStringLiteral(":/assets/login_cancel.png"));
@@ -129,8 +125,7 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 }
 
-void frmLogin::startUp(const QString& commandLine)
-{
+void frmLogin::startUp(const QString& commandLine) {
     app::setLaunchCommandLine(commandLine);
     db::LoginIdentity fromLauncher;
     if (!commandLine.isEmpty() && db::LoginIdentity::fromFields(commandLine.split(u','), fromLauncher)) {
@@ -159,8 +154,7 @@ void frmLogin::startUp(const QString& commandLine)
     TxtUser->setFocus();
 }
 
-void frmLogin::cmdOK_Click()
-{
+void frmLogin::cmdOK_Click() {
     const QString user = TxtUser->text();
     if (user.isEmpty()) {
         message(QStringLiteral("用户名不能为空!"));
@@ -215,8 +209,7 @@ void frmLogin::cmdOK_Click()
     Label2->raise();
 }
 
-void frmLogin::List1_DblClick()
-{
+void frmLogin::List1_DblClick() {
     const QList<QListWidgetItem*> selected = List1->selectedItems();
     if (selected.isEmpty())
         return;
@@ -224,17 +217,19 @@ void frmLogin::List1_DblClick()
     if (row < 0 || row >= m_posts.size())
         return;
     const db::LoginIdentity& p = m_posts.at(row).identity;
-    db::loginIdentity() = {trimBlanks(p.employeeNo),       trimBlanks(p.employeeName),    trimBlanks(p.deptCode),
-                           trimBlanks(p.deptName),         trimBlanks(p.postCode),        trimBlanks(p.postName),
+    db::loginIdentity() = {trimBlanks(p.employeeNo),       trimBlanks(p.employeeName),
+                           trimBlanks(p.deptCode),         trimBlanks(p.deptName),
+                           trimBlanks(p.postCode),         trimBlanks(p.postName),
                            trimBlanks(p.deptCategoryCode), trimBlanks(p.deptCategoryName),
                            trimBlanks(p.postCategoryCode), trimBlanks(p.postCategoryName)};
     showMainWindow();
 }
 
-void frmLogin::cmdCancel_Click() { app::endProgram(0); }
+void frmLogin::cmdCancel_Click() {
+    app::endProgram(0);
+}
 
-void frmLogin::showMainWindow()
-{
+void frmLogin::showMainWindow() {
     // The password is not kept once the attempt has succeeded.
     txtPassword->clear();
     app::showMainWindow();
@@ -242,8 +237,7 @@ void frmLogin::showMainWindow()
     close();
 }
 
-bool frmLogin::eventFilter(QObject* watched, QEvent* event)
-{
+bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == TxtUser || watched == txtPassword) {
         auto* box = static_cast<QLineEdit*>(watched);
         if (event->type() == QEvent::FocusIn) {
@@ -267,8 +261,7 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmLogin::keyPressEvent(QKeyEvent* event)
-{
+void frmLogin::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         cmdCancel->click();
         return;
@@ -276,8 +269,7 @@ void frmLogin::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void frmLogin::closeEvent(QCloseEvent* event)
-{
+void frmLogin::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!m_handedOver)
         app::endProgram(0);

@@ -33,16 +33,14 @@ struct Menu {
     std::vector<Command> commands;
 };
 
-QPointer<MDIForm1>& theMainWindow()
-{
+QPointer<MDIForm1>& theMainWindow() {
     static QPointer<MDIForm1> window;
     return window;
 }
 
 } // namespace
 
-MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent)
-{
+MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("物业管理Corvane"));
     m_backgroundFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("MDI.BMP"));
@@ -62,11 +60,20 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent)
     setMdiClient(m_area);
 
     const std::vector<Menu> menus = {
-        {u"基本设置L", u"基本设置", {{u"项目设置", u"frm项目设置"}, {u"开票类型设置", u"frm开票类型设置"}, {u"收款方式设置", u"frm收款方式设置"}}},
-        {u"收支管理L", u"收支管理", {{u"业主收支管理", u"frm业主收支管理"}, {u"员工收支管理", u"frm员工收支管理"}, {u"其他收支管理", u"frm其他收支管理"}}},
-        {u"统计报表L", u"统计报表",
-         {{u"业主收支统计表", u"frm业主收支统计表"}, {u"员工收支统计表", u"frm员工收支统计表"},
-          {u"其他收支统计表", u"frm其他收支统计表"}, {u"汇总统计", u"frm汇总统计"}}},
+        {u"基本设置L",
+         u"基本设置",
+         {{u"项目设置", u"frm项目设置"}, {u"开票类型设置", u"frm开票类型设置"}, {u"收款方式设置", u"frm收款方式设置"}}},
+        {u"收支管理L",
+         u"收支管理",
+         {{u"业主收支管理", u"frm业主收支管理"},
+          {u"员工收支管理", u"frm员工收支管理"},
+          {u"其他收支管理", u"frm其他收支管理"}}},
+        {u"统计报表L",
+         u"统计报表",
+         {{u"业主收支统计表", u"frm业主收支统计表"},
+          {u"员工收支统计表", u"frm员工收支统计表"},
+          {u"其他收支统计表", u"frm其他收支统计表"},
+          {u"汇总统计", u"frm汇总统计"}}},
         {u"退出系统", u"退出系统", {{u"退出", nullptr}}},
         {u"关于", u"关于", {{u"关于软件", nullptr}}},
     };
@@ -86,14 +93,12 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent)
     connect(findChild<QAction*>(QStringLiteral("关于软件")), &QAction::triggered, this, &MDIForm1::showAbout);
 }
 
-MDIForm1::~MDIForm1()
-{
+MDIForm1::~MDIForm1() {
     if (mdiClient() == m_area)
         setMdiClient(nullptr);
 }
 
-QMdiSubWindow* MDIForm1::findWindow(const QString& formName) const
-{
+QMdiSubWindow* MDIForm1::findWindow(const QString& formName) const {
     for (QMdiSubWindow* sub : m_area->subWindowList()) {
         if (sub->widget() && sub->widget()->objectName() == formName)
             return sub;
@@ -101,21 +106,19 @@ QMdiSubWindow* MDIForm1::findWindow(const QString& formName) const
     return nullptr;
 }
 
-QMdiSubWindow* MDIForm1::openWindow(const QString& formName)
-{
+QMdiSubWindow* MDIForm1::openWindow(const QString& formName) {
     const app::WindowFactory factory = app::windowFactory(formName);
     if (!factory && !findWindow(formName))
         return nullptr;
     return showOne(formName, factory, true);
 }
 
-QMdiSubWindow* MDIForm1::showAbout()
-{
-    return showOne(QStringLiteral("frmAbout"), [] { return new frmAbout; }, false);
+QMdiSubWindow* MDIForm1::showAbout() {
+    return showOne(
+        QStringLiteral("frmAbout"), [] { return new frmAbout; }, false);
 }
 
-QMdiSubWindow* MDIForm1::showOne(const QString& formName, const std::function<QWidget*()>& create, bool hourglass)
-{
+QMdiSubWindow* MDIForm1::showOne(const QString& formName, const std::function<QWidget*()>& create, bool hourglass) {
     std::optional<platform::Hourglass> wait;
     if (hourglass)
         wait.emplace();
@@ -152,14 +155,12 @@ QMdiSubWindow* MDIForm1::showOne(const QString& formName, const std::function<QW
     return sub;
 }
 
-void MDIForm1::setBackgroundFile(const QString& path)
-{
+void MDIForm1::setBackgroundFile(const QString& path) {
     m_backgroundFile = path;
     rebuildBackground();
 }
 
-void MDIForm1::rebuildBackground()
-{
+void MDIForm1::rebuildBackground() {
     const QSize size = m_area->viewport()->size();
     if (isMinimized() || size.isEmpty())
         return;
@@ -176,8 +177,7 @@ void MDIForm1::rebuildBackground()
     m_area->setBackground(QBrush(m_background));
 }
 
-bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
-{
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
         rebuildBackground();
     } else if (event->type() == QEvent::Hide) {
@@ -189,23 +189,20 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MDIForm1::changeEvent(QEvent* event)
-{
+void MDIForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && !isMinimized())
         rebuildBackground();
 }
 
-void MDIForm1::closeEvent(QCloseEvent* event)
-{
+void MDIForm1::closeEvent(QCloseEvent* event) {
     event->accept();
     app::endProgram(0);
 }
 
 namespace app {
 
-MDIForm1* showMainWindow()
-{
+MDIForm1* showMainWindow() {
     QPointer<MDIForm1>& w = theMainWindow();
     if (!w) {
         w = new MDIForm1;
@@ -217,6 +214,8 @@ MDIForm1* showMainWindow()
     return w;
 }
 
-MDIForm1* mainWindow() { return theMainWindow(); }
+MDIForm1* mainWindow() {
+    return theMainWindow();
+}
 
 } // namespace app

@@ -6,16 +6,14 @@ namespace app {
 
 namespace {
 
-ProgramEndHandler& handler()
-{
+ProgramEndHandler& handler() {
     static ProgramEndHandler h;
     return h;
 }
 
 } // namespace
 
-void endProgram(int exitCode)
-{
+void endProgram(int exitCode) {
     if (handler()) {
         handler()(exitCode);
         return;
@@ -23,8 +21,7 @@ void endProgram(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
-ProgramEndHandler setProgramEndHandler(ProgramEndHandler h)
-{
+ProgramEndHandler setProgramEndHandler(ProgramEndHandler h) {
     ProgramEndHandler previous = std::move(handler());
     handler() = std::move(h);
     return previous;

@@ -6,21 +6,23 @@ namespace app {
 
 namespace {
 
-QHash<QString, WindowFactory>& factories()
-{
+QHash<QString, WindowFactory>& factories() {
     static QHash<QString, WindowFactory> map;
     return map;
 }
 
 } // namespace
 
-void registerWindowFactory(const QString& formName, WindowFactory factory)
-{
+void registerWindowFactory(const QString& formName, WindowFactory factory) {
     factories().insert(formName, std::move(factory));
 }
 
-void unregisterWindowFactory(const QString& formName) { factories().remove(formName); }
+void unregisterWindowFactory(const QString& formName) {
+    factories().remove(formName);
+}
 
-WindowFactory windowFactory(const QString& formName) { return factories().value(formName); }
+WindowFactory windowFactory(const QString& formName) {
+    return factories().value(formName);
+}
 
 } // namespace app

@@ -4,8 +4,7 @@
 #include "db/settings.h"
 #include "platform/message_box.h"
 
-bool OpenDatabase(const QString& user, const QString& password, const QString& database, const QString& server)
-{
+bool OpenDatabase(const QString& user, const QString& password, const QString& database, const QString& server) {
     const std::optional<QString> error = db::openConnection(user, password, database, server, 30);
     if (!error)
         return true;
@@ -14,8 +13,7 @@ bool OpenDatabase(const QString& user, const QString& password, const QString& d
     return false;
 }
 
-bool ConnectFromRegistry()
-{
+bool ConnectFromRegistry() {
     const db::DbSettings s = db::readDbSettings();
     if (OpenDatabase(s.user, s.password, s.database, s.server))
         return true;

@@ -6,20 +6,22 @@
 
 namespace {
 
-QPointer<QMdiArea>& client()
-{
+QPointer<QMdiArea>& client() {
     static QPointer<QMdiArea> area;
     return area;
 }
 
 } // namespace
 
-void setMdiClient(QMdiArea* area) { client() = area; }
+void setMdiClient(QMdiArea* area) {
+    client() = area;
+}
 
-QMdiArea* mdiClient() { return client().data(); }
+QMdiArea* mdiClient() {
+    return client().data();
+}
 
-void CenterInMdiClient(QWidget* form)
-{
+void CenterInMdiClient(QWidget* form) {
     QMdiArea* area = mdiClient();
     if (!form || !area)
         return;

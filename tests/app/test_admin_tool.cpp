@@ -14,8 +14,7 @@ struct Run {
     QString err;
 };
 
-Run admin(const QStringList& args, const QByteArray& input = {})
-{
+Run admin(const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
     p.start(QStringLiteral(VELMORA_ADMIN), args);
     p.write(input);
@@ -24,9 +23,9 @@ Run admin(const QStringList& args, const QByteArray& input = {})
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
-QSettings store()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+QSettings store() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                     QStringLiteral("Velmora"));
 }
 
 } // namespace
@@ -37,8 +36,7 @@ class TestAdminTool : public QObject {
 private slots:
     void init() { store().clear(); }
 
-    void setServerKeepsTheOtherValues()
-    {
+    void setServerKeepsTheOtherValues() {
         db::writeDbSettings({QStringLiteral("old"), QStringLiteral("sa"), QStringLiteral("pw"), QStringLiteral("WY")});
         QCOMPARE(admin({QStringLiteral("set-server"), QStringLiteral("sqlite:/tmp/x.db")}).code, 0);
         store().sync();
@@ -49,8 +47,7 @@ private slots:
         QCOMPARE(s.database, QStringLiteral("WY"));
     }
 
-    void setSuperUserStoresOnlyAHash()
-    {
+    void setSuperUserStoresOnlyAHash() {
         const Run r = admin({QStringLiteral("set-superuser"), QStringLiteral("admin")}, "pa ss\npa ss\n");
         QCOMPARE(r.code, 0);
         QVERIFY(!r.err.contains(QStringLiteral("pa ss")));
@@ -64,8 +61,7 @@ private slots:
         QVERIFY(!file.readAll().contains("pa ss"));
     }
 
-    void differingPasswordsChangeNothing()
-    {
+    void differingPasswordsChangeNothing() {
         db::writeSuperUser(QStringLiteral("admin"), QStringLiteral("first"));
         const QString before = db::readSuperUser().passwordHash;
         QCOMPARE(admin({QStringLiteral("set-superuser"), QStringLiteral("root")}, "one\ntwo\n").code, 1);
@@ -75,8 +71,7 @@ private slots:
         QCOMPARE(su.passwordHash, before);
     }
 
-    void initDbBuildsOnlyAWholeDatabase()
-    {
+    void initDbBuildsOnlyAWholeDatabase() {
         QTemporaryDir dir;
         QVERIFY(QFile::copy(QStringLiteral(VELMORA_SCHEMA), dir.filePath(QStringLiteral("schema.sql"))));
         const QString dbFile = dir.filePath(QStringLiteral("v.db"));
@@ -104,8 +99,7 @@ private slots:
         db::closeConnection();
     }
 
-    void unknownCommandIsRefused()
-    {
+    void unknownCommandIsRefused() {
         QCOMPARE(admin({QStringLiteral("drop-db")}).code, 2);
         QCOMPARE(admin({}).code, 2);
     }

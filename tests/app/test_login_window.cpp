@@ -19,17 +19,15 @@ using platform::Icon;
 
 namespace {
 
-QStringList identityValues()
-{
+QStringList identityValues() {
     const db::LoginIdentity& id = db::loginIdentity();
-    return {id.employeeNo,       id.employeeName,     id.deptCode,         id.deptName,         id.postCode,
-            id.postName,         id.deptCategoryCode, id.deptCategoryName, id.postCategoryCode, id.postCategoryName};
+    return {id.employeeNo, id.employeeName,     id.deptCode,         id.deptName,         id.postCode,
+            id.postName,   id.deptCategoryCode, id.deptCategoryName, id.postCategoryCode, id.postCategoryName};
 }
 
 const QStringList kEmpty(10);
 
-void pointSettingsAt(const QString& server)
-{
+void pointSettingsAt(const QString& server) {
     db::DbSettings s;
     s.server = server;
     db::writeDbSettings(s);
@@ -44,16 +42,14 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     QList<int> m_ends;
 
-    void attempt(frmLogin& login, const QString& user, const QString& password)
-    {
+    void attempt(frmLogin& login, const QString& user, const QString& password) {
         login.TxtUser->setText(user);
         login.txtPassword->setText(password);
         QTest::mouseClick(login.cmdOK, Qt::LeftButton);
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         QSettings().clear();
         QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"))
             .clear();
@@ -64,15 +60,13 @@ private slots:
         m_ends.clear();
         app::setProgramEndHandler([this](int code) { m_ends << code; });
     }
-    void cleanup()
-    {
+    void cleanup() {
         delete app::mainWindow();
         app::setProgramEndHandler({});
         m_db.reset();
     }
 
-    void attemptOutcome_data()
-    {
+    void attemptOutcome_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
@@ -81,22 +75,41 @@ private slots:
         const int info = int(Icon::Information), none = int(Icon::None);
         const QString noPost = QStringLiteral("对不起，您没有岗位，请选择系统管理员");
         const QString wrong = QStringLiteral("用户名或密码不正确,请重新输入!");
-        QTest::newRow("empty user id") << "" << "1001" << "用户名不能为空!" << info << "";
-        QTest::newRow("empty password") << "1001" << "" << "密码不能为空!" << info << "";
-        QTest::newRow("blank password is text, and wrong") << "1001" << " " << wrong << info << "";
-        QTest::newRow("wrong password") << "1001" << "1002" << wrong << info << "";
-        QTest::newRow("unknown user") << "9999" << "9999" << wrong << info << "";
-        QTest::newRow("password with blanks around it") << "1001" << "  1001 " << "" << info << "1001";
-        QTest::newRow("one post goes straight in") << "1006" << "1006" << "" << info << "1006";
-        QTest::newRow("ended post skipped") << "1003" << "1003" << "" << info << "1003";
-        QTest::newRow("employee who has left") << "1004" << "1004" << noPost << none << "";
-        QTest::newRow("employee without a post") << "1005" << "1005" << noPost << none << "";
-        QTest::newRow("post without its category") << "2003" << "2003" << noPost << none << "";
-        QTest::newRow("user id typed with its blank, kept without it") << "2001 " << "2001" << "" << info << "2001";
-        QTest::newRow("NULL in a copied column") << "2002" << "2002" << "94 无效使用 Null" << info << "";
+        QTest::newRow("empty user id") << ""
+                                       << "1001"
+                                       << "用户名不能为空!" << info << "";
+        QTest::newRow("empty password") << "1001"
+                                        << ""
+                                        << "密码不能为空!" << info << "";
+        QTest::newRow("blank password is text, and wrong") << "1001"
+                                                           << " " << wrong << info << "";
+        QTest::newRow("wrong password") << "1001"
+                                        << "1002" << wrong << info << "";
+        QTest::newRow("unknown user") << "9999"
+                                      << "9999" << wrong << info << "";
+        QTest::newRow("password with blanks around it") << "1001"
+                                                        << "  1001 "
+                                                        << "" << info << "1001";
+        QTest::newRow("one post goes straight in") << "1006"
+                                                   << "1006"
+                                                   << "" << info << "1006";
+        QTest::newRow("ended post skipped") << "1003"
+                                            << "1003"
+                                            << "" << info << "1003";
+        QTest::newRow("employee who has left") << "1004"
+                                               << "1004" << noPost << none << "";
+        QTest::newRow("employee without a post") << "1005"
+                                                 << "1005" << noPost << none << "";
+        QTest::newRow("post without its category") << "2003"
+                                                   << "2003" << noPost << none << "";
+        QTest::newRow("user id typed with its blank, kept without it") << "2001 "
+                                                                       << "2001"
+                                                                       << "" << info << "2001";
+        QTest::newRow("NULL in a copied column") << "2002"
+                                                 << "2002"
+                                                 << "94 无效使用 Null" << info << "";
     }
-    void attemptOutcome()
-    {
+    void attemptOutcome() {
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, message);
@@ -126,8 +139,7 @@ private slots:
             QCOMPARE(login.txtPassword->text(), password);
     }
 
-    void onePostFillsTheWholeIdentity()
-    {
+    void onePostFillsTheWholeIdentity() {
         platform::MessageRecorder messages;
         frmLogin login;
         login.startUp({});
@@ -137,8 +149,7 @@ private slots:
         QVERIFY(app::mainWindow()->isVisible());
     }
 
-    void severalPostsWaitForADoubleClick()
-    {
+    void severalPostsWaitForADoubleClick() {
         platform::MessageRecorder messages;
         frmLogin login;
         login.startUp({});
@@ -152,7 +163,8 @@ private slots:
         // Nothing selected: a double-click does nothing.
         login.List1->clearSelection();
         login.List1->setCurrentRow(-1);
-        QTest::mouseDClick(login.List1->viewport(), Qt::LeftButton, {}, QPoint(5, login.List1->viewport()->height() - 3));
+        QTest::mouseDClick(login.List1->viewport(), Qt::LeftButton, {},
+                           QPoint(5, login.List1->viewport()->height() - 3));
         QVERIFY(!app::mainWindow());
         QVERIFY(login.isVisible());
 
@@ -166,8 +178,7 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
     }
 
-    void focusOnUserIdHidesThePostList()
-    {
+    void focusOnUserIdHidesThePostList() {
         platform::MessageRecorder messages;
         frmLogin login;
         login.startUp({});
@@ -185,8 +196,7 @@ private slots:
         QCOMPARE(login.List1->count(), 2);
     }
 
-    void enterMovesOnAndNeverLogsIn()
-    {
+    void enterMovesOnAndNeverLogsIn() {
         platform::MessageRecorder messages;
         frmLogin login;
         login.startUp({});
@@ -202,8 +212,7 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
     }
 
-    void passwordIsMaskedAndBoxesAreNamed()
-    {
+    void passwordIsMaskedAndBoxesAreNamed() {
         frmLogin login;
         login.startUp({});
         QCOMPARE(login.txtPassword->echoMode(), QLineEdit::Password);
@@ -222,8 +231,7 @@ private slots:
         }
     }
 
-    void cancelEscAndClosingEndTheProgram()
-    {
+    void cancelEscAndClosingEndTheProgram() {
         platform::MessageRecorder messages;
         frmLogin login;
         login.startUp({});
@@ -235,8 +243,7 @@ private slots:
         QVERIFY(!app::mainWindow());
     }
 
-    void failedConnectionDuringAnAttemptEndsTheProgram()
-    {
+    void failedConnectionDuringAnAttemptEndsTheProgram() {
         platform::MessageRecorder messages;
         frmLogin login;
         login.startUp({});
@@ -252,23 +259,42 @@ private slots:
         QCOMPARE(identityValues(), kEmpty);
     }
 
-    void superUser_data()
-    {
+    void superUser_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("isSuperUser");
-        QTest::newRow("name and password") << "admin" << "s3cret" << "admin" << "s3cret" << true;
-        QTest::newRow("password case counts") << "admin" << "s3cret" << "admin" << "S3cret" << false;
-        QTest::newRow("password blanks count") << "admin" << "s3cret" << "admin" << " s3cret" << false;
-        QTest::newRow("name blanks count") << "admin" << "s3cret" << "admin " << "s3cret" << false;
-        QTest::newRow("no password set") << "admin" << "" << "admin" << "x" << false;
-        QTest::newRow("no name set") << "" << "s3cret" << "x" << "s3cret" << false;
-        QTest::newRow("an employee's own login still works") << "admin" << "s3cret" << "1001" << "1001" << false;
+        QTest::newRow("name and password") << "admin"
+                                           << "s3cret"
+                                           << "admin"
+                                           << "s3cret" << true;
+        QTest::newRow("password case counts") << "admin"
+                                              << "s3cret"
+                                              << "admin"
+                                              << "S3cret" << false;
+        QTest::newRow("password blanks count") << "admin"
+                                               << "s3cret"
+                                               << "admin"
+                                               << " s3cret" << false;
+        QTest::newRow("name blanks count") << "admin"
+                                           << "s3cret"
+                                           << "admin "
+                                           << "s3cret" << false;
+        QTest::newRow("no password set") << "admin"
+                                         << ""
+                                         << "admin"
+                                         << "x" << false;
+        QTest::newRow("no name set") << ""
+                                     << "s3cret"
+                                     << "x"
+                                     << "s3cret" << false;
+        QTest::newRow("an employee's own login still works") << "admin"
+                                                             << "s3cret"
+                                                             << "1001"
+                                                             << "1001" << false;
     }
-    void superUser()
-    {
+    void superUser() {
         QFETCH(QString, name);
         QFETCH(QString, secret);
         QFETCH(QString, user);
@@ -289,8 +315,7 @@ private slots:
         }
     }
 
-    void commandLine_data()
-    {
+    void commandLine_data() {
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<bool>("direct");
         QTest::addColumn<QStringList>("identity");
@@ -311,8 +336,7 @@ private slots:
             << QStringLiteral("1004,赵敏,D0201,翠湖客服组,P33,客服专员,LB02,物业服务,GL02,操作岗") << false << kEmpty;
         QTest::newRow("super-user claimed") << QStringLiteral("超级用户,,,,,,,,,") << false << kEmpty;
     }
-    void commandLine()
-    {
+    void commandLine() {
         QFETCH(QString, commandLine);
         QFETCH(bool, direct);
         QFETCH(QStringList, identity);
@@ -327,8 +351,7 @@ private slots:
         QVERIFY(m_ends.isEmpty());
     }
 
-    void commandLineWithFailingConnectionFallsBackToLogin()
-    {
+    void commandLineWithFailingConnectionFallsBackToLogin() {
         pointSettingsAt(QStringLiteral("sqlite:") + m_db->path() + QStringLiteral(".missing"));
         platform::MessageRecorder messages;
         frmLogin login;

@@ -30,8 +30,7 @@ struct Probe {
     bool maximised = false;
 };
 
-QWidget* makeProbeWindow(Probe& probe, const QString& formName)
-{
+QWidget* makeProbeWindow(Probe& probe, const QString& formName) {
     ++probe.created;
     probe.hourglassWhileLoading =
         QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
@@ -55,8 +54,7 @@ private:
     QAction* command(const QString& name) { return m_window->findChild<QAction*>(name); }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_ends.clear();
         app::setProgramEndHandler([this](int code) { m_ends << code; });
         m_window = std::make_unique<MDIForm1>();
@@ -65,15 +63,13 @@ private slots:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_window.reset();
         app::unregisterWindowFactory(kOwnerForm);
         app::setProgramEndHandler({});
     }
 
-    void menusInOrder()
-    {
+    void menusInOrder() {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("物业管理Corvane"));
         QStringList layout;
         for (QAction* top : m_window->menuBar()->actions()) {
@@ -93,8 +89,7 @@ private slots:
                                       "退出系统=退出系统 退出", "关于=关于 关于软件"}));
     }
 
-    void oneInstancePerWindow()
-    {
+    void oneInstancePerWindow() {
         Probe probe;
         app::registerWindowFactory(kOwnerForm, [&] { return makeProbeWindow(probe, kOwnerForm); });
         command(QStringLiteral("业主收支管理"))->trigger();
@@ -135,16 +130,14 @@ private slots:
         QCOMPARE(probe.created, 3);
     }
 
-    void maximisedWindowOpensMaximised()
-    {
+    void maximisedWindowOpensMaximised() {
         Probe probe;
         probe.maximised = true;
         app::registerWindowFactory(kOwnerForm, [&] { return makeProbeWindow(probe, kOwnerForm); });
         QVERIFY(m_window->openWindow(kOwnerForm)->isMaximized());
     }
 
-    void commandWithoutWindowOpensNothing()
-    {
+    void commandWithoutWindowOpensNothing() {
         platform::MessageRecorder messages;
         for (const char* name : {"项目设置", "开票类型设置", "收款方式设置", "员工收支管理", "其他收支管理",
                                  "业主收支统计表", "员工收支统计表", "其他收支统计表", "汇总统计"}) {
@@ -155,8 +148,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    void exitAndCloseEndTheProgramAtOnce()
-    {
+    void exitAndCloseEndTheProgramAtOnce() {
         platform::MessageRecorder messages;
         Probe probe;
         app::registerWindowFactory(kOwnerForm, [&] { return makeProbeWindow(probe, kOwnerForm); });
@@ -168,8 +160,7 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
     }
 
-    void bannerSlices_data()
-    {
+    void bannerSlices_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("slices");
         // 876 px is 13140 twips: no slice fits; 877 px is 13155 twips: one.
@@ -178,8 +169,7 @@ private slots:
         QTest::newRow("room for one slice") << 877 << 1;
         QTest::newRow("wide") << 1400 << 27;
     }
-    void bannerSlices()
-    {
+    void bannerSlices() {
         QFETCH(int, width);
         QFETCH(int, slices);
         m_window->resize(width, 600);
@@ -213,8 +203,7 @@ private slots:
             QCOMPARE(surface.pixel(600, 30), banner.pixel(600, 30));
     }
 
-    void backgroundFollowsResize()
-    {
+    void backgroundFollowsResize() {
         QMdiArea* area = m_window->mdiArea();
         QTRY_COMPARE(m_window->backgroundPicture().size(), area->viewport()->size());
         const int builds = m_window->backgroundBuilds();
@@ -233,8 +222,7 @@ private slots:
         QVERIFY(qAbs(a.red() - b.red()) < 8 && qAbs(a.green() - b.green()) < 8 && qAbs(a.blue() - b.blue()) < 8);
     }
 
-    void missingBackgroundGivesPlainAreaAndNoMessage()
-    {
+    void missingBackgroundGivesPlainAreaAndNoMessage() {
         platform::MessageRecorder messages;
         m_window->setBackgroundFile(QStringLiteral("/nonexistent/MDI.BMP"));
         m_window->resize(800, 600);
@@ -243,8 +231,7 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
     }
 
-    void aboutBox()
-    {
+    void aboutBox() {
         command(QStringLiteral("关于软件"))->trigger();
         QMdiSubWindow* sub = m_window->findWindow(QStringLiteral("frmAbout"));
         QVERIFY(sub);
@@ -269,15 +256,13 @@ private slots:
         QCOMPARE(m_window->mdiArea()->subWindowList().size(), 1);
     }
 
-    void aboutBoxClosesOnEnterAndEsc_data()
-    {
+    void aboutBoxClosesOnEnterAndEsc_data() {
         QTest::addColumn<int>("key");
         QTest::newRow("Enter") << int(Qt::Key_Return);
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
         QTest::newRow("Esc") << int(Qt::Key_Escape);
     }
-    void aboutBoxClosesOnEnterAndEsc()
-    {
+    void aboutBoxClosesOnEnterAndEsc() {
         QFETCH(int, key);
         QPointer<QMdiSubWindow> sub = m_window->showAbout();
         auto* about = qobject_cast<frmAbout*>(sub->widget());
@@ -285,8 +270,7 @@ private slots:
         QTRY_VERIFY(!sub);
     }
 
-    void systemInformation_data()
-    {
+    void systemInformation_data() {
         QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("starts");
         QTest::addColumn<bool>("message");
@@ -294,8 +278,7 @@ private slots:
         QTest::newRow("program found and started") << true << true << false;
         QTest::newRow("program found but will not start") << true << false << true;
     }
-    void systemInformation()
-    {
+    void systemInformation() {
         QFETCH(bool, installed);
         QFETCH(bool, starts);
         QFETCH(bool, message);
@@ -330,8 +313,7 @@ private slots:
         QVERIFY(sub);
     }
 
-    void centreASeparateDialog()
-    {
+    void centreASeparateDialog() {
         QWidget dialog(m_window.get(), Qt::Dialog);
         dialog.resize(300, 200);
         CenterInMdiClient(&dialog);

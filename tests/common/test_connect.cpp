@@ -13,43 +13,40 @@ using platform::Icon;
 class TestConnect : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"))
             .clear();
     }
 
-    void opensFromTheSettings()
-    {
+    void opensFromTheSettings() {
         TestDatabase t({}, true);
         VELMORA_REQUIRE_DB(t);
         db::closeConnection();
-        db::writeDbSettings({QStringLiteral("sqlite:") + t.path(), QStringLiteral("sa"), QStringLiteral("pw"),
-                             QStringLiteral("WY")});
+        db::writeDbSettings(
+            {QStringLiteral("sqlite:") + t.path(), QStringLiteral("sa"), QStringLiteral("pw"), QStringLiteral("WY")});
         platform::MessageRecorder messages;
         QVERIFY(ConnectFromRegistry());
         QVERIFY(db::isOpen());
-        QCOMPARE(db::scalar(QStringLiteral("SELECT 姓名 FROM 员工档案 WHERE 工号 = ?"), {QStringLiteral("1001")}).toString(),
-                 QStringLiteral("王芳"));
+        QCOMPARE(
+            db::scalar(QStringLiteral("SELECT 姓名 FROM 员工档案 WHERE 工号 = ?"), {QStringLiteral("1001")}).toString(),
+            QStringLiteral("王芳"));
         QVERIFY(messages.messages().isEmpty());
         QVERIFY(db::connectionString().endsWith(
-            QStringLiteral(";Persist Security Info=False;User ID=sa;Initial Catalog='WY';Data Source='sqlite:") + t.path() +
-            u'\''));
+            QStringLiteral(";Persist Security Info=False;User ID=sa;Initial Catalog='WY';Data Source='sqlite:") +
+            t.path() + u'\''));
     }
 
-    void failureShowsBothMessagesWithoutTheSecret_data()
-    {
+    void failureShowsBothMessagesWithoutTheSecret_data() {
         QTest::addColumn<bool>("anySettings");
         QTest::newRow("unreadable database file") << true;
         QTest::newRow("no DBConfig section at all") << false;
     }
-    void failureShowsBothMessagesWithoutTheSecret()
-    {
+    void failureShowsBothMessagesWithoutTheSecret() {
         QFETCH(bool, anySettings);
         const QString secret = QStringLiteral("Secr3t;pw");
         if (anySettings)
-            db::writeDbSettings({QStringLiteral("sqlite:/nonexistent/velmora.db"), QStringLiteral("sa"), secret,
-                                 QStringLiteral("WY")});
+            db::writeDbSettings(
+                {QStringLiteral("sqlite:/nonexistent/velmora.db"), QStringLiteral("sa"), secret, QStringLiteral("WY")});
         platform::MessageRecorder messages;
         QElapsedTimer clock;
         clock.start();
@@ -71,8 +68,7 @@ private slots:
         }
     }
 
-    void openDatabaseAloneShowsOneMessage()
-    {
+    void openDatabaseAloneShowsOneMessage() {
         platform::MessageRecorder messages;
         QVERIFY(!OpenDatabase(QStringLiteral("sa"), QString(), QStringLiteral("WY"),
                               QStringLiteral("sqlite:/nonexistent/velmora.db")));
