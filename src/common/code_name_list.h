@@ -32,8 +32,7 @@ public:
     static int indexOfCode(const QComboBox* box, const QString& code);
 };
 
-template <typename Rows> void CodeNameList::fill(QComboBox* box, const Rows& rows, bool withNone)
-{
+template <typename Rows> void CodeNameList::fill(QComboBox* box, const Rows& rows, bool withNone) {
     clear(box, withNone);
     for (const auto& r : rows)
         add(box, r.first, r.second);

@@ -15,43 +15,46 @@ constexpr ItemCategoryTree::Root kRoots[] = {ItemCategoryTree::Income, ItemCateg
 
 } // namespace
 
-QString ItemCategoryTree::rootKey(Root root)
-{
+QString ItemCategoryTree::rootKey(Root root) {
     switch (root) {
-    case Income: return QStringLiteral("*XMLX001");
-    case CollectAndPay: return QStringLiteral("*XMLX002");
-    case Expense: return QStringLiteral("*XMLX003");
-    case AllRoots: break;
+    case Income:
+        return QStringLiteral("*XMLX001");
+    case CollectAndPay:
+        return QStringLiteral("*XMLX002");
+    case Expense:
+        return QStringLiteral("*XMLX003");
+    case AllRoots:
+        break;
     }
     return {};
 }
 
-QString ItemCategoryTree::rootText(Root root)
-{
+QString ItemCategoryTree::rootText(Root root) {
     switch (root) {
-    case Income: return QStringLiteral("收入");
-    case CollectAndPay: return QStringLiteral("代收代付");
-    case Expense: return QStringLiteral("支出");
-    case AllRoots: break;
+    case Income:
+        return QStringLiteral("收入");
+    case CollectAndPay:
+        return QStringLiteral("代收代付");
+    case Expense:
+        return QStringLiteral("支出");
+    case AllRoots:
+        break;
     }
     return {};
 }
 
-bool ItemCategoryTree::isRootText(const QString& text)
-{
+bool ItemCategoryTree::isRootText(const QString& text) {
     for (Root r : kRoots)
         if (text == rootText(r))
             return true;
     return false;
 }
 
-QString ItemCategoryTree::parentKeyOf(const ItemCategoryRow& row)
-{
+QString ItemCategoryTree::parentKeyOf(const ItemCategoryRow& row) {
     return (row.level == 1 ? u'*' : u'$') + row.parentCode;
 }
 
-QList<ItemCategoryRow> ItemCategoryTree::readRows(int roots, Order order)
-{
+QList<ItemCategoryRow> ItemCategoryTree::readRows(int roots, Order order) {
     QString sql = QStringLiteral("SELECT 代号, 名称, 上级代号, 级别 FROM DSDF项目类别");
     QVariantList params;
     if ((roots & AllRoots) != AllRoots) {
@@ -74,16 +77,14 @@ QList<ItemCategoryRow> ItemCategoryTree::readRows(int roots, Order order)
     return rows;
 }
 
-void ItemCategoryTree::prepare(platform::TreeView* tree, const Options& options)
-{
+void ItemCategoryTree::prepare(platform::TreeView* tree, const Options& options) {
     QStyle* style = QApplication::style();
     tree->setImage(rootImage(), style->standardIcon(QStyle::SP_DirClosedIcon));
     tree->setImage(itemImage(), style->standardIcon(QStyle::SP_FileIcon));
     tree->setCheckBoxes(options.checkBoxes);
 }
 
-void ItemCategoryTree::addRoots(platform::TreeView* tree, const Options& options)
-{
+void ItemCategoryTree::addRoots(platform::TreeView* tree, const Options& options) {
     using platform::Relationship;
     if (!options.topKey.isEmpty())
         tree->addNode({}, Relationship::Last, options.topKey, options.topText, rootImage());
@@ -93,23 +94,22 @@ void ItemCategoryTree::addRoots(platform::TreeView* tree, const Options& options
     }
 }
 
-QTreeWidgetItem* ItemCategoryTree::addItem(platform::TreeView* tree, const ItemCategoryRow& row)
-{
+QTreeWidgetItem* ItemCategoryTree::addItem(platform::TreeView* tree, const ItemCategoryRow& row) {
     return tree->addNode(parentKeyOf(row), platform::Relationship::Child, itemKey(row.code), row.name, itemImage());
 }
 
-void ItemCategoryTree::load(platform::TreeView* tree, const Options& options)
-{
+void ItemCategoryTree::load(platform::TreeView* tree, const Options& options) {
     prepare(tree, options);
     addRoots(tree, options);
     for (const ItemCategoryRow& row : readRows(options.roots, options.order))
         addItem(tree, row);
 }
 
-void ItemCategoryTree::load(platform::TreeView* tree) { load(tree, Options()); }
+void ItemCategoryTree::load(platform::TreeView* tree) {
+    load(tree, Options());
+}
 
-QString ItemCategoryTree::categoryOf(const QTreeWidgetItem* node)
-{
+QString ItemCategoryTree::categoryOf(const QTreeWidgetItem* node) {
     while (node && node->parent() && !isRootKey(platform::TreeView::keyOf(node)))
         node = node->parent();
     return node ? node->text(0) : QString();

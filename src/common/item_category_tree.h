@@ -28,9 +28,9 @@ public:
     enum class Order { ByCode, ByName }; // order within a level
 
     struct Options {
-        int roots = AllRoots;        // which roots are shown; only their items are read
+        int roots = AllRoots; // which roots are shown; only their items are read
         Order order = Order::ByCode;
-        QString topKey;              // when set, the roots hang under one extra top node
+        QString topKey; // when set, the roots hang under one extra top node
         QString topText;
         bool checkBoxes = false;
     };

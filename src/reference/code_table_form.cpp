@@ -15,29 +15,37 @@ using platform::twipsRect;
 
 namespace reference {
 
-const CodeTableTexts& invoiceTypeTexts()
-{
-    static const CodeTableTexts t{
-        QStringLiteral("frm开票类型设置"),     QStringLiteral("开票类型设置"),
-        &invoiceTypeTable(),                  QStringLiteral("票据代号"),
-        QStringLiteral("票据名称"),           QStringLiteral("注意：票据代号不能超过8个字符"),
-        QStringLiteral("请输入票据代号"),     QStringLiteral("票据代号不能大于8个字符"),
-        QStringLiteral("票据代号不能包含空格"), QStringLiteral("票据代号重复"),
-        QStringLiteral("请输入票据名称"),     QStringLiteral("开票类型添加成功"),
-        platform::ErrorWording::Standard};
+const CodeTableTexts& invoiceTypeTexts() {
+    static const CodeTableTexts t{QStringLiteral("frm开票类型设置"),
+                                  QStringLiteral("开票类型设置"),
+                                  &invoiceTypeTable(),
+                                  QStringLiteral("票据代号"),
+                                  QStringLiteral("票据名称"),
+                                  QStringLiteral("注意：票据代号不能超过8个字符"),
+                                  QStringLiteral("请输入票据代号"),
+                                  QStringLiteral("票据代号不能大于8个字符"),
+                                  QStringLiteral("票据代号不能包含空格"),
+                                  QStringLiteral("票据代号重复"),
+                                  QStringLiteral("请输入票据名称"),
+                                  QStringLiteral("开票类型添加成功"),
+                                  platform::ErrorWording::Standard};
     return t;
 }
 
-const CodeTableTexts& paymentMethodTexts()
-{
-    static const CodeTableTexts t{
-        QStringLiteral("frm收款方式设置"),     QStringLiteral("收款方式设置"),
-        &paymentMethodTable(),                QStringLiteral("收款代号"),
-        QStringLiteral("收款方式"),           QStringLiteral("注意：收款代号不能超过8个字符"),
-        QStringLiteral("请输入收款代号"),     QStringLiteral("收款代号不能大于8个字符"),
-        QStringLiteral("收款代号不能包含空格"), QStringLiteral("收款代号重复"),
-        QStringLiteral("请输入收款方式"),     QStringLiteral("添加成功"),
-        platform::ErrorWording::SpacedNoBlank};
+const CodeTableTexts& paymentMethodTexts() {
+    static const CodeTableTexts t{QStringLiteral("frm收款方式设置"),
+                                  QStringLiteral("收款方式设置"),
+                                  &paymentMethodTable(),
+                                  QStringLiteral("收款代号"),
+                                  QStringLiteral("收款方式"),
+                                  QStringLiteral("注意：收款代号不能超过8个字符"),
+                                  QStringLiteral("请输入收款代号"),
+                                  QStringLiteral("收款代号不能大于8个字符"),
+                                  QStringLiteral("收款代号不能包含空格"),
+                                  QStringLiteral("收款代号重复"),
+                                  QStringLiteral("请输入收款方式"),
+                                  QStringLiteral("添加成功"),
+                                  platform::ErrorWording::SpacedNoBlank};
     return t;
 }
 
@@ -46,20 +54,20 @@ namespace {
 const QString kAdd = QStringLiteral("新增");
 const QString kCancel = QStringLiteral("取消");
 
-void say(const QString& text) { platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Information, QStringLiteral("系统提示")); }
+void say(const QString& text) {
+    platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Information, QStringLiteral("系统提示"));
+}
 
 } // namespace
 
-CodeTableForm::CodeTableForm(const CodeTableTexts& texts, QWidget* parent) : QWidget(parent), m_texts(texts)
-{
+CodeTableForm::CodeTableForm(const CodeTableTexts& texts, QWidget* parent) : QWidget(parent), m_texts(texts) {
     setObjectName(texts.objectName);
     setWindowTitle(texts.caption);
     buildControls();
     formLoad();
 }
 
-void CodeTableForm::buildControls()
-{
+void CodeTableForm::buildControls() {
     setFixedSize(twipsRect(0, 0, 8520, 5760).size());
 
     MSFlexGrid1 = new platform::FlexGrid(this);
@@ -120,8 +128,7 @@ void CodeTableForm::buildControls()
     connect(Command5, &QPushButton::clicked, this, [this] { unloadWindow(this); });
 }
 
-void CodeTableForm::showEvent(QShowEvent* event)
-{
+void CodeTableForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_centred) {
         m_centred = true;
@@ -129,40 +136,38 @@ void CodeTableForm::showEvent(QShowEvent* event)
     }
 }
 
-bool CodeTableForm::addMode() const { return Command1->text() == kCancel; }
+bool CodeTableForm::addMode() const {
+    return Command1->text() == kCancel;
+}
 
-bool CodeTableForm::hasDataRows() const { return MSFlexGrid1->rows() > 1; }
+bool CodeTableForm::hasDataRows() const {
+    return MSFlexGrid1->rows() > 1;
+}
 
-void CodeTableForm::ClearFields()
-{
+void CodeTableForm::ClearFields() {
     for (QLineEdit* box : Text1)
         box->clear();
 }
 
-void CodeTableForm::highlightCurrentRow()
-{
+void CodeTableForm::highlightCurrentRow() {
     const int r = MSFlexGrid1->row();
     const auto* model = MSFlexGrid1->gridModel();
-    MSFlexGrid1->selectionModel()->select(
-        QItemSelection(model->index(r, 0), model->index(r, MSFlexGrid1->cols() - 1)),
-        QItemSelectionModel::ClearAndSelect);
+    MSFlexGrid1->selectionModel()->select(QItemSelection(model->index(r, 0), model->index(r, MSFlexGrid1->cols() - 1)),
+                                          QItemSelectionModel::ClearAndSelect);
 }
 
-void CodeTableForm::showCurrentRow()
-{
+void CodeTableForm::showCurrentRow() {
     const int r = MSFlexGrid1->row();
     for (int i = 0; i < 3; ++i)
         Text1[i]->setText(MSFlexGrid1->textMatrix(r, i + 1));
     highlightCurrentRow();
 }
 
-void CodeTableForm::appendRow(const CodeRow& row)
-{
+void CodeTableForm::appendRow(const CodeRow& row) {
     MSFlexGrid1->addItem({QString::number(MSFlexGrid1->rows()), row.code, row.name, row.remark});
 }
 
-void CodeTableForm::formLoad()
-{
+void CodeTableForm::formLoad() {
     platform::trapErrors(
         [this] {
             MSFlexGrid1->setRows(1);
@@ -175,8 +180,7 @@ void CodeTableForm::formLoad()
         m_texts.loadAndDeleteWording);
 }
 
-void CodeTableForm::gridClick()
-{
+void CodeTableForm::gridClick() {
     platform::trapErrors([this] {
         Command1->setText(kAdd);
         if (!hasDataRows())
@@ -185,8 +189,7 @@ void CodeTableForm::gridClick()
     });
 }
 
-void CodeTableForm::command1Click()
-{
+void CodeTableForm::command1Click() {
     platform::trapErrors([this] {
         if (!addMode()) {
             Command1->setText(kCancel);
@@ -200,20 +203,22 @@ void CodeTableForm::command1Click()
     });
 }
 
-QString CodeTableForm::inUseMessage(const QString& storedCode, const QString& ending) const
-{
+QString CodeTableForm::inUseMessage(const QString& storedCode, const QString& ending) const {
     const QString name = Text1[1]->text();
     switch (codeUse(*m_texts.table, storedCode)) {
-    case CodeUse::Receipts: return name + QStringLiteral("在收款记录中已经使用，") + ending;
-    case CodeUse::Payments: return name + QStringLiteral("在付款记录中已经使用，") + ending;
-    case CodeUse::Advances: return name + QStringLiteral("在预收记录中已经使用，") + ending;
-    case CodeUse::None: break;
+    case CodeUse::Receipts:
+        return name + QStringLiteral("在收款记录中已经使用，") + ending;
+    case CodeUse::Payments:
+        return name + QStringLiteral("在付款记录中已经使用，") + ending;
+    case CodeUse::Advances:
+        return name + QStringLiteral("在预收记录中已经使用，") + ending;
+    case CodeUse::None:
+        break;
     }
     return {};
 }
 
-void CodeTableForm::command2Click()
-{
+void CodeTableForm::command2Click() {
     platform::trapErrors([this] {
         const bool adding = addMode();
         if (!hasDataRows() && !adding)
@@ -279,8 +284,7 @@ void CodeTableForm::command2Click()
     });
 }
 
-void CodeTableForm::command3Click()
-{
+void CodeTableForm::command3Click() {
     platform::trapErrors(
         [this] {
             if (!hasDataRows())
@@ -305,8 +309,7 @@ void CodeTableForm::command3Click()
         m_texts.loadAndDeleteWording);
 }
 
-void CodeTableForm::command4Click()
-{
+void CodeTableForm::command4Click() {
     platform::trapErrors([this] {
         common::frmToExcel dialog(this);
         dialog.Config(MSFlexGrid1, QString(), QString());

@@ -20,9 +20,9 @@ struct CodeTableTexts {
     QString objectName; // the window's given name
     QString caption;
     const CodeTable* table = nullptr;
-    QString codeLabel;  // label of the code box and header of grid column 1
-    QString nameLabel;  // label of the name box and header of grid column 2
-    QString note;       // Label7
+    QString codeLabel; // label of the code box and header of grid column 1
+    QString nameLabel; // label of the name box and header of grid column 2
+    QString note;      // Label7
     QString emptyCode;
     QString codeTooLong;
     QString codeWithBlank;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <QString>
+#include <functional>
 
 // Statements of the two code-table windows (invoice types, payment methods). Codes compare as the server
 // compares them: no letter case, no trailing blanks. Every function throws db::DbError when refused.

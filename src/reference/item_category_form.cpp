@@ -25,23 +25,20 @@ namespace {
 const QString kAdd = QStringLiteral("新增");
 const QString kCancel = QStringLiteral("取消");
 
-void say(const QString& text)
-{
+void say(const QString& text) {
     platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Information, QStringLiteral("系统提示"));
 }
 
 } // namespace
 
-ItemCategoryForm::ItemCategoryForm(QWidget* parent) : QWidget(parent)
-{
+ItemCategoryForm::ItemCategoryForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frm项目设置"));
     setWindowTitle(QStringLiteral("项目类别设置"));
     buildControls();
     formLoad();
 }
 
-void ItemCategoryForm::buildControls()
-{
+void ItemCategoryForm::buildControls() {
     setFixedSize(twipsRect(0, 0, 9720, 6480).size());
 
     auto* frame1 = new QGroupBox(QStringLiteral("项目类别"), this);
@@ -116,8 +113,7 @@ void ItemCategoryForm::buildControls()
     connect(Command4, &QPushButton::clicked, this, [this] { unloadWindow(this); });
 }
 
-void ItemCategoryForm::showEvent(QShowEvent* event)
-{
+void ItemCategoryForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_centred) {
         m_centred = true;
@@ -125,43 +121,39 @@ void ItemCategoryForm::showEvent(QShowEvent* event)
     }
 }
 
-void ItemCategoryForm::formLoad()
-{
+void ItemCategoryForm::formLoad() {
     m_itemNodeKey.clear();
     platform::trapErrors([this] { ItemCategoryTree::load(TreeView1); });
 }
 
-bool ItemCategoryForm::addMode() const { return Command1->text() == kCancel; }
+bool ItemCategoryForm::addMode() const {
+    return Command1->text() == kCancel;
+}
 
-QTreeWidgetItem* ItemCategoryForm::selectedNode() const
-{
+QTreeWidgetItem* ItemCategoryForm::selectedNode() const {
     return m_itemNodeKey.isEmpty() ? nullptr : TreeView1->node(m_itemNodeKey);
 }
 
-void ItemCategoryForm::ClearFields()
-{
+void ItemCategoryForm::ClearFields() {
     for (QLineEdit* b : {Text1, Text2, Text3, Text4})
         b->clear();
     Text5->clear();
 }
 
-QString ItemCategoryForm::TopCategoryName(const QTreeWidgetItem* node)
-{
+QString ItemCategoryForm::TopCategoryName(const QTreeWidgetItem* node) {
     while (node->parent())
         node = node->parent();
     return node->text(0);
 }
 
-int ItemCategoryForm::NodeLevel(const QTreeWidgetItem* node)
-{
+int ItemCategoryForm::NodeLevel(const QTreeWidgetItem* node) {
     int level = 1;
     for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
         ++level;
     return level;
 }
 
-void ItemCategoryForm::nodeClick(QTreeWidgetItem* node)
-{
+void ItemCategoryForm::nodeClick(QTreeWidgetItem* node) {
     platform::trapErrors(
         [this, node] {
             const QString key = platform::TreeView::keyOf(node);
@@ -193,8 +185,7 @@ void ItemCategoryForm::nodeClick(QTreeWidgetItem* node)
         platform::ErrorWording::SpacedBlank);
 }
 
-void ItemCategoryForm::command1Click()
-{
+void ItemCategoryForm::command1Click() {
     platform::trapErrors([this] {
         if (!addMode()) {
             ClearFields();
@@ -207,9 +198,7 @@ void ItemCategoryForm::command1Click()
     });
 }
 
-bool ItemCategoryForm::saveChecksPass(bool adding, const QString& typedCode, const QString& code,
-                                      const QString& name)
-{
+bool ItemCategoryForm::saveChecksPass(bool adding, const QString& typedCode, const QString& code, const QString& name) {
     auto refuseCode = [this](const QString& text) {
         say(text);
         Text1->setFocus();
@@ -255,8 +244,7 @@ bool ItemCategoryForm::saveChecksPass(bool adding, const QString& typedCode, con
     return true;
 }
 
-void ItemCategoryForm::command2Click()
-{
+void ItemCategoryForm::command2Click() {
     platform::trapErrors([this] {
         const bool adding = addMode();
         const QString typedCode = Text1->text();
@@ -271,8 +259,7 @@ void ItemCategoryForm::command2Click()
     });
 }
 
-void ItemCategoryForm::addItem(const QString& code, const QString& name)
-{
+void ItemCategoryForm::addItem(const QString& code, const QString& name) {
     QTreeWidgetItem* parent = selectedNode();
     if (!parent) {
         say(QStringLiteral("请选择上级类别"));
@@ -294,8 +281,7 @@ void ItemCategoryForm::addItem(const QString& code, const QString& name)
     Command1->setText(kAdd);
 }
 
-void ItemCategoryForm::changeItem(const QString& code, const QString& name)
-{
+void ItemCategoryForm::changeItem(const QString& code, const QString& name) {
     QTreeWidgetItem* node = selectedNode();
     const QString nodeCode = ItemCategoryTree::codeOfKey(m_itemNodeKey);
     if (node->childCount() > 0) {
@@ -323,8 +309,7 @@ void ItemCategoryForm::changeItem(const QString& code, const QString& name)
     say(QStringLiteral("修改成功!"));
 }
 
-void ItemCategoryForm::command3Click()
-{
+void ItemCategoryForm::command3Click() {
     platform::trapErrors([this] {
         QTreeWidgetItem* node = selectedNode();
         if (!node || ItemCategoryTree::isRootKey(m_itemNodeKey)) {

@@ -3,8 +3,14 @@
 #include "code_table_form.h"
 #include "item_category_form.h"
 
-QWidget* createItemCategoryForm() { return new reference::ItemCategoryForm; }
+QWidget* createItemCategoryForm() {
+    return new reference::ItemCategoryForm;
+}
 
-QWidget* createInvoiceTypeForm() { return new reference::CodeTableForm(reference::invoiceTypeTexts()); }
+QWidget* createInvoiceTypeForm() {
+    return new reference::CodeTableForm(reference::invoiceTypeTexts());
+}
 
-QWidget* createPaymentMethodForm() { return new reference::CodeTableForm(reference::paymentMethodTexts()); }
+QWidget* createPaymentMethodForm() {
+    return new reference::CodeTableForm(reference::paymentMethodTexts());
+}

@@ -7,8 +7,7 @@
 namespace reference {
 
 // Closes a working window, with the child window that holds it in the main window.
-inline void unloadWindow(QWidget* form)
-{
+inline void unloadWindow(QWidget* form) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
         sub->close();
     else
@@ -16,8 +15,7 @@ inline void unloadWindow(QWidget* form)
 }
 
 // Blanks removed from both ends, as the item window trims what is typed (only the blank, not other spacing).
-inline QString trimBlanks(const QString& s)
-{
+inline QString trimBlanks(const QString& s) {
     qsizetype from = 0, to = s.size();
     while (from < to && s.at(from) == u' ')
         ++from;

@@ -14,8 +14,7 @@ using platform::TreeView;
 namespace {
 
 // Keys in the order the nodes were added.
-QStringList keysInOrder(const TreeView& tree)
-{
+QStringList keysInOrder(const TreeView& tree) {
     QStringList keys;
     for (const QTreeWidgetItem* n : tree.nodesInOrder())
         keys << TreeView::keyOf(n);
@@ -28,26 +27,24 @@ class TestItemCategoryTree : public QObject {
     Q_OBJECT
 private slots:
     // The shapes the pickers and the report trees ask for, over the same rows.
-    void shapes_data()
-    {
+    void shapes_data() {
         QTest::addColumn<int>("roots");
         QTest::addColumn<bool>("byName");
         QTest::addColumn<QString>("topKey");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("all roots by code") << int(ItemCategoryTree::AllRoots) << false << ""
-                                           << QStringList{"*XMLX001", "*XMLX002", "*XMLX003", "$101", "$201", "$202",
-                                                          "$ab1", "$10101", "$10102"};
+        QTest::newRow("all roots by code")
+            << int(ItemCategoryTree::AllRoots) << false << ""
+            << QStringList{"*XMLX001", "*XMLX002", "*XMLX003", "$101", "$201", "$202", "$ab1", "$10101", "$10102"};
         QTest::newRow("income and collect-and-pay by name")
             << int(ItemCategoryTree::Income | ItemCategoryTree::CollectAndPay) << true << ""
             << QStringList{"*XMLX001", "*XMLX002", "$201", "$101", "$202", "$10101", "$10102"}; // 水 < 物 < 电
         QTest::newRow("expense only") << int(ItemCategoryTree::Expense) << false << ""
                                       << QStringList{"*XMLX003", "$ab1"};
         QTest::newRow("under a top node") << int(ItemCategoryTree::AllRoots) << false << "Root"
-                                          << QStringList{"Root", "*XMLX001", "*XMLX002", "*XMLX003", "$101", "$201",
-                                                         "$202", "$ab1", "$10101", "$10102"};
+                                          << QStringList{"Root", "*XMLX001", "*XMLX002", "*XMLX003", "$101",
+                                                         "$201", "$202",     "$ab1",     "$10101",   "$10102"};
     }
-    void shapes()
-    {
+    void shapes() {
         QFETCH(int, roots);
         QFETCH(bool, byName);
         QFETCH(QString, topKey);
@@ -72,12 +69,12 @@ private slots:
         }
     }
 
-    void orphanStopsTheLoad()
-    {
+    void orphanStopsTheLoad() {
         TestDatabase t;
         VELMORA_REQUIRE_DB(t);
         TestDatabase::run(QStringLiteral(
-            "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('1', '甲', 'XMLX001', 1, '收入');\n"
+            "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('1', '甲', 'XMLX001', 1, "
+            "'收入');\n"
             "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('2', '乙', '9', 2, '收入');\n"
             "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('3', '丙', '1', 2, '收入');\n"));
         TreeView tree;
@@ -85,20 +82,30 @@ private slots:
         QCOMPARE(keysInOrder(tree), (QStringList{"*XMLX001", "*XMLX002", "*XMLX003", "$1"}));
     }
 
-    void codeNameEntries_data()
-    {
+    void codeNameEntries_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
-        QTest::newRow("entry") << "01 普通发票" << "01" << "普通发票";
-        QTest::newRow("name with blanks") << "E01 张 三" << "E01" << "张 三";
-        QTest::newRow("none") << "无" << "" << "无";
-        QTest::newRow("typed word") << "张三" << "" << "无";
-        QTest::newRow("empty") << "" << "" << "无";
-        QTest::newRow("entry without name") << "07 " << "07" << "";
+        QTest::newRow("entry") << "01 普通发票"
+                               << "01"
+                               << "普通发票";
+        QTest::newRow("name with blanks") << "E01 张 三"
+                                          << "E01"
+                                          << "张 三";
+        QTest::newRow("none") << "无"
+                              << ""
+                              << "无";
+        QTest::newRow("typed word") << "张三"
+                                    << ""
+                                    << "无";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "无";
+        QTest::newRow("entry without name") << "07 "
+                                            << "07"
+                                            << "";
     }
-    void codeNameEntries()
-    {
+    void codeNameEntries() {
         QFETCH(QString, text);
         QFETCH(QString, code);
         QFETCH(QString, name);
@@ -110,8 +117,7 @@ private slots:
             QCOMPARE(stored.toString(), code);
     }
 
-    void codeNameListFill()
-    {
+    void codeNameListFill() {
         QComboBox box;
         const QList<QPair<QString, QString>> rows = {{"01", "现金"}, {"02", QString()}};
         CodeNameList::fill(&box, rows, true);

@@ -29,11 +29,13 @@ struct Window {
     QStringList names; // names of the fixture's rows 01, 02, Ab
 };
 
-const Window& windowNamed(const QString& which)
-{
-    static const Window invoice{&reference::invoiceTypeTexts(), createInvoiceTypeForm, QStringLiteral("DSDF开票类型New"),
+const Window& windowNamed(const QString& which) {
+    static const Window invoice{&reference::invoiceTypeTexts(),
+                                createInvoiceTypeForm,
+                                QStringLiteral("DSDF开票类型New"),
                                 {QStringLiteral("普通发票"), QStringLiteral("收据"), QStringLiteral("专用发票")}};
-    static const Window method{&reference::paymentMethodTexts(), createPaymentMethodForm,
+    static const Window method{&reference::paymentMethodTexts(),
+                               createPaymentMethodForm,
                                QStringLiteral("DSDF收款方式New"),
                                {QStringLiteral("现金"), QStringLiteral("转账"), QStringLiteral("支票")}};
     return which == QStringLiteral("invoice") ? invoice : method;
@@ -44,8 +46,7 @@ const QStringList kWindows = {QStringLiteral("invoice"), QStringLiteral("method"
 // One open window on a fresh database, its controls found by their given names.
 struct Fixture {
     explicit Fixture(const QString& which, const QStringList& fixtures = {QStringLiteral("reference_codes.sql")})
-        : w(windowNamed(which)), database(fixtures)
-    {
+        : w(windowNamed(which)), database(fixtures) {
         db::loginIdentity().employeeNo = QStringLiteral("E99");
         db::setFixedNow(QDateTime(QDate(2025, 3, 9), QTime(14, 30, 5)));
         if (!database.ok())
@@ -62,22 +63,19 @@ struct Fixture {
     ~Fixture() { db::setFixedNow(std::nullopt); }
 
     void click(int i) { QTest::mouseClick(command[i], Qt::LeftButton); }
-    void clickRow(int row)
-    {
+    void clickRow(int row) {
         const QRect r = grid->visualRect(grid->gridModel()->index(row, 1));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
     }
     void type(int i, const QString& text) { box[i]->setText(text); }
     QStringList boxes() const { return {box[0]->text(), box[1]->text(), box[2]->text()}; }
-    QStringList gridRow(int row) const
-    {
+    QStringList gridRow(int row) const {
         QStringList cells;
         for (int c = 0; c < 4; ++c)
             cells << grid->textMatrix(row, c);
         return cells;
     }
-    int storedRows(const QString& code) const
-    {
+    int storedRows(const QString& code) const {
         return db::scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 代号 = ?").arg(w.table), {code}).toInt();
     }
 
@@ -95,14 +93,12 @@ struct Fixture {
 class TestCodeTableForm : public QObject {
     Q_OBJECT
 private slots:
-    void opensOnTheFirstRow_data()
-    {
+    void opensOnTheFirstRow_data() {
         QTest::addColumn<QString>("which");
         for (const QString& which : kWindows)
             QTest::newRow(qPrintable(which)) << which;
     }
-    void opensOnTheFirstRow()
-    {
+    void opensOnTheFirstRow() {
         QFETCH(QString, which);
         Fixture f(which);
         VELMORA_REQUIRE_DB(f.database);
@@ -122,8 +118,7 @@ private slots:
     }
 
     void emptyTable_data() { opensOnTheFirstRow_data(); }
-    void emptyTable()
-    {
+    void emptyTable() {
         QFETCH(QString, which);
         Fixture f(which, {});
         VELMORA_REQUIRE_DB(f.database);
@@ -138,15 +133,15 @@ private slots:
         f.type(1, QStringLiteral("甲"));
         f.click(2);
         QCOMPARE(f.messages.texts(), QStringList{f.w.texts->added});
-        QCOMPARE(f.gridRow(1), (QStringList{QStringLiteral("1"), QStringLiteral("X1"), QStringLiteral("甲"), QString()}));
+        QCOMPARE(f.gridRow(1),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("X1"), QStringLiteral("甲"), QString()}));
         QCOMPARE(f.command[1]->text(), QStringLiteral("新增"));
     }
 
     // Each case: the mode, the row to change (change mode), the typed code and name, and the refusal.
-    void refusedSaves_data()
-    {
+    void refusedSaves_data() {
         QTest::addColumn<QString>("which");
-        QTest::addColumn<int>("row");  // 0 = add mode
+        QTest::addColumn<int>("row"); // 0 = add mode
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
@@ -154,22 +149,33 @@ private slots:
         for (const QString& which : kWindows) {
             const CodeTableTexts& t = *windowNamed(which).texts;
             auto row = [&](const char* name) { return &QTest::newRow(qPrintable(which + u' ' + QLatin1String(name))); };
-            *row("add empty code") << which << 0 << "" << "甲" << t.emptyCode << 0;
-            *row("add inner blank") << which << 0 << "A B" << "甲" << t.codeWithBlank << 0;
-            *row("add leading blank") << which << 0 << " 03" << "甲" << t.codeWithBlank << 0;
-            *row("add trailing blank") << which << 0 << "03 " << "甲" << t.codeWithBlank << 0;
-            *row("add only blanks") << which << 0 << "  " << "甲" << t.codeWithBlank << 0;
-            *row("add nine characters") << which << 0 << "123456789" << "甲" << t.codeTooLong << 0;
-            *row("add duplicate other case") << which << 0 << "aB" << "甲" << t.duplicateCode << 0;
-            *row("add empty name") << which << 0 << "03" << "" << t.emptyName << 1;
-            *row("change to existing code") << which << 2 << "ab" << "甲" << t.duplicateCode << 0;
-            *row("change only letter case") << which << 3 << "AB" << "甲" << t.duplicateCode << 0;
-            *row("change adding trailing blank") << which << 3 << "Ab " << "甲" << t.codeWithBlank << 0;
-            *row("change empty name") << which << 2 << "02" << "" << t.emptyName << 1;
+            *row("add empty code") << which << 0 << ""
+                                   << "甲" << t.emptyCode << 0;
+            *row("add inner blank") << which << 0 << "A B"
+                                    << "甲" << t.codeWithBlank << 0;
+            *row("add leading blank") << which << 0 << " 03"
+                                      << "甲" << t.codeWithBlank << 0;
+            *row("add trailing blank") << which << 0 << "03 "
+                                       << "甲" << t.codeWithBlank << 0;
+            *row("add only blanks") << which << 0 << "  "
+                                    << "甲" << t.codeWithBlank << 0;
+            *row("add nine characters") << which << 0 << "123456789"
+                                        << "甲" << t.codeTooLong << 0;
+            *row("add duplicate other case") << which << 0 << "aB"
+                                             << "甲" << t.duplicateCode << 0;
+            *row("add empty name") << which << 0 << "03"
+                                   << "" << t.emptyName << 1;
+            *row("change to existing code") << which << 2 << "ab"
+                                            << "甲" << t.duplicateCode << 0;
+            *row("change only letter case") << which << 3 << "AB"
+                                            << "甲" << t.duplicateCode << 0;
+            *row("change adding trailing blank") << which << 3 << "Ab "
+                                                 << "甲" << t.codeWithBlank << 0;
+            *row("change empty name") << which << 2 << "02"
+                                      << "" << t.emptyName << 1;
         }
     }
-    void refusedSaves()
-    {
+    void refusedSaves() {
         QFETCH(QString, which);
         QFETCH(int, row);
         QFETCH(QString, code);
@@ -193,8 +199,7 @@ private slots:
     }
 
     void addThenChange_data() { opensOnTheFirstRow_data(); }
-    void addThenChange()
-    {
+    void addThenChange() {
         QFETCH(QString, which);
         Fixture f(which);
         VELMORA_REQUIRE_DB(f.database);
@@ -203,9 +208,11 @@ private slots:
         f.type(1, QStringLiteral(" 新 "));
         f.click(2);
         QCOMPARE(f.messages.texts(), QStringList{f.w.texts->added});
-        QCOMPARE(f.gridRow(4), (QStringList{QStringLiteral("4"), QStringLiteral("12345678"), QStringLiteral(" 新 "), QString()}));
+        QCOMPARE(f.gridRow(4),
+                 (QStringList{QStringLiteral("4"), QStringLiteral("12345678"), QStringLiteral(" 新 "), QString()}));
         QCOMPARE(f.grid->row(), 4);
-        QSqlQuery q = db::exec(QStringLiteral("SELECT 名称, 备注, czydh, updatedate FROM %1 WHERE 代号 = '12345678'").arg(f.w.table));
+        QSqlQuery q = db::exec(
+            QStringLiteral("SELECT 名称, 备注, czydh, updatedate FROM %1 WHERE 代号 = '12345678'").arg(f.w.table));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral(" 新 ")); // stored as typed
         QVERIFY(!q.value(1).isNull());
@@ -218,9 +225,11 @@ private slots:
         f.type(2, QStringLiteral("备"));
         f.click(2);
         QCOMPARE(f.messages.lastText(), QStringLiteral("修改成功"));
-        QCOMPARE(f.gridRow(4), (QStringList{QStringLiteral("4"), QStringLiteral("12345678"), QStringLiteral("改"), QStringLiteral("备")}));
-        QCOMPARE(db::scalar(QStringLiteral("SELECT 名称 || 备注 FROM %1 WHERE 代号 = '12345678'").arg(f.w.table)).toString(),
-                 QStringLiteral("改备"));
+        QCOMPARE(f.gridRow(4), (QStringList{QStringLiteral("4"), QStringLiteral("12345678"), QStringLiteral("改"),
+                                            QStringLiteral("备")}));
+        QCOMPARE(
+            db::scalar(QStringLiteral("SELECT 名称 || 备注 FROM %1 WHERE 代号 = '12345678'").arg(f.w.table)).toString(),
+            QStringLiteral("改备"));
 
         // Renaming the code of a row not in use keeps the row.
         f.clickRow(2);
@@ -233,8 +242,7 @@ private slots:
     }
 
     // A row in use by a live record can be neither changed nor deleted; deleted records do not count.
-    void inUse_data()
-    {
+    void inUse_data() {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("recordTable");
         QTest::addColumn<int>("sc");
@@ -251,8 +259,7 @@ private slots:
             Q_UNUSED(inv);
         }
     }
-    void inUse()
-    {
+    void inUse() {
         QFETCH(QString, which);
         QFETCH(QString, recordTable);
         QFETCH(int, sc);
@@ -262,9 +269,10 @@ private slots:
         const bool inv = which == QStringLiteral("invoice");
         const QString column = inv ? QStringLiteral("开票类型")
                                    : (recordTable == QStringLiteral("DSDF付款记录New") ? QStringLiteral("付款方式")
-                                                                                     : QStringLiteral("收款方式"));
+                                                                                       : QStringLiteral("收款方式"));
         // The record holds the code in other letter case with a trailing blank, as the server may keep it.
-        db::exec(QStringLiteral("INSERT INTO %1 (名称, 对象类型, %2, sc) VALUES ('1', '业主', 'aB ', ?)").arg(recordTable, column),
+        db::exec(QStringLiteral("INSERT INTO %1 (名称, 对象类型, %2, sc) VALUES ('1', '业主', 'aB ', ?)")
+                     .arg(recordTable, column),
                  {sc});
 
         f.clickRow(3);
@@ -277,7 +285,8 @@ private slots:
         } else {
             QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("新名") + where + QStringLiteral("不能修改")});
             QCOMPARE(f.storedRows(QStringLiteral("Ab")), 1);
-            QCOMPARE(db::scalar(QStringLiteral("SELECT 名称 FROM %1 WHERE 代号 = 'Ab'").arg(f.w.table)).toString(), f.w.names[2]);
+            QCOMPARE(db::scalar(QStringLiteral("SELECT 名称 FROM %1 WHERE 代号 = 'Ab'").arg(f.w.table)).toString(),
+                     f.w.names[2]);
         }
 
         f.messages.clear();
@@ -298,8 +307,7 @@ private slots:
     }
 
     void deleteKeepsNumbersUntilReopened_data() { opensOnTheFirstRow_data(); }
-    void deleteKeepsNumbersUntilReopened()
-    {
+    void deleteKeepsNumbersUntilReopened() {
         QFETCH(QString, which);
         Fixture f(which);
         VELMORA_REQUIRE_DB(f.database);
@@ -326,12 +334,12 @@ private slots:
     }
 
     void deletingTheOnlyRowLeavesTheHeader_data() { opensOnTheFirstRow_data(); }
-    void deletingTheOnlyRowLeavesTheHeader()
-    {
+    void deletingTheOnlyRowLeavesTheHeader() {
         QFETCH(QString, which);
         Fixture f(which, {});
         VELMORA_REQUIRE_DB(f.database);
-        TestDatabase::run(QStringLiteral("INSERT INTO %1 (代号, 名称, 备注) VALUES ('1', '唯一', 'r');").arg(f.w.table));
+        TestDatabase::run(
+            QStringLiteral("INSERT INTO %1 (代号, 名称, 备注) VALUES ('1', '唯一', 'r');").arg(f.w.table));
         f.form.reset(f.w.create());
         f.grid = f.form->findChild<FlexGrid*>(QStringLiteral("MSFlexGrid1"));
         for (int i = 0; i < 3; ++i)
@@ -350,8 +358,7 @@ private slots:
     }
 
     // The grid goes to the export dialog as it stands, also with its header row alone.
-    void exportHandsTheGridOver_data()
-    {
+    void exportHandsTheGridOver_data() {
         QTest::addColumn<QString>("which");
         QTest::addColumn<bool>("empty");
         for (const QString& which : kWindows) {
@@ -359,8 +366,7 @@ private slots:
             QTest::newRow(qPrintable(which + QStringLiteral(" empty"))) << which << true;
         }
     }
-    void exportHandsTheGridOver()
-    {
+    void exportHandsTheGridOver() {
         QFETCH(QString, which);
         QFETCH(bool, empty);
         Fixture f(which, empty ? QStringList{} : QStringList{QStringLiteral("reference_codes.sql")});
@@ -382,8 +388,7 @@ private slots:
     }
 
     void gridClickAbandonsAdding_data() { opensOnTheFirstRow_data(); }
-    void gridClickAbandonsAdding()
-    {
+    void gridClickAbandonsAdding() {
         QFETCH(QString, which);
         Fixture f(which);
         VELMORA_REQUIRE_DB(f.database);

@@ -26,8 +26,7 @@ const QString kHasChildrenDelete = QStringLiteral("您选择的项目下含有�
 const QString kAsk = QStringLiteral("是否要删除您所选择的记录");
 
 struct Fixture {
-    explicit Fixture(const QStringList& fixtures = {QStringLiteral("reference_items.sql")}) : database(fixtures)
-    {
+    explicit Fixture(const QStringList& fixtures = {QStringLiteral("reference_items.sql")}) : database(fixtures) {
         db::loginIdentity().employeeNo = QStringLiteral("E99");
         db::setFixedNow(QDateTime(QDate(2025, 3, 9), QTime(14, 30, 5)));
         if (database.ok())
@@ -35,8 +34,7 @@ struct Fixture {
     }
     ~Fixture() { db::setFixedNow(std::nullopt); }
 
-    void open()
-    {
+    void open() {
         form.reset(createItemCategoryForm());
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -48,28 +46,24 @@ struct Fixture {
         for (int i = 1; i <= 4; ++i)
             command[i] = form->findChild<QPushButton*>(QStringLiteral("Command%1").arg(i));
     }
-    void clickNode(const QString& key)
-    {
+    void clickNode(const QString& key) {
         QTreeWidgetItem* node = tree->node(key);
         QVERIFY2(node, qPrintable(key));
         tree->scrollToItem(node);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
     }
     void click(int i) { QTest::mouseClick(command[i], Qt::LeftButton); }
-    QStringList panel() const
-    {
+    QStringList panel() const {
         return {box[1]->text(), box[2]->text(), box[3]->text(), box[4]->text(), remark->toPlainText()};
     }
-    QStringList childKeys(const QString& key) const
-    {
+    QStringList childKeys(const QString& key) const {
         QStringList keys;
         const QTreeWidgetItem* n = tree->node(key);
         for (int i = 0; n && i < n->childCount(); ++i)
             keys << TreeView::keyOf(n->child(i));
         return keys;
     }
-    QStringList row(const QString& code) const
-    {
+    QStringList row(const QString& code) const {
         QSqlQuery q = db::exec(QStringLiteral("SELECT 名称, 上级代号, 级别, 顶级类别, 备注, CzyDH, updatedate, "
                                               "备注 IS NULL FROM DSDF项目类别 WHERE 代号 = ?"),
                                {code});
@@ -81,8 +75,7 @@ struct Fixture {
         return cells;
     }
     // Adds an item under the node with the given key, as a user would.
-    void add(const QString& parentKey, const QString& code, const QString& name, const QString& note = {})
-    {
+    void add(const QString& parentKey, const QString& code, const QString& name, const QString& note = {}) {
         click(1);
         clickNode(parentKey);
         box[1]->setText(code);
@@ -105,8 +98,7 @@ struct Fixture {
 class TestItemCategoryForm : public QObject {
     Q_OBJECT
 private slots:
-    void loadsTheTree()
-    {
+    void loadsTheTree() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.database);
         QCOMPARE(f.form->objectName(), QStringLiteral("frm项目设置"));
@@ -115,13 +107,14 @@ private slots:
         QCOMPARE(TreeView::keyOf(f.tree->topLevelItem(0)), QStringLiteral("*XMLX001"));
         QCOMPARE(f.tree->topLevelItem(1)->text(0), QStringLiteral("代收代付"));
         QCOMPARE(TreeView::keyOf(f.tree->topLevelItem(2)), QStringLiteral("*XMLX003"));
-        QCOMPARE(f.childKeys(QStringLiteral("$101")), (QStringList{QStringLiteral("$10101"), QStringLiteral("$10102")}));
+        QCOMPARE(f.childKeys(QStringLiteral("$101")),
+                 (QStringList{QStringLiteral("$10101"), QStringLiteral("$10102")}));
         QCOMPARE(f.childKeys(QStringLiteral("*XMLX003")), QStringList{QStringLiteral("$ab1")});
         QCOMPARE(f.command[1]->text(), QStringLiteral("新增"));
 
         f.clickNode(QStringLiteral("$10101"));
-        QCOMPARE(f.panel(), (QStringList{QStringLiteral("10101"), QStringLiteral("住宅物业费"), QStringLiteral("物业费"),
-                                         QStringLiteral("收入"), QString()}));
+        QCOMPARE(f.panel(), (QStringList{QStringLiteral("10101"), QStringLiteral("住宅物业费"),
+                                         QStringLiteral("物业费"), QStringLiteral("收入"), QString()}));
         QVERIFY(f.box[1]->isReadOnly());
         f.clickNode(QStringLiteral("$101"));
         QCOMPARE(f.panel().at(4), QStringLiteral("按月收取"));
@@ -130,8 +123,7 @@ private slots:
         QVERIFY(f.messages.messages().isEmpty());
     }
 
-    void emptyTableShowsOnlyTheRoots()
-    {
+    void emptyTableShowsOnlyTheRoots() {
         Fixture f(QStringList{});
         VELMORA_REQUIRE_DB(f.database);
         QCOMPARE(f.tree->nodeCount(), 3);
@@ -142,12 +134,12 @@ private slots:
     }
 
     // An orphan row stops loading there; the nodes before it stay.
-    void loadingStopsAtAnOrphan()
-    {
+    void loadingStopsAtAnOrphan() {
         Fixture f(QStringList{});
         VELMORA_REQUIRE_DB(f.database);
         TestDatabase::run(QStringLiteral(
-            "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('1', '甲', 'XMLX001', 1, '收入');\n"
+            "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('1', '甲', 'XMLX001', 1, "
+            "'收入');\n"
             "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('2', '乙', 'nobody', 2, '收入');\n"
             "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('3', '丙', '1', 2, '收入');\n"));
         f.open();
@@ -157,17 +149,17 @@ private slots:
         QVERIFY(!f.tree->contains(QStringLiteral("$3")));
     }
 
-    void addsUnderARootAndUnderAnItem()
-    {
+    void addsUnderARootAndUnderAnItem() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.database);
         f.add(QStringLiteral("*XMLX003"), QStringLiteral("ab2"), QStringLiteral(" 差旅费 "), QStringLiteral(" 出差 "));
         QVERIFY(f.messages.messages().isEmpty());
         QCOMPARE(f.row(QStringLiteral("ab2")),
-                 (QStringList{QStringLiteral("差旅费"), QStringLiteral("XMLX003"), QStringLiteral("1"), QStringLiteral("支出"),
-                              QStringLiteral("出差"), QStringLiteral("E99"), QStringLiteral("2025-03-09 14:30:05"),
-                              QStringLiteral("0")}));
-        QCOMPARE(f.childKeys(QStringLiteral("*XMLX003")), (QStringList{QStringLiteral("$ab1"), QStringLiteral("$ab2")}));
+                 (QStringList{QStringLiteral("差旅费"), QStringLiteral("XMLX003"), QStringLiteral("1"),
+                              QStringLiteral("支出"), QStringLiteral("出差"), QStringLiteral("E99"),
+                              QStringLiteral("2025-03-09 14:30:05"), QStringLiteral("0")}));
+        QCOMPARE(f.childKeys(QStringLiteral("*XMLX003")),
+                 (QStringList{QStringLiteral("$ab1"), QStringLiteral("$ab2")}));
         QCOMPARE(f.command[1]->text(), QStringLiteral("新增"));
         QCOMPARE(f.panel().mid(0, 2), (QStringList{QStringLiteral("ab2"), QStringLiteral(" 差旅费 ")}));
 
@@ -180,8 +172,8 @@ private slots:
         f.messages.clear();
         f.add(QStringLiteral("$ab2"), QStringLiteral("ab201"), QStringLiteral("机票"));
         QVERIFY(f.messages.messages().isEmpty());
-        QCOMPARE(f.row(QStringLiteral("ab201")).mid(0, 4),
-                 (QStringList{QStringLiteral("机票"), QStringLiteral("ab2"), QStringLiteral("2"), QStringLiteral("支出")}));
+        QCOMPARE(f.row(QStringLiteral("ab201")).mid(0, 4), (QStringList{QStringLiteral("机票"), QStringLiteral("ab2"),
+                                                                        QStringLiteral("2"), QStringLiteral("支出")}));
         QCOMPARE(f.row(QStringLiteral("ab201")).at(7), QStringLiteral("1")); // empty remark is NULL
         f.click(2);
         f.click(3);
@@ -189,26 +181,34 @@ private slots:
     }
 
     // Refusals of 保存 in add mode under 支出, each with its message and focus; nothing is written.
-    void refusedAdds_data()
-    {
+    void refusedAdds_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("pickParent");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("focusBox");
-        QTest::newRow("empty code") << "" << "甲" << true << "请输入项目编号" << 1;
-        QTest::newRow("only blanks") << "   " << "甲" << true << "请输入项目编号" << 1;
-        QTest::newRow("inner blank") << "a b" << "甲" << true << "项目编号不能包含空格" << 1;
-        QTest::newRow("leading blank") << " 301" << "甲" << true << "项目编号不能包含空格" << 1;
-        QTest::newRow("eight and a blank") << "12345678 " << "甲" << true << "项目编号不能包含空格" << 1;
-        QTest::newRow("nine characters") << "123456789" << "甲" << true << "项目编号不能大于8个字符" << 1;
-        QTest::newRow("duplicate other case") << "AB1" << "甲" << true << "项目编号重复" << 1;
-        QTest::newRow("empty name") << "301" << "  " << true << "请输入项目名称" << 2;
-        QTest::newRow("root name") << "301" << " 代收代付 " << true << "项目名称不能为收入、代收代付、支出" << 2;
-        QTest::newRow("no parent") << "301" << "甲" << false << "请选择上级类别" << 3;
+        QTest::newRow("empty code") << ""
+                                    << "甲" << true << "请输入项目编号" << 1;
+        QTest::newRow("only blanks") << "   "
+                                     << "甲" << true << "请输入项目编号" << 1;
+        QTest::newRow("inner blank") << "a b"
+                                     << "甲" << true << "项目编号不能包含空格" << 1;
+        QTest::newRow("leading blank") << " 301"
+                                       << "甲" << true << "项目编号不能包含空格" << 1;
+        QTest::newRow("eight and a blank") << "12345678 "
+                                           << "甲" << true << "项目编号不能包含空格" << 1;
+        QTest::newRow("nine characters") << "123456789"
+                                         << "甲" << true << "项目编号不能大于8个字符" << 1;
+        QTest::newRow("duplicate other case") << "AB1"
+                                              << "甲" << true << "项目编号重复" << 1;
+        QTest::newRow("empty name") << "301"
+                                    << "  " << true << "请输入项目名称" << 2;
+        QTest::newRow("root name") << "301"
+                                   << " 代收代付 " << true << "项目名称不能为收入、代收代付、支出" << 2;
+        QTest::newRow("no parent") << "301"
+                                   << "甲" << false << "请选择上级类别" << 3;
     }
-    void refusedAdds()
-    {
+    void refusedAdds() {
         QFETCH(QString, code);
         QFETCH(QString, name);
         QFETCH(bool, pickParent);
@@ -229,8 +229,7 @@ private slots:
         QCOMPARE(f.command[1]->text(), QStringLiteral("取消"));
     }
 
-    void eightCharactersAreAccepted()
-    {
+    void eightCharactersAreAccepted() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.database);
         f.add(QStringLiteral("$201"), QStringLiteral("12345678"), QStringLiteral("甲"));
@@ -240,18 +239,21 @@ private slots:
     }
 
     // Changing the item clicked in change mode; used only by deleted records counts as free.
-    void change_data()
-    {
+    void change_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("message");
-        QTest::newRow("free") << "$10101" << "修改成功!";
-        QTest::newRow("deleted records only") << "$202" << "修改成功!";
-        QTest::newRow("live receipt") << "$201" << "【水费】在收款记录中已经使用，不能修改";
-        QTest::newRow("live payment, other case") << "$ab1" << "【办公费】在付款记录中已经使用，不能修改";
-        QTest::newRow("has children") << "$101" << "您选择的项目下含有子项目，不能修改";
+        QTest::newRow("free") << "$10101"
+                              << "修改成功!";
+        QTest::newRow("deleted records only") << "$202"
+                                              << "修改成功!";
+        QTest::newRow("live receipt") << "$201"
+                                      << "【水费】在收款记录中已经使用，不能修改";
+        QTest::newRow("live payment, other case") << "$ab1"
+                                                  << "【办公费】在付款记录中已经使用，不能修改";
+        QTest::newRow("has children") << "$101"
+                                      << "您选择的项目下含有子项目，不能修改";
     }
-    void change()
-    {
+    void change() {
         QFETCH(QString, key);
         QFETCH(QString, message);
         Fixture f;
@@ -275,24 +277,25 @@ private slots:
         }
     }
 
-    void deleteItem_data()
-    {
+    void deleteItem_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("deleted");
         QTest::newRow("free") << "$10101" << Answer::Yes << QStringList{kAsk, QStringLiteral("删除成功")} << true;
-        QTest::newRow("deleted records only") << "$202" << Answer::Yes << QStringList{kAsk, QStringLiteral("删除成功")} << true;
+        QTest::newRow("deleted records only")
+            << "$202" << Answer::Yes << QStringList{kAsk, QStringLiteral("删除成功")} << true;
         QTest::newRow("answered no") << "$10101" << Answer::No << QStringList{kAsk} << false;
         QTest::newRow("live receipt") << "$201" << Answer::Yes
-                                      << QStringList{kAsk, QStringLiteral("水费在收款记录中已经使用，不能删除")} << false;
+                                      << QStringList{kAsk, QStringLiteral("水费在收款记录中已经使用，不能删除")}
+                                      << false;
         QTest::newRow("live payment") << "$ab1" << Answer::Yes
-                                      << QStringList{kAsk, QStringLiteral("办公费在付款记录中已经使用，不能删除")} << false;
+                                      << QStringList{kAsk, QStringLiteral("办公费在付款记录中已经使用，不能删除")}
+                                      << false;
         QTest::newRow("has children") << "$101" << Answer::Yes << QStringList{kHasChildrenDelete} << false;
         QTest::newRow("root") << "*XMLX002" << Answer::Yes << QStringList{kPickForDelete} << false;
     }
-    void deleteItem()
-    {
+    void deleteItem() {
         QFETCH(QString, key);
         QFETCH(Answer, answer);
         QFETCH(QStringList, messages);
@@ -324,8 +327,7 @@ private slots:
     }
 
     // A child added by another user after the tree was read still keeps its parent.
-    void deleteRefusesAChildTheTreeDoesNotShow()
-    {
+    void deleteRefusesAChildTheTreeDoesNotShow() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.database);
         TestDatabase::run(QStringLiteral("INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) "
@@ -337,8 +339,7 @@ private slots:
         QVERIFY(!f.row(QStringLiteral("202")).isEmpty());
     }
 
-    void cancelForgetsTheChosenNode()
-    {
+    void cancelForgetsTheChosenNode() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.database);
         f.click(1);

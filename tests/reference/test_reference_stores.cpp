@@ -11,8 +11,7 @@ Q_DECLARE_METATYPE(reference::CodeUse)
 
 namespace {
 
-const CodeTable& tableNamed(const QString& which)
-{
+const CodeTable& tableNamed(const QString& which) {
     return which == QStringLiteral("invoice") ? invoiceTypeTable() : paymentMethodTable();
 }
 
@@ -21,8 +20,7 @@ const CodeTable& tableNamed(const QString& which)
 class TestReferenceStores : public QObject {
     Q_OBJECT
 private slots:
-    void codeUseReadsLiveRecordsOfTheRightColumn_data()
-    {
+    void codeUseReadsLiveRecordsOfTheRightColumn_data() {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
@@ -41,11 +39,11 @@ private slots:
             *row("deleted advance") << which << "DSDF预收记录" << methodOnReceipts << 1 << CodeUse::None;
             // The other table's column does not count for this table.
             *row("other column") << which << "DSDF付款记录New"
-                                 << (inv ? QStringLiteral("付款方式") : QStringLiteral("开票类型")) << 0 << CodeUse::None;
+                                 << (inv ? QStringLiteral("付款方式") : QStringLiteral("开票类型")) << 0
+                                 << CodeUse::None;
         }
     }
-    void codeUseReadsLiveRecordsOfTheRightColumn()
-    {
+    void codeUseReadsLiveRecordsOfTheRightColumn() {
         QFETCH(QString, which);
         QFETCH(QString, table);
         QFETCH(QString, column);
@@ -54,26 +52,30 @@ private slots:
         TestDatabase t({QStringLiteral("reference_codes.sql")});
         VELMORA_REQUIRE_DB(t);
         // Stored as the server would keep it: other letter case, a trailing blank.
-        db::exec(QStringLiteral("INSERT INTO %1 (名称, 对象类型, %2, sc) VALUES ('1', '业主', 'aB ', ?)").arg(table, column),
-                 {sc});
+        db::exec(
+            QStringLiteral("INSERT INTO %1 (名称, 对象类型, %2, sc) VALUES ('1', '业主', 'aB ', ?)").arg(table, column),
+            {sc});
         QCOMPARE(codeUse(tableNamed(which), QStringLiteral("Ab")), expected);
         QCOMPARE(codeUse(tableNamed(which), QStringLiteral("02")), CodeUse::None);
     }
 
-    void codesCompareWithoutCaseAndTrailingBlanks_data()
-    {
+    void codesCompareWithoutCaseAndTrailingBlanks_data() {
         // Stored: "Ab" in both code tables, "ab1" among the items.
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("itemCode");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("same") << "Ab" << "ab1" << true;
-        QTest::newRow("other case") << "AB" << "AB1" << true;
-        QTest::newRow("trailing blanks") << "ab  " << "Ab1 " << true;
-        QTest::newRow("leading blank") << " Ab" << " ab1" << false;
-        QTest::newRow("prefix") << "A" << "ab" << false;
+        QTest::newRow("same") << "Ab"
+                              << "ab1" << true;
+        QTest::newRow("other case") << "AB"
+                                    << "AB1" << true;
+        QTest::newRow("trailing blanks") << "ab  "
+                                         << "Ab1 " << true;
+        QTest::newRow("leading blank") << " Ab"
+                                       << " ab1" << false;
+        QTest::newRow("prefix") << "A"
+                                << "ab" << false;
     }
-    void codesCompareWithoutCaseAndTrailingBlanks()
-    {
+    void codesCompareWithoutCaseAndTrailingBlanks() {
         QFETCH(QString, code);
         QFETCH(QString, itemCode);
         QFETCH(bool, exists);
@@ -84,8 +86,7 @@ private slots:
         QCOMPARE(itemCodeExists(itemCode), exists);
     }
 
-    void itemChildRowsIgnoreLevelOneRowsUnderARoot()
-    {
+    void itemChildRowsIgnoreLevelOneRowsUnderARoot() {
         TestDatabase t({QStringLiteral("reference_items.sql")});
         VELMORA_REQUIRE_DB(t);
         // An item whose code reads like a root's stored parent code.
