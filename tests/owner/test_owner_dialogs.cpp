@@ -4,6 +4,7 @@
 #include "owner/advance_payment_dialog.h"
 #include "owner/ledger_context.h"
 #include "owner/payment_edit_dialog.h"
+#include "owner/payments_page.h"
 #include "owner/payments_store.h"
 #include "owner/writeoff_dialog.h"
 #include "platform/flex_grid.h"
@@ -38,6 +39,7 @@ public:
     QString balance;
     int refreshes = 0;
     QWidget window;
+    owner::PaymentsPage* page = nullptr;
 
     QString currentOfficeCode() const override { return officeNow; }
     QString ownerOfficeCode() const override { return ownerOffice; }
@@ -46,7 +48,12 @@ public:
     QString period() const override { return QStringLiteral("202403"); }
     void setAdvanceBalanceText(const QString& text) override { balance = text; }
     QString advanceBalanceText() const override { return balance; }
-    void ZH_FkRecord() override { ++refreshes; }
+    void ZH_FkRecord() override
+    {
+        ++refreshes;
+        if (page)
+            page->ZH_FkRecord();
+    }
     QWidget* ledgerWindow() override { return &window; }
 };
 
@@ -99,7 +106,8 @@ template <typename Dialog, typename Fn> void onNextModal(Fn fn)
         auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         QVERIFY(d);
         fn(*d);
-        d->reject();
+        if (d->isVisible())
+            d->reject();
     });
 }
 
@@ -366,6 +374,52 @@ private slots:
         });
         owner::openAdvancePayment(ledger);
         QVERIFY(seen);
+    }
+
+    void thePaymentsPageButtonsDriveTheDialogs()
+    {
+        TestDatabase t({QStringLiteral("dialogs_base.sql")});
+        VELMORA_REQUIRE_DB(t);
+        platform::MessageRecorder messages;
+        TestLedger ledger;
+        owner::PaymentsPage page(ledger, &ledger.window);
+        ledger.page = &page;
+        ledger.ZH_FkRecord();
+        QCOMPARE(page.MSFlexGrid3->rows(), 2); // payment 10, the only live one of 2024-03
+
+        // 修改 takes the grid's row, codes from the hidden columns, names from the visible ones.
+        bool seen = false;
+        onNextModal<owner::FrmZhFKXG>([&](owner::FrmZhFKXG& d) {
+            seen = true;
+            QCOMPARE(d.FK_ID, 10);
+            QCOMPARE(d.XM_DH, QStringLiteral("Z01"));
+            QCOMPARE(d.FKR, QStringLiteral("E02 王五"));
+            QCOMPARE(d.KPLX, QStringLiteral("01 普通发票"));
+            QCOMPARE(d.FKFS, QStringLiteral("1 现金"));
+            QCOMPARE(d.Text3->text(), QStringLiteral("120.00"));
+            d.Text3->setText(QStringLiteral("100"));
+            QTest::mouseClick(d.Command2, Qt::LeftButton);
+        });
+        QTest::mouseClick(page.Command17, Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(messages.lastText(), QStringLiteral("修改成功"));
+        QCOMPARE(page.MSFlexGrid3->textMatrix(1, 3), QStringLiteral("100.00"));
+        QCOMPARE(ledger.balance, QStringLiteral("400.00"));
+
+        // 代收代付 writes off into the list of the period.
+        seen = false;
+        onNextModal<owner::FrmZhDSDF>([&](owner::FrmZhDSDF& d) {
+            seen = true;
+            d.DTPicker1->setDate(QDate(2024, 3, 15));
+            clickCell(d.MSFlexGrid1, 1, 6);
+            enterAmount(d, QStringLiteral("25"));
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+        });
+        QTest::mouseClick(page.Command15, Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(messages.lastText(), QStringLiteral("核销代收代付成功"));
+        QCOMPARE(page.MSFlexGrid3->rows(), 3);
+        QCOMPARE(ledger.balance, QStringLiteral("400.00")); // a write-off does not draw on the advance
     }
 
     void advancePaymentAndBalance()
