@@ -21,8 +21,7 @@ namespace {
 constexpr int kCols = 17;
 constexpr int kKeyCol = kCols - 1;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setMinimumWidth(platform::twipsToPixels(1095));
@@ -31,8 +30,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 } // namespace
 
-PaymentsPage::PaymentsPage(LedgerContext& context, QWidget* parent) : LedgerPage(context, parent)
-{
+PaymentsPage::PaymentsPage(LedgerContext& context, QWidget* parent) : LedgerPage(context, parent) {
     MSFlexGrid3 = new platform::FlexGrid(this);
     MSFlexGrid3->setObjectName(QStringLiteral("MSFlexGrid3"));
     Picture4 = new QWidget(this);
@@ -64,19 +62,17 @@ PaymentsPage::PaymentsPage(LedgerContext& context, QWidget* parent) : LedgerPage
     initFkGrid();
 }
 
-void PaymentsPage::resizeEvent(QResizeEvent* event)
-{
+void PaymentsPage::resizeEvent(QResizeEvent* event) {
     LedgerPage::resizeEvent(event);
     // Grid above, button bar under it; the frame may place both again with its own geometry.
     const int panelHeight = platform::twipsToPixels(panelHeightTwips());
     const int gridHeight = std::max(0, height() - panelHeight - platform::twipsToPixels(100));
-    MSFlexGrid3->setGeometry(platform::twipsToPixels(45), 0,
-                             std::max(0, width() - platform::twipsToPixels(145)), gridHeight);
+    MSFlexGrid3->setGeometry(platform::twipsToPixels(45), 0, std::max(0, width() - platform::twipsToPixels(145)),
+                             gridHeight);
     Picture4->setGeometry(platform::twipsToPixels(195), gridHeight, platform::twipsToPixels(11415), panelHeight);
 }
 
-void PaymentsPage::initFkGrid()
-{
+void PaymentsPage::initFkGrid() {
     platform::FlexGrid* g = MSFlexGrid3;
     g->setRows(1);
     g->setCols(kCols);
@@ -84,11 +80,26 @@ void PaymentsPage::initFkGrid()
     g->setFixedCols(1);
     // "^序|<业主姓名|<项目|>金额|<付款日期|<摘要|<开票类型|<开票号|<付款方式|<票据号|<付款人|<备注|..." and the
     // five hidden code columns without a mark.
-    static const int alignments[kCols] = {platform::AlignCenterCenter, 1, 1, platform::AlignRightCenter, 1, 1, 1, 1,
-                                          1, 1, 1, 1, platform::AlignGeneral, platform::AlignGeneral,
-                                          platform::AlignGeneral, platform::AlignGeneral, platform::AlignGeneral};
-    static const char16_t* const headers[12] = {u"序", u"业主姓名", u"代收代付项目", u"金额", u"付款日期", u"摘要",
-                                                u"开票类型", u"开票号", u"付款方式", u"票据号", u"付款人", u"备注"};
+    static const int alignments[kCols] = {platform::AlignCenterCenter,
+                                          1,
+                                          1,
+                                          platform::AlignRightCenter,
+                                          1,
+                                          1,
+                                          1,
+                                          1,
+                                          1,
+                                          1,
+                                          1,
+                                          1,
+                                          platform::AlignGeneral,
+                                          platform::AlignGeneral,
+                                          platform::AlignGeneral,
+                                          platform::AlignGeneral,
+                                          platform::AlignGeneral};
+    static const char16_t* const headers[12] = {u"序",       u"业主姓名", u"代收代付项目", u"金额",
+                                                u"付款日期", u"摘要",     u"开票类型",     u"开票号",
+                                                u"付款方式", u"票据号",   u"付款人",       u"备注"};
     static const int widths[12] = {500, 1600, 2500, 1600, 1600, 4000, 1600, 1600, 1600, 1600, 1600, 4000};
     for (int c = 0; c < kCols; ++c) {
         g->setColAlignment(c, alignments[c]);
@@ -104,8 +115,7 @@ void PaymentsPage::initFkGrid()
     g->setRow(0);
 }
 
-void PaymentsPage::ZH_FkRecord()
-{
+void PaymentsPage::ZH_FkRecord() {
     platform::FlexGrid* g = MSFlexGrid3;
     platform::trapErrors(
         [&] {
@@ -120,8 +130,8 @@ void PaymentsPage::ZH_FkRecord()
                 body.append({QString::number(body.size() + 1), r.ownerName, r.itemName,
                              r.amount ? r.amount->toString() : QStringLiteral("0"),
                              r.date.isValid() ? r.date.toString(QStringLiteral("yyyy-MM-dd")) : QString(), r.summary,
-                             r.invoiceTypeName, r.invoiceNo, r.methodName, r.billNo, r.payerName, r.remark,
-                             r.payerCode, r.methodCode, r.invoiceTypeCode, r.itemCode, QString::number(r.key)});
+                             r.invoiceTypeName, r.invoiceNo, r.methodName, r.billNo, r.payerName, r.remark, r.payerCode,
+                             r.methodCode, r.invoiceTypeCode, r.itemCode, QString::number(r.key)});
             }
             g->setBody(std::move(body));
             if (g->rows() > 1)
@@ -131,8 +141,7 @@ void PaymentsPage::ZH_FkRecord()
     selectWholeRow();
 }
 
-void PaymentsPage::selectWholeRow()
-{
+void PaymentsPage::selectWholeRow() {
     platform::FlexGrid* g = MSFlexGrid3;
     if (g->rows() <= 1 || g->row() < 1)
         return;
@@ -140,14 +149,12 @@ void PaymentsPage::selectWholeRow()
     g->setCol(0);
 }
 
-void PaymentsPage::showBalance()
-{
+void PaymentsPage::showBalance() {
     if (const std::optional<int> owner = context().currentOwnerId())
         context().setAdvanceBalanceText(common::OwnerAdvanceBalance(*owner, context().period()).toString());
 }
 
-void PaymentsPage::deletePayment()
-{
+void PaymentsPage::deletePayment() {
     platform::FlexGrid* g = MSFlexGrid3;
     if (g->row() == 0 || g->rows() <= 1) {
         platform::info(QStringLiteral("请选择需要删除的业主付款记录"));
@@ -183,8 +190,7 @@ void PaymentsPage::deletePayment()
     platform::info(QStringLiteral("数据删除成功！"));
 }
 
-void PaymentsPage::exportGrid()
-{
+void PaymentsPage::exportGrid() {
     common::frmToExcel dialog(context().ledgerWindow());
     dialog.Config(MSFlexGrid3, QString(), QString());
     dialog.exec();

@@ -11,12 +11,13 @@ namespace owner {
 namespace {
 
 // A joined name that found no row shows "无".
-QString nameOrNone(const QVariant& v) { return v.isNull() ? QStringLiteral("无") : v.toString(); }
+QString nameOrNone(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("无") : v.toString();
+}
 
 } // namespace
 
-QList<OwnerPaymentRow> ownerPayments(int ownerId, const QString& period)
-{
+QList<OwnerPaymentRow> ownerPayments(int ownerId, const QString& period) {
     const auto p = db::Period::parse(period);
     if (!p)
         throw db::DbError(-1, QStringLiteral("无效的期间：%1").arg(period));
@@ -58,8 +59,7 @@ QList<OwnerPaymentRow> ownerPayments(int ownerId, const QString& period)
     return rows;
 }
 
-bool softDeletePayment(qint64 key)
-{
+bool softDeletePayment(qint64 key) {
     return db::execAffected(QStringLiteral("UPDATE DSDF付款记录New SET sc = 1 WHERE FK_ID = ? AND sc = 0"), {key}) > 0;
 }
 

@@ -31,11 +31,12 @@ const QString kCancelCaption = QStringLiteral("取消");
 const QString kNotANumber = QStringLiteral("请输入金额，不能输入其他类型数据");
 const QString kGoneMeanwhile = QStringLiteral("该付款记录已不存在，可能已被其他用户删除。");
 
-void warn(const QString& text) { platform::msgBox(text, platform::Buttons::Ok, platform::Icon::None, QStringLiteral("警告")); }
+void warn(const QString& text) {
+    platform::msgBox(text, platform::Buttons::Ok, platform::Icon::None, QStringLiteral("警告"));
+}
 
 // A date as typed: "2024-03-05", "2024-3-5", "2024/3/5", "2024.3.5" or "2024年3月5日".
-QDate typedDate(const QString& text)
-{
+QDate typedDate(const QString& text) {
     const QString t = text.trimmed();
     for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyy年M月d日"}) {
         const QDate d = QDate::fromString(t, QString::fromUtf8(format));
@@ -45,12 +46,13 @@ QDate typedDate(const QString& text)
     return {};
 }
 
-QString plainText(const QPlainTextEdit* box) { return box->toPlainText(); }
+QString plainText(const QPlainTextEdit* box) {
+    return box->toPlainText();
+}
 
 // Chooses the entry whose code is code; a code the list lacks is added as an entry of its own, so that a save
 // writes it back unchanged. An empty code chooses the first entry ("无").
-void chooseCode(QComboBox* box, const QString& code, QString (*nameOf)(const QString&))
-{
+void chooseCode(QComboBox* box, const QString& code, QString (*nameOf)(const QString&)) {
     if (box->count() > 0)
         box->setCurrentIndex(0);
     if (code.isEmpty())
@@ -65,8 +67,7 @@ void chooseCode(QComboBox* box, const QString& code, QString (*nameOf)(const QSt
 
 } // namespace
 
-UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(context, parent)
-{
+UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(context, parent) {
     using platform::twipsToPixels;
     Grid1 = new platform::FlexGrid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
@@ -191,8 +192,7 @@ UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(c
     initTyfkGrid();
 }
 
-void UnifiedPage::resizeEvent(QResizeEvent* event)
-{
+void UnifiedPage::resizeEvent(QResizeEvent* event) {
     LedgerPage::resizeEvent(event);
     using platform::twipsToPixels;
     const int panelHeight = twipsToPixels(panelHeightTwips());
@@ -201,18 +201,21 @@ void UnifiedPage::resizeEvent(QResizeEvent* event)
     Picture5->setGeometry(twipsToPixels(195), gridHeight, twipsToPixels(11415), panelHeight);
 }
 
-QString UnifiedPage::side() const { return Option1_0->isChecked() ? db::kOwner : db::kEmployee; }
+QString UnifiedPage::side() const {
+    return Option1_0->isChecked() ? db::kOwner : db::kEmployee;
+}
 
-bool UnifiedPage::addMode() const { return Command18_0->text() == kCancelCaption; }
+bool UnifiedPage::addMode() const {
+    return Command18_0->text() == kCancelCaption;
+}
 
-void UnifiedPage::initTyfkGrid()
-{
+void UnifiedPage::initTyfkGrid() {
     platform::FlexGrid* g = Grid1;
     g->setRows(1);
     g->setCols(kCols);
     g->setFixedRows(1);
     g->setFixedCols(1);
-    static const char16_t* const headers[kCols] = {u"序",     u"付款项目", u"付款日期", u"用途",     u"金额",
+    static const char16_t* const headers[kCols] = {u"序",       u"付款项目", u"付款日期", u"用途",     u"金额",
                                                    u"付款方式", u"凭证号码", u"付款人",   u"对象类型", u"备注"};
     static const int widths[kCols] = {500, 2500, 1600, 4000, 1600, 1600, 1600, 1600, 1600, 4000};
     for (int c = 0; c < kCols; ++c) {
@@ -224,8 +227,7 @@ void UnifiedPage::initTyfkGrid()
     g->setRow(0);
 }
 
-void UnifiedPage::loadItems()
-{
+void UnifiedPage::loadItems() {
     platform::trapErrors(
         [&] {
             Combo10->clear();
@@ -236,16 +238,14 @@ void UnifiedPage::loadItems()
         platform::ErrorWording::SpacedBlank);
 }
 
-void UnifiedPage::clearInputs()
-{
+void UnifiedPage::clearInputs() {
     for (QLineEdit* box : {Text16_0, Text16_1, Text16_4})
         box->clear();
     Text16_2->clear();
     Text16_3->clear();
 }
 
-void UnifiedPage::clearTyfkInput()
-{
+void UnifiedPage::clearTyfkInput() {
     if (Combo8->count() > 0 && Combo9->count() > 0) {
         Combo8->setCurrentIndex(0);
         Combo9->setCurrentIndex(0);
@@ -260,10 +260,11 @@ void UnifiedPage::clearTyfkInput()
     m_panelKey.reset();
 }
 
-void UnifiedPage::TyfkRecord() { listPayments(std::nullopt); }
+void UnifiedPage::TyfkRecord() {
+    listPayments(std::nullopt);
+}
 
-void UnifiedPage::listPayments(std::optional<qint64> preferredKey)
-{
+void UnifiedPage::listPayments(std::optional<qint64> preferredKey) {
     platform::FlexGrid* g = Grid1;
     const QString office = context().currentOfficeCode();
     if (office.isEmpty()) {
@@ -305,8 +306,7 @@ void UnifiedPage::listPayments(std::optional<qint64> preferredKey)
     loadRow();
 }
 
-void UnifiedPage::loadRow()
-{
+void UnifiedPage::loadRow() {
     platform::FlexGrid* g = Grid1;
     if (g->rows() <= 1 || g->row() < 1)
         return;
@@ -338,8 +338,7 @@ void UnifiedPage::loadRow()
     });
 }
 
-void UnifiedPage::showItemBalance()
-{
+void UnifiedPage::showItemBalance() {
     if (Combo10->currentIndex() < 0)
         return;
     platform::trapErrors(
@@ -351,8 +350,7 @@ void UnifiedPage::showItemBalance()
         platform::ErrorWording::SpacedBlank);
 }
 
-void UnifiedPage::toggleAddMode()
-{
+void UnifiedPage::toggleAddMode() {
     if (!addMode()) {
         clearTyfkInput();
         Command18_0->setText(kCancelCaption);
@@ -365,8 +363,7 @@ void UnifiedPage::toggleAddMode()
         loadRow();
 }
 
-void UnifiedPage::save()
-{
+void UnifiedPage::save() {
     const bool adding = addMode();
     if (!adding && !m_panelKey) {
         TyfkRecord();
@@ -428,8 +425,7 @@ void UnifiedPage::save()
     TyfkRecord();
 }
 
-void UnifiedPage::deletePayment()
-{
+void UnifiedPage::deletePayment() {
     platform::FlexGrid* g = Grid1;
     if (g->rows() <= 1 || g->row() < 1)
         return;
@@ -455,15 +451,13 @@ void UnifiedPage::deletePayment()
     warn(QStringLiteral("删除结束!"));
 }
 
-void UnifiedPage::exportGrid()
-{
+void UnifiedPage::exportGrid() {
     common::frmToExcel dialog(context().ledgerWindow());
     dialog.Config(Grid1, QString(), QString());
     dialog.exec();
 }
 
-void UnifiedPage::toggleCalendar()
-{
+void UnifiedPage::toggleCalendar() {
     if (MonthView1->isVisible()) {
         MonthView1->hide();
         return;

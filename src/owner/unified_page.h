@@ -36,9 +36,9 @@ public:
 
     platform::FlexGrid* Grid1 = nullptr;
     QWidget* Picture5 = nullptr;
-    QComboBox* Combo10 = nullptr; // 付款项目
-    QComboBox* Combo8 = nullptr;  // 付款人, takes typing
-    QComboBox* Combo9 = nullptr;  // 付款方式
+    QComboBox* Combo10 = nullptr;       // 付款项目
+    QComboBox* Combo8 = nullptr;        // 付款人, takes typing
+    QComboBox* Combo9 = nullptr;        // 付款方式
     QLineEdit* Text16_0 = nullptr;      // 凭证号码
     QLineEdit* Text16_1 = nullptr;      // 付款日期
     QPlainTextEdit* Text16_2 = nullptr; // 用途

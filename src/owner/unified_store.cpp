@@ -11,14 +11,13 @@ namespace owner {
 namespace {
 
 const QStringList kWrittenColumns = {
-    QStringLiteral("名称"),   QStringLiteral("对象类型"), QStringLiteral("项目"),   QStringLiteral("付款人"),
-    QStringLiteral("付款方式"), QStringLiteral("付款日期"), QStringLiteral("金额"),   QStringLiteral("摘要"),
-    QStringLiteral("票据号"),  QStringLiteral("备注"),    QStringLiteral("CzyDH"), QStringLiteral("管理处"),
+    QStringLiteral("名称"),      QStringLiteral("对象类型"), QStringLiteral("项目"),  QStringLiteral("付款人"),
+    QStringLiteral("付款方式"),  QStringLiteral("付款日期"), QStringLiteral("金额"),  QStringLiteral("摘要"),
+    QStringLiteral("票据号"),    QStringLiteral("备注"),     QStringLiteral("CzyDH"), QStringLiteral("管理处"),
     QStringLiteral("updatedate")};
 
 QVariantList writtenValues(const UnifiedPaymentEntry& e, const QString& office, const QString& operatorCode,
-                           const QDate& today)
-{
+                           const QDate& today) {
     const db::SqlDialect& d = db::dialect();
     // Unified payments carry the day of the write alone.
     return {db::kUnified,
@@ -38,8 +37,7 @@ QVariantList writtenValues(const UnifiedPaymentEntry& e, const QString& office, 
 
 } // namespace
 
-QList<UnifiedPaymentRow> unifiedPayments(const QString& office, const QString& side, const QString& period)
-{
+QList<UnifiedPaymentRow> unifiedPayments(const QString& office, const QString& side, const QString& period) {
     const auto p = db::Period::parse(period);
     if (!p)
         throw db::DbError(-1, QStringLiteral("无效的期间：%1").arg(period));
@@ -71,46 +69,43 @@ QList<UnifiedPaymentRow> unifiedPayments(const QString& office, const QString& s
 }
 
 qint64 addUnifiedPayment(const UnifiedPaymentEntry& e, const QString& office, const QString& operatorCode,
-                         const QDate& today)
-{
-    const QString sql = db::dialect().insertReturningKey(QStringLiteral("DSDF付款记录New"), QStringLiteral("FK_ID"),
-                                                         kWrittenColumns);
+                         const QDate& today) {
+    const QString sql =
+        db::dialect().insertReturningKey(QStringLiteral("DSDF付款记录New"), QStringLiteral("FK_ID"), kWrittenColumns);
     return db::insertReturningKey(sql, writtenValues(e, office, operatorCode, today));
 }
 
-bool updateUnifiedPayment(qint64 key, const UnifiedPaymentEntry& e, const QString& office,
-                          const QString& operatorCode, const QDate& today)
-{
+bool updateUnifiedPayment(qint64 key, const UnifiedPaymentEntry& e, const QString& office, const QString& operatorCode,
+                          const QDate& today) {
     QStringList sets;
     for (const QString& c : kWrittenColumns)
         sets.append(c + QStringLiteral(" = ?"));
     QVariantList values = writtenValues(e, office, operatorCode, today);
     values.append(key);
-    return db::execAffected(QStringLiteral("UPDATE DSDF付款记录New SET %1 WHERE FK_ID = ?")
-                                .arg(sets.join(QStringLiteral(", "))),
-                            values) > 0;
+    return db::execAffected(
+               QStringLiteral("UPDATE DSDF付款记录New SET %1 WHERE FK_ID = ?").arg(sets.join(QStringLiteral(", "))),
+               values) > 0;
 }
 
-bool deleteUnifiedPayment(qint64 key)
-{
+bool deleteUnifiedPayment(qint64 key) {
     return db::execAffected(QStringLiteral("DELETE FROM DSDF付款记录New WHERE FK_ID = ?"), {key}) > 0;
 }
 
-db::Money itemBalance(const QString& office, const QString& itemCode, const QString& side)
-{
+db::Money itemBalance(const QString& office, const QString& itemCode, const QString& side) {
     const db::SqlDialect& d = db::dialect();
     const QVariantList params{office, itemCode, side};
     const db::Money received = d.money(db::scalar(
-        QStringLiteral("SELECT SUM(金额) FROM DSDF收款记录New WHERE sc = 0 AND 管理处 = ? AND 项目 = ? AND 对象类型 = ?"),
+        QStringLiteral(
+            "SELECT SUM(金额) FROM DSDF收款记录New WHERE sc = 0 AND 管理处 = ? AND 项目 = ? AND 对象类型 = ?"),
         params));
     const db::Money paid = d.money(db::scalar(
-        QStringLiteral("SELECT SUM(金额) FROM DSDF付款记录New WHERE sc = 0 AND 管理处 = ? AND 项目 = ? AND 对象类型 = ?"),
+        QStringLiteral(
+            "SELECT SUM(金额) FROM DSDF付款记录New WHERE sc = 0 AND 管理处 = ? AND 项目 = ? AND 对象类型 = ?"),
         params));
     return received - paid;
 }
 
-QList<QPair<QString, QString>> collectAndPayItems()
-{
+QList<QPair<QString, QString>> collectAndPayItems() {
     QSqlQuery q = db::exec(QStringLiteral("SELECT 代号, 名称 FROM DSDF项目类别 WHERE 顶级类别 = ? ORDER BY 级别, 代号"),
                            {db::kRootCollect});
     QList<QPair<QString, QString>> items;
@@ -119,13 +114,11 @@ QList<QPair<QString, QString>> collectAndPayItems()
     return items;
 }
 
-QString employeeName(const QString& code)
-{
+QString employeeName(const QString& code) {
     return db::scalar(QStringLiteral("SELECT 姓名 FROM 员工档案 WHERE 工号 = ?"), {code}).toString();
 }
 
-QString paymentMethodName(const QString& code)
-{
+QString paymentMethodName(const QString& code) {
     return db::scalar(QStringLiteral("SELECT 名称 FROM DSDF收款方式New WHERE 代号 = ?"), {code}).toString();
 }
 

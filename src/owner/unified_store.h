@@ -15,12 +15,12 @@ struct UnifiedPaymentRow {
     QString itemCode;
     QString itemName;
     QDate date;
-    QString summary;  // 用途
+    QString summary; // 用途
     db::Money amount;
-    QString method;   // stored 付款方式 code
-    QString billNo;   // 凭证号码
-    QString payer;    // stored 付款人 code
-    QString side;     // 对象类型: "业主" or "员工"
+    QString method; // stored 付款方式 code
+    QString billNo; // 凭证号码
+    QString payer;  // stored 付款人 code
+    QString side;   // 对象类型: "业主" or "员工"
     QString remark;
 };
 
@@ -44,8 +44,8 @@ QList<UnifiedPaymentRow> unifiedPayments(const QString& office, const QString& s
 qint64 addUnifiedPayment(const UnifiedPaymentEntry& e, const QString& office, const QString& operatorCode,
                          const QDate& today);
 // Rewrites one unified payment; false when the row no longer exists.
-bool updateUnifiedPayment(qint64 key, const UnifiedPaymentEntry& e, const QString& office,
-                          const QString& operatorCode, const QDate& today);
+bool updateUnifiedPayment(qint64 key, const UnifiedPaymentEntry& e, const QString& office, const QString& operatorCode,
+                          const QDate& today);
 // Removes one unified payment from the table; false when it was already gone.
 bool deleteUnifiedPayment(qint64 key);
 

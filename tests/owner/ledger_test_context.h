@@ -25,8 +25,7 @@ public:
     QString period() const override { return jzny; }
     void setAdvanceBalanceText(const QString& text) override { balance = text; }
     QString advanceBalanceText() const override { return balance; }
-    void ZH_FkRecord() override
-    {
+    void ZH_FkRecord() override {
         ++reloads;
         if (onReload)
             onReload();

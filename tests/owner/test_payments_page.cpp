@@ -1,10 +1,10 @@
+#include "common/export_dialog.h"
 #include "db/connection.h"
 #include "ledger_test_context.h"
 #include "owner/payments_page.h"
 #include "owner/payments_store.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
-#include "common/export_dialog.h"
 #include "test_database.h"
 
 #include <QApplication>
@@ -19,8 +19,7 @@ using platform::Answer;
 namespace {
 
 // Presses a button that opens a modal dialog and hands the dialog, once up, to check; then closes it.
-template <typename Check> bool answerModal(QAbstractButton* button, Check check)
-{
+template <typename Check> bool answerModal(QAbstractButton* button, Check check) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -33,16 +32,14 @@ template <typename Check> bool answerModal(QAbstractButton* button, Check check)
     return seen;
 }
 
-QStringList column(const platform::FlexGrid* g, int col)
-{
+QStringList column(const platform::FlexGrid* g, int col) {
     QStringList out;
     for (int r = 1; r < g->rows(); ++r)
         out.append(g->textMatrix(r, col));
     return out;
 }
 
-int scOf(int key)
-{
+int scOf(int key) {
     return db::scalar(QStringLiteral("SELECT sc FROM DSDF付款记录New WHERE FK_ID = ?"), {key}).toInt();
 }
 
@@ -51,8 +48,7 @@ struct Fixture {
     TestLedgerContext ctx;
     owner::PaymentsPage* page;
     platform::FlexGrid* grid;
-    Fixture()
-    {
+    Fixture() {
         page = new owner::PaymentsPage(ctx, &ctx.window);
         ctx.onReload = [this] { page->ZH_FkRecord(); };
         ctx.window.resize(1200, 600);
@@ -60,7 +56,9 @@ struct Fixture {
         ctx.window.show();
         grid = page->findChild<platform::FlexGrid*>(QStringLiteral("MSFlexGrid3"));
     }
-    void click(const char* button) { QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton); }
+    void click(const char* button) {
+        QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
 };
 
 } // namespace
@@ -68,8 +66,7 @@ struct Fixture {
 class TestPaymentsPage : public QObject {
     Q_OBJECT
 private slots:
-    void listsLivePaymentsOfTheOwnerAndMonthByKey()
-    {
+    void listsLivePaymentsOfTheOwnerAndMonthByKey() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         const auto rows = owner::ownerPayments(7, QStringLiteral("202403"));
@@ -81,8 +78,7 @@ private slots:
         QVERIFY(!rows[2].amount.has_value());
     }
 
-    void paymentOfAnUnknownOwnerIsNotListed()
-    {
+    void paymentOfAnUnknownOwnerIsNotListed() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         db::exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 付款日期, 金额) "
@@ -90,8 +86,7 @@ private slots:
         QVERIFY(owner::ownerPayments(99, QStringLiteral("202403")).isEmpty());
     }
 
-    void gridShowsNamesAndHiddenCodes()
-    {
+    void gridShowsNamesAndHiddenCodes() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -104,8 +99,8 @@ private slots:
         QStringList first;
         for (int c = 0; c < 17; ++c)
             first.append(f.grid->textMatrix(1, c));
-        QCOMPARE(first, (QStringList{"1", "李四", "退款", "100.00", "2024-03-31", "退预收", "普通发票", "FP1", "现金", "PJ1",
-                                     "张三", "备注一", "E01", "S1", "K1", "Z01", "1"}));
+        QCOMPARE(first, (QStringList{"1", "李四", "退款", "100.00", "2024-03-31", "退预收", "普通发票", "FP1", "现金",
+                                     "PJ1", "张三", "备注一", "E01", "S1", "K1", "Z01", "1"}));
         // Stored codes that match no row: "无" shown, hidden codes empty, the item code kept.
         QCOMPARE(f.grid->textMatrix(2, 6), QStringLiteral("无"));
         QCOMPARE(f.grid->textMatrix(2, 8), QStringLiteral("无"));
@@ -123,8 +118,7 @@ private slots:
         QCOMPARE(f.grid->rows(), 1);
     }
 
-    void deleteSoftDeletesKeepsNumbersAndRaisesTheBalance()
-    {
+    void deleteSoftDeletesKeepsNumbersAndRaisesTheBalance() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -170,8 +164,7 @@ private slots:
         QCOMPARE(f.ctx.reloads, 0);
     }
 
-    void deleteOfAPaymentGoneMeanwhileIsNoSuccess()
-    {
+    void deleteOfAPaymentGoneMeanwhileIsNoSuccess() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -187,8 +180,7 @@ private slots:
         QCOMPARE(column(f.grid, 16), (QStringList{"2", "9"}));
     }
 
-    void dialogButtonsNeedAnOwner()
-    {
+    void dialogButtonsNeedAnOwner() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -199,8 +191,7 @@ private slots:
         QCOMPARE(rec.texts(), (QStringList{"请选择需要付款的业主", "请选择需要付款的业主"}));
     }
 
-    void exitClosesTheWindow()
-    {
+    void exitClosesTheWindow() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -209,8 +200,7 @@ private slots:
         QVERIFY(!f.ctx.window.isVisible());
     }
 
-    void exportHandsTheGridToTheExportDialog()
-    {
+    void exportHandsTheGridToTheExportDialog() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;

@@ -1,3 +1,4 @@
+#include "common/export_dialog.h"
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
@@ -6,7 +7,6 @@
 #include "owner/unified_store.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
-#include "common/export_dialog.h"
 #include "test_database.h"
 
 #include <QApplication>
@@ -27,8 +27,7 @@ using platform::Answer;
 namespace {
 
 // Presses a button that opens a modal dialog and hands the dialog, once up, to check; then closes it.
-template <typename Check> bool answerModal(QAbstractButton* button, Check check)
-{
+template <typename Check> bool answerModal(QAbstractButton* button, Check check) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -43,11 +42,13 @@ template <typename Check> bool answerModal(QAbstractButton* button, Check check)
 
 const QString kGone = QStringLiteral("该付款记录已不存在，可能已被其他用户删除。");
 
-int countPayments() { return db::scalar(QStringLiteral("SELECT COUNT(*) FROM DSDF付款记录New")).toInt(); }
+int countPayments() {
+    return db::scalar(QStringLiteral("SELECT COUNT(*) FROM DSDF付款记录New")).toInt();
+}
 
-QVariant valueOf(const char* column, qint64 key)
-{
-    return db::scalar(QStringLiteral("SELECT %1 FROM DSDF付款记录New WHERE FK_ID = ?").arg(QString::fromUtf8(column)), {key});
+QVariant valueOf(const char* column, qint64 key) {
+    return db::scalar(QStringLiteral("SELECT %1 FROM DSDF付款记录New WHERE FK_ID = ?").arg(QString::fromUtf8(column)),
+                      {key});
 }
 
 // The page in a stand-in window, with the panel's lists filled as the window's loaders fill them.
@@ -55,8 +56,7 @@ struct Fixture {
     TestLedgerContext ctx;
     owner::UnifiedPage* page;
     platform::FlexGrid* grid;
-    Fixture()
-    {
+    Fixture() {
         db::setFixedNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
         db::loginIdentity().employeeNo = QStringLiteral("E01");
         page = new owner::UnifiedPage(ctx, &ctx.window);
@@ -77,13 +77,11 @@ struct Fixture {
     QPushButton* button(int i) const { return page->findChild<QPushButton*>(QStringLiteral("Command18_%1").arg(i)); }
     QString label() const { return page->findChild<QLabel*>(QStringLiteral("Label29"))->text(); }
     void press(int i) { QTest::mouseClick(button(i), Qt::LeftButton); }
-    void clickRow(int r)
-    {
+    void clickRow(int r) {
         const QRect cell = grid->visualRect(grid->model()->index(r, 2));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    void chooseItem(const QString& text)
-    {
+    void chooseItem(const QString& text) {
         QComboBox* c = combo("Combo10");
         c->setCurrentIndex(c->findText(text));
         emit c->activated(c->currentIndex());
@@ -96,11 +94,11 @@ struct Fixture {
 class TestUnifiedPage : public QObject {
     Q_OBJECT
 private slots:
-    void listsTheOfficeSideAndMonthByDate()
-    {
+    void listsTheOfficeSideAndMonthByDate() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
-        const auto rows = owner::unifiedPayments(QStringLiteral("01"), QStringLiteral("业主"), QStringLiteral("202403"));
+        const auto rows =
+            owner::unifiedPayments(QStringLiteral("01"), QStringLiteral("业主"), QStringLiteral("202403"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].key, 21);
         QCOMPARE(rows[1].key, 20);
@@ -108,25 +106,32 @@ private slots:
         QCOMPARE(rows[1].amount.toString(), QStringLiteral("30.00"));
         QCOMPARE(rows[1].payer, QStringLiteral("E01"));
         QCOMPARE(rows[1].method, QStringLiteral("S1"));
-        const auto staff = owner::unifiedPayments(QStringLiteral("01"), QStringLiteral("员工"), QStringLiteral("202403"));
+        const auto staff =
+            owner::unifiedPayments(QStringLiteral("01"), QStringLiteral("员工"), QStringLiteral("202403"));
         QCOMPARE(staff.size(), 1);
         QCOMPARE(staff[0].key, 22);
     }
 
-    void itemBalance_data()
-    {
+    void itemBalance_data() {
         QTest::addColumn<QString>("office");
         QTest::addColumn<QString>("side");
         QTest::addColumn<QString>("balance");
         // Office 01, owners: 200.00 received less the write-off 50.00 and the unified 30.00 and 6.00.
-        QTest::newRow("owners, every date") << "01" << "业主" << "114.00";
+        QTest::newRow("owners, every date") << "01"
+                                            << "业主"
+                                            << "114.00";
         // Employee receipts carry no office: only their unified payments count.
-        QTest::newRow("employees") << "01" << "员工" << "-4.00";
-        QTest::newRow("other office") << "02" << "业主" << "6.00";
-        QTest::newRow("nothing") << "03" << "业主" << "0.00";
+        QTest::newRow("employees") << "01"
+                                   << "员工"
+                                   << "-4.00";
+        QTest::newRow("other office") << "02"
+                                      << "业主"
+                                      << "6.00";
+        QTest::newRow("nothing") << "03"
+                                 << "业主"
+                                 << "0.00";
     }
-    void itemBalance()
-    {
+    void itemBalance() {
         QFETCH(QString, office);
         QFETCH(QString, side);
         QFETCH(QString, balance);
@@ -135,8 +140,7 @@ private slots:
         QCOMPARE(owner::itemBalance(office, QStringLiteral("D01"), side).toString(), balance);
     }
 
-    void addChangeAndDeleteRoundTrip()
-    {
+    void addChangeAndDeleteRoundTrip() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         owner::UnifiedPaymentEntry e;
@@ -146,9 +150,10 @@ private slots:
         e.amount = *Money::parse(u"12.5");
         e.summary = QStringLiteral(" 用途 ");
         const qint64 key = owner::addUnifiedPayment(e, QStringLiteral("01"), QStringLiteral("E01"), QDate(2024, 3, 10));
-        QSqlQuery q = db::exec(QStringLiteral("SELECT 名称, 对象类型, 金额, 付款日期, 摘要, 付款人, 付款方式, 开票类型, "
-                                              "预收支付, sc, updatedate, 管理处, CzyDH FROM DSDF付款记录New WHERE FK_ID = ?"),
-                               {key});
+        QSqlQuery q =
+            db::exec(QStringLiteral("SELECT 名称, 对象类型, 金额, 付款日期, 摘要, 付款人, 付款方式, 开票类型, "
+                                    "预收支付, sc, updatedate, 管理处, CzyDH FROM DSDF付款记录New WHERE FK_ID = ?"),
+                     {key});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("统一付款"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("员工"));
@@ -176,8 +181,7 @@ private slots:
         QVERIFY(!owner::deleteUnifiedPayment(key));
     }
 
-    void collectAndPayItemsByLevelThenCode()
-    {
+    void collectAndPayItemsByLevelThenCode() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         QStringList codes;
@@ -186,8 +190,7 @@ private slots:
         QCOMPARE(codes, (QStringList{QStringLiteral("D01"), QStringLiteral("D02"), QStringLiteral("D0101")}));
     }
 
-    void listingLoadsTheFirstRowAndItsItemBalance()
-    {
+    void listingLoadsTheFirstRowAndItsItemBalance() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -222,8 +225,7 @@ private slots:
         QCOMPARE(f.combo("Combo10")->currentText(), QStringLiteral("D01 水费"));
     }
 
-    void emptyListClearsThePanel()
-    {
+    void emptyListClearsThePanel() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -239,21 +241,25 @@ private slots:
         QCOMPARE(f.grid->rows(), 1);
     }
 
-    void refusedSaves_data()
-    {
+    void refusedSaves_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<bool>("withItem");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty date") << "" << true << "1" << "请输入正确的日期!";
-        QTest::newRow("no such day") << "2024-02-30" << true << "1" << "请输入正确的日期!";
-        QTest::newRow("no item") << "2024-03-09" << false << "1" << "必须选择付款项目!";
-        QTest::newRow("text after the number") << "2024-03-09" << true << "12abc" << "请输入金额，不能输入其他类型数据";
-        QTest::newRow("letters") << "2024-03-09" << true << "abc" << "请输入金额，不能输入其他类型数据";
-        QTest::newRow("three decimals") << "2024-03-09" << true << "1.005" << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("empty date") << "" << true << "1"
+                                    << "请输入正确的日期!";
+        QTest::newRow("no such day") << "2024-02-30" << true << "1"
+                                     << "请输入正确的日期!";
+        QTest::newRow("no item") << "2024-03-09" << false << "1"
+                                 << "必须选择付款项目!";
+        QTest::newRow("text after the number") << "2024-03-09" << true << "12abc"
+                                               << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("letters") << "2024-03-09" << true << "abc"
+                                 << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("three decimals") << "2024-03-09" << true << "1.005"
+                                        << "请输入金额，不能输入其他类型数据";
     }
-    void refusedSaves()
-    {
+    void refusedSaves() {
         QFETCH(QString, date);
         QFETCH(bool, withItem);
         QFETCH(QString, amount);
@@ -278,17 +284,21 @@ private slots:
         QCOMPARE(f.box(4)->text(), amount);
     }
 
-    void addStoresWhatTheGridShows_data()
-    {
+    void addStoresWhatTheGridShows_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty amount is 0") << "2024-03-09" << "" << "0.00";
-        QTest::newRow("one decimal") << "2024-03-09" << "12.5" << "12.50";
-        QTest::newRow("blanks and sign") << "2024/3/9" << " -3 " << "-3.00";
+        QTest::newRow("empty amount is 0") << "2024-03-09"
+                                           << ""
+                                           << "0.00";
+        QTest::newRow("one decimal") << "2024-03-09"
+                                     << "12.5"
+                                     << "12.50";
+        QTest::newRow("blanks and sign") << "2024/3/9"
+                                         << " -3 "
+                                         << "-3.00";
     }
-    void addStoresWhatTheGridShows()
-    {
+    void addStoresWhatTheGridShows() {
         QFETCH(QString, date);
         QFETCH(QString, amount);
         QFETCH(QString, shown);
@@ -328,8 +338,7 @@ private slots:
         QCOMPARE(db::dialect().money(valueOf("金额", 21)).toString(), QStringLiteral("12.50"));
     }
 
-    void changeWritesTheLoadedRecordOnly()
-    {
+    void changeWritesTheLoadedRecordOnly() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -358,8 +367,7 @@ private slots:
         QCOMPARE(keys, (QList<qint64>{21, 22}));
     }
 
-    void missingPayerAndMethodAreKept()
-    {
+    void missingPayerAndMethodAreKept() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -381,8 +389,7 @@ private slots:
         QVERIFY(valueOf("付款人", 22).isNull());
     }
 
-    void changeOfAPaymentGoneMeanwhileIsAFailure()
-    {
+    void changeOfAPaymentGoneMeanwhileIsAFailure() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -406,8 +413,7 @@ private slots:
         QCOMPARE(f.grid->rows(), 1);
     }
 
-    void deleteRemovesTheRow()
-    {
+    void deleteRemovesTheRow() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -446,8 +452,7 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
     }
 
-    void calendarFillsTheDateBox()
-    {
+    void calendarFillsTheDateBox() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
@@ -461,8 +466,7 @@ private slots:
         QVERIFY(!calendar->isVisible());
     }
 
-    void exportHandsTheGridToTheExportDialog()
-    {
+    void exportHandsTheGridToTheExportDialog() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
         Fixture f;
