@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ledger_context.h"
+
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace owner {
+
+// "预收记录": the current owner's advance receipts of the working period, with the entry panel.
+class AdvancesPage : public LedgerPage {
+    Q_OBJECT
+public:
+    AdvancesPage(LedgerContext& context, QWidget* parent);
+
+    platform::FlexGrid* grid() const override { return MSFlexGrid2; }
+    QWidget* panel() const override { return Picture3; }
+    int panelHeightTwips() const override { return 2895; }
+
+    void initYsGrid();
+    void clearYsInput();
+    // Lists the current owner's advance receipts of the period and loads the first row.
+    void ZH_YsRecord();
+    // Back to change mode ("新增").
+    void setEditMode();
+
+    platform::FlexGrid* MSFlexGrid2 = nullptr;
+    QWidget* Picture3 = nullptr;
+    QLineEdit* Text11 = nullptr; // owner name, read-only; Tag: the owner's id
+    QLineEdit* Text10 = nullptr;
+    QDateEdit* DTPicker1 = nullptr;
+    QComboBox* Combo7 = nullptr;
+    QComboBox* Combo5 = nullptr;
+    QLineEdit* Text13 = nullptr;
+    QLineEdit* Text15 = nullptr;
+    QComboBox* Combo4 = nullptr;
+    QLineEdit* Text12 = nullptr;
+    QPlainTextEdit* Text14 = nullptr;
+    QPushButton* Command8 = nullptr;  // 新增 / 取消
+    QPushButton* Command9 = nullptr;  // 保存
+    QPushButton* Command10 = nullptr; // 删除
+    QPushButton* Command11 = nullptr; // 输出到Excel
+    QPushButton* Command7 = nullptr;  // 退出
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool addMode() const;
+    void loadCurrentRow();
+    void Command8_Click();
+    void Command9_Click();
+    void Command10_Click();
+    void Command11_Click();
+
+    // The advance receipt the panel shows (loaded or last added); a save in change mode writes this one only.
+    std::optional<qint64> m_panelKey;
+};
+
+} // namespace owner

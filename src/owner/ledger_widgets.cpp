@@ -1,0 +1,88 @@
+#include "ledger_widgets.h"
+
+#include "common/code_name_list.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
+#include "platform/twips.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace owner {
+
+void setTag(QWidget* w, const QString& tag) { w->setProperty("Tag", tag); }
+
+QString tag(const QWidget* w) { return w->property("Tag").toString(); }
+
+QLabel* makeLabel(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setMinimumWidth(platform::twipsToPixels(1095));
+    return b;
+}
+
+void chooseFirst(QComboBox* box)
+{
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+}
+
+void showCode(QComboBox* box, const QString& code, const QString& name)
+{
+    if (code.isEmpty()) {
+        chooseFirst(box);
+        return;
+    }
+    int index = common::CodeNameList::indexOfCode(box, code);
+    if (index < 0) {
+        box->addItem(common::CodeNameList::entry(code, name));
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
+std::optional<db::Money> readAmount(QLineEdit* box, bool zeroRefused)
+{
+    const QString text = box->text();
+    QString message;
+    std::optional<db::Money> amount;
+    if (text.trimmed().isEmpty()) {
+        message = QStringLiteral("金额不能为空,请输入金额");
+    } else if (!(amount = db::Money::parse(text))) {
+        message = QStringLiteral("请输入金额，不能输入其他类型数据");
+    } else if (zeroRefused && amount->isZero()) {
+        message = QStringLiteral("金额不能为空,请输入金额");
+        amount.reset();
+    }
+    if (!message.isEmpty()) {
+        platform::info(message);
+        box->setFocus();
+    }
+    return amount;
+}
+
+void selectWholeRow(platform::FlexGrid* grid)
+{
+    if (grid->rows() <= 1 || grid->row() < 1)
+        return;
+    grid->selectRow(grid->row());
+    grid->setCol(0);
+}
+
+int rowOfKey(const platform::FlexGrid* grid, qint64 key)
+{
+    const QString text = QString::number(key);
+    const int last = grid->cols() - 1;
+    for (int r = 1; r < grid->rows(); ++r) {
+        if (grid->textMatrix(r, last) == text)
+            return r;
+    }
+    return 0;
+}
+
+} // namespace owner

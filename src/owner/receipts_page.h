@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ledger_context.h"
+
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace platform {
+class TreeView;
+}
+
+namespace owner {
+
+// "收款记录": the current owner's receipts of the working period, with the entry panel and the item picker.
+class ReceiptsPage : public LedgerPage {
+    Q_OBJECT
+public:
+    ReceiptsPage(LedgerContext& context, QWidget* parent);
+
+    platform::FlexGrid* grid() const override { return MSFlexGrid1; }
+    QWidget* panel() const override { return Picture2; }
+    int panelHeightTwips() const override { return 2895; }
+
+    void initSkGrid();
+    void clearSkInput();
+    // Lists the current owner's receipts of the period and loads the first row.
+    void ZH_SkRecord();
+    // Back to change mode ("新增").
+    void setEditMode();
+    // Builds the item picker from the income and collect-and-pay items; throws on a failure.
+    void loadItemPicker();
+
+    platform::FlexGrid* MSFlexGrid1 = nullptr;
+    QWidget* Picture2 = nullptr;
+    QLineEdit* Text1 = nullptr; // owner name; Tag: the owner's id
+    QLineEdit* Text2 = nullptr; // item name; Tag: the item code
+    QToolButton* Command1 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QDateEdit* DTPicker2 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLineEdit* Text7 = nullptr;
+    QComboBox* Combo3 = nullptr;
+    QLineEdit* Text5 = nullptr;
+    QComboBox* Combo6 = nullptr;
+    QPlainTextEdit* Text8 = nullptr;
+    QPushButton* Command5 = nullptr; // 新增 / 取消
+    QPushButton* Command2 = nullptr; // 保存
+    QPushButton* Command3 = nullptr; // 删除
+    QPushButton* Command4 = nullptr; // 输出到Excel
+    QPushButton* Command6 = nullptr; // 退出
+    platform::TreeView* TreeView2 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool addMode() const;
+    void MSFlexGrid1_Click();
+    void loadCurrentRow();
+    void Command5_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command1_Click();
+    void TreeView2_NodeClick(QTreeWidgetItem* node);
+
+    // The receipt the panel shows (loaded or last added); a save in change mode writes this one only.
+    std::optional<qint64> m_panelKey;
+};
+
+} // namespace owner

@@ -1,0 +1,501 @@
+#include "common/code_name_list.h"
+#include "db/clock.h"
+#include "db/connection.h"
+#include "db/login_identity.h"
+#include "owner/advances_page.h"
+#include "owner/ledger_window.h"
+#include "owner/owner_windows.h"
+#include "owner/receipts_page.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
+#include "platform/tree_view.h"
+#include "test_database.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using owner::OwnerLedgerForm;
+using platform::Answer;
+using platform::FlexGrid;
+using platform::MessageRecorder;
+
+namespace {
+
+template <typename T> T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+QStringList entries(QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QStringList topTexts(platform::TreeView* tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out << tree->topLevelItem(i)->text(0);
+    return out;
+}
+
+QStringList childTexts(QTreeWidgetItem* node)
+{
+    QStringList out;
+    for (int i = 0; i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
+    return out;
+}
+
+QVariant receiptColumn(qint64 key, const QString& col)
+{
+    return db::scalar(QStringLiteral("SELECT %1 FROM DSDF收款记录New WHERE SK_ID = ?").arg(col), {key});
+}
+
+// The window on the fixture, logged in as E001 of department D1 on 2024-03-20.
+struct Ledger {
+    explicit Ledger(const QString& dept = QStringLiteral("D1"), const QString& post = QStringLiteral("P1"))
+    {
+        db::LoginIdentity& who = db::loginIdentity();
+        who = {};
+        who.employeeNo = QStringLiteral("E001");
+        who.employeeName = QStringLiteral("张会计");
+        who.deptCode = dept;
+        who.deptName = QStringLiteral("财务部");
+        who.postCode = post;
+        who.postName = QStringLiteral("会计");
+        db::setFixedNow(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+        form = new OwnerLedgerForm;
+        form->resize(1400, 860);
+        form->show();
+    }
+    ~Ledger()
+    {
+        delete form;
+        db::setFixedNow(std::nullopt);
+    }
+    owner::ReceiptsPage* receipts() const { return form->receiptsPage(); }
+    owner::AdvancesPage* advances() const { return form->advancesPage(); }
+
+    void chooseOffice(const QString& code)
+    {
+        for (int i = 0; i < form->Combo1->count(); ++i) {
+            if (common::CodeNameList::code(form->Combo1->itemText(i)) == code) {
+                form->Combo1->setCurrentIndex(i);
+                emit form->Combo1->activated(i);
+                return;
+            }
+        }
+        QFAIL("office not listed");
+    }
+    void clickNode(const QString& key)
+    {
+        QTreeWidgetItem* node = form->TreeView1->node(key);
+        QVERIFY2(node, qPrintable(key));
+        emit form->TreeView1->nodeClicked(node);
+    }
+    void pickItem(const QString& code)
+    {
+        receipts()->Command1->click();
+        QVERIFY(receipts()->TreeView2->isVisible());
+        emit receipts()->TreeView2->nodeClicked(receipts()->TreeView2->node(u'$' + code));
+        QVERIFY(!receipts()->TreeView2->isVisible());
+    }
+
+    OwnerLedgerForm* form = nullptr;
+};
+
+} // namespace
+
+class TestOwnerLedgerWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void opening()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        MessageRecorder rec;
+        Ledger l;
+        OwnerLedgerForm* f = l.form;
+        QCOMPARE(f->objectName(), QStringLiteral("frm业主收支管理"));
+        QCOMPARE(f->windowTitle(), QStringLiteral("业主收支管理"));
+        QCOMPARE(f->period(), QStringLiteral("202403"));
+        QVERIFY(!f->Text9->isVisible());
+        QCOMPARE(f->Combo11->currentText(), QStringLiteral("2024"));
+        QCOMPARE(f->Combo11->count(), 31);
+        QCOMPARE(f->Combo12->currentText(), QStringLiteral("03"));
+        QCOMPARE(entries(f->Combo1), (QStringList{"2 南区管理处", "9 西区管理处", "10 东区管理处"}));
+        QCOMPARE(f->Combo1->currentIndex(), -1);
+        QVERIFY(!f->SSTab1->isEnabled());
+        QCOMPARE(f->SSTab1->currentIndex(), 0);
+        QVERIFY(f->Command20->isVisible());
+        QVERIFY(!l.receipts()->Command6->isVisible());
+        QCOMPARE(f->TreeView1->nodeCount(), 0);
+
+        QCOMPARE(f->StatusBar1->findChildren<QLabel*>().size(), 9);
+        QCOMPARE(child<QLabel>(f, "Panel1")->text(), QStringLiteral("操作员"));
+        QCOMPARE(child<QLabel>(f, "Panel2")->text(), QStringLiteral("张会计"));
+        QCOMPARE(child<QLabel>(f, "Panel4")->text(), QStringLiteral("财务部"));
+        QCOMPARE(child<QLabel>(f, "Panel6")->text(), QStringLiteral("会计"));
+
+        // Code lists by code, "无" first, nothing chosen until the first tree click.
+        QCOMPARE(entries(l.receipts()->Combo2), (QStringList{"无", "K1 普通发票", "K2 专用发票"}));
+        QCOMPARE(entries(l.advances()->Combo4), (QStringList{"无", "F1 现金", "F2 转账"}));
+        QCOMPARE(entries(l.receipts()->Combo6), (QStringList{"无", "E001 张会计"}));
+        QCOMPARE(l.receipts()->Combo2->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(f, "Combo8")->currentText(), QStringLiteral("无"));
+        QCOMPARE(child<QComboBox>(f, "Combo9")->currentText(), QStringLiteral("无"));
+
+        // The picker: income and collect-and-pay only, items by name within a level.
+        platform::TreeView* picker = l.receipts()->TreeView2;
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(topTexts(picker), (QStringList{"收入", "代收代付"}));
+        QCOMPARE(childTexts(picker->node(QStringLiteral("*XMLX002"))), (QStringList{"水费", "电费"}));
+        QVERIFY(!picker->contains(QStringLiteral("$X01")));
+        QVERIFY(picker->contains(QStringLiteral("$I0101")));
+
+        // A click on the moved-out view before any office does nothing.
+        f->Check1->click();
+        QCOMPARE(f->TreeView1->nodeCount(), 0);
+        QVERIFY(!f->SSTab1->isEnabled());
+        QVERIFY(rec.messages().isEmpty());
+    }
+
+    void specialRightSeesEveryOffice()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Ledger l(QStringLiteral("D9"), QStringLiteral("P9"));
+        QCOMPARE(l.form->Combo1->count(), 4);
+        QCOMPARE(l.form->Combo1->itemText(1), QStringLiteral("3 北区管理处"));
+    }
+
+    void officeTree()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        MessageRecorder rec;
+        Ledger l;
+        OwnerLedgerForm* f = l.form;
+        l.chooseOffice(QStringLiteral("2"));
+        QVERIFY(f->SSTab1->isEnabled());
+        QVERIFY(!f->Command20->isVisible());
+        QVERIFY(l.receipts()->Command6->isVisible());
+        QVERIFY(f->TreeView1->isVisible());
+        QCOMPARE(topTexts(f->TreeView1), (QStringList{"", "2栋", "2栋A座", "9栋", "10栋"}));
+        QTreeWidgetItem* b13 = f->TreeView1->node(QStringLiteral("L13"));
+        // Rooms by length, then text; a room with two owners has two nodes; a vacant room ends in a blank.
+        QCOMPARE(childTexts(b13), (QStringList{"102 ", "201室 王业主", "201室 赵业主", "1001室 孙业主"}));
+        QVERIFY(f->TreeView1->contains(QStringLiteral("L13S103Z")));
+        QVERIFY(f->TreeView1->contains(QStringLiteral("L13S102Z2")));
+        QCOMPARE(f->TreeView1->node(QStringLiteral("L15"))->childCount(), 0);
+
+        f->Check1->click();
+        QCOMPARE(childTexts(f->TreeView1->node(QStringLiteral("L13"))),
+                 (QStringList{"102 钱旧户(迁出)", "201室 (迁出)", "1001室 周旧户(迁出)"}));
+        QVERIFY(rec.messages().isEmpty());
+    }
+
+    void ownerClickAndPeriod()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        MessageRecorder rec;
+        Ledger l;
+        OwnerLedgerForm* f = l.form;
+        l.chooseOffice(QStringLiteral("2"));
+        f->Combo11->setCurrentText(QStringLiteral("2024"));
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        QCOMPARE(f->currentOwnerId(), 1);
+        QCOMPARE(l.receipts()->Text1->text(), QStringLiteral("王业主"));
+        QCOMPARE(l.advances()->Text11->text(), QStringLiteral("王业主"));
+        QCOMPARE(f->ownerOfficeCode(), QStringLiteral("2"));
+        QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 4);
+        QCOMPARE(l.advances()->MSFlexGrid2->rows(), 2);
+        // 300.00 + 200.00 advances up to March, less 50.00 paid out of them.
+        QCOMPARE(f->Text6->text(), QStringLiteral("450.00"));
+        QVERIFY(l.receipts()->MSFlexGrid1->isVisible());
+        // The first receipt is loaded into the panel.
+        QCOMPARE(l.receipts()->Text3->text(), QStringLiteral("123.45"));
+        QCOMPARE(l.receipts()->Combo2->currentText(), QStringLiteral("K1 普通发票"));
+        QCOMPARE(l.receipts()->DTPicker2->date(), QDate(2024, 3, 5));
+        QCOMPARE(l.receipts()->Text2->text(), QStringLiteral("物业费"));
+
+        // A changed month waits for the next node click; a building click takes it and clears the owner.
+        f->Combo12->setCurrentText(QStringLiteral("02"));
+        QCOMPARE(f->period(), QStringLiteral("202403"));
+        QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 4);
+        l.clickNode(QStringLiteral("L13"));
+        QCOMPARE(f->period(), QStringLiteral("202402"));
+        QVERIFY(!f->currentOwnerId());
+        QVERIFY(f->Text6->text().isEmpty());
+        QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 1);
+        QCOMPARE(l.advances()->MSFlexGrid2->rows(), 1);
+        QCOMPARE(child<FlexGrid>(f, "MSFlexGrid3")->rows(), 1);
+
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 1);
+        QCOMPARE(l.advances()->MSFlexGrid2->rows(), 2);
+        QCOMPARE(f->Text6->text(), QStringLiteral("300.00"));
+
+        // A vacant room is no owner either.
+        l.clickNode(QStringLiteral("L13S103Z"));
+        QVERIFY(!f->currentOwnerId());
+        QVERIFY(rec.messages().isEmpty());
+    }
+
+    void movedOutOwnerCarriesTheMark()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Ledger l;
+        l.chooseOffice(QStringLiteral("2"));
+        l.form->Check1->click();
+        l.clickNode(QStringLiteral("L13S103Z3"));
+        QCOMPARE(l.form->ownerDisplayName(), QStringLiteral("钱旧户(迁出)"));
+        QCOMPARE(l.form->currentOwnerId(), 3);
+    }
+
+    void receiptAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << "金额不能为空,请输入金额";
+        QTest::newRow("zero") << "0.00" << "金额不能为空,请输入金额";
+        QTest::newRow("letters") << "abc" << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("number then letters") << "12abc" << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("three decimals") << "1.005" << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("negative") << "-20" << "数据新增成功！";
+        QTest::newRow("decimals") << " 1234.5 " << "数据新增成功！";
+    }
+    void receiptAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        MessageRecorder rec;
+        Ledger l;
+        l.chooseOffice(QStringLiteral("2"));
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        owner::ReceiptsPage* p = l.receipts();
+        p->Command5->click();
+        QCOMPARE(p->Command5->text(), QStringLiteral("取消"));
+        l.pickItem(QStringLiteral("I01"));
+        p->Text3->setText(typed);
+        p->Command2->click();
+        QCOMPARE(rec.texts(), QStringList{message});
+        const bool saved = message == QStringLiteral("数据新增成功！");
+        QCOMPARE(p->MSFlexGrid1->rows(), saved ? 5 : 4);
+        QCOMPARE(p->Command5->text(), saved ? QStringLiteral("新增") : QStringLiteral("取消"));
+        if (saved) {
+            // What is stored is what the grid shows.
+            const qint64 key = p->MSFlexGrid1->textMatrix(4, 16).toLongLong();
+            QCOMPARE(db::dialect().money(receiptColumn(key, QStringLiteral("金额"))).toString(),
+                     p->MSFlexGrid1->textMatrix(4, 3));
+            QCOMPARE(p->MSFlexGrid1->textMatrix(4, 0), QStringLiteral("4"));
+        }
+    }
+
+    void receiptAddThenChangeWritesThatRow()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        MessageRecorder rec;
+        Ledger l;
+        l.chooseOffice(QStringLiteral("2"));
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        owner::ReceiptsPage* p = l.receipts();
+        FlexGrid* g = p->MSFlexGrid1;
+        p->Command5->click();
+        l.pickItem(QStringLiteral("D01"));
+        p->Text3->setText(QStringLiteral("88"));
+        p->Text7->setText(QStringLiteral("  四月水费  "));
+        p->Combo6->setCurrentIndex(1);
+        // Another office chosen without a new owner click: the owner's records still go to office 2.
+        l.chooseOffice(QStringLiteral("9"));
+        QCOMPARE(l.form->currentOfficeCode(), QStringLiteral("9"));
+        p->Command2->click();
+        const qint64 key = g->textMatrix(4, 16).toLongLong();
+        QCOMPARE(receiptColumn(key, QStringLiteral("管理处")).toString(), QStringLiteral("2"));
+        QCOMPARE(receiptColumn(key, QStringLiteral("摘要")).toString(), QStringLiteral("四月水费"));
+        QCOMPARE(receiptColumn(key, QStringLiteral("收款人")).toString(), QStringLiteral("E001"));
+        QCOMPARE(g->textMatrix(4, 10), QStringLiteral("张会计"));
+        QCOMPARE(g->textMatrix(4, 15), QStringLiteral("D01"));
+
+        // The arrow keys move the current row; 保存 still changes the receipt the panel holds.
+        g->setRow(1);
+        p->Text3->setText(QStringLiteral("99.9"));
+        p->Command2->click();
+        QCOMPARE(rec.lastText(), QStringLiteral("数据修改成功！"));
+        QCOMPARE(g->rows(), 5);
+        QCOMPARE(db::dialect().money(receiptColumn(key, QStringLiteral("金额"))).toString(), QStringLiteral("99.90"));
+        QCOMPARE(db::dialect().money(receiptColumn(1, QStringLiteral("金额"))).toString(), QStringLiteral("123.45"));
+        QCOMPARE(g->textMatrix(4, 3), QStringLiteral("99.90"));
+        QCOMPARE(g->textMatrix(1, 3), QStringLiteral("123.45"));
+        // A change stores the summary as typed.
+        QCOMPARE(receiptColumn(key, QStringLiteral("摘要")).toString(), QStringLiteral("  四月水费  "));
+        QCOMPARE(receiptColumn(key, QStringLiteral("管理处")).toString(), QStringLiteral("2"));
+    }
+
+    void receiptChecks()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        MessageRecorder rec;
+        Ledger l;
+        owner::ReceiptsPage* p = l.receipts();
+        l.chooseOffice(QStringLiteral("2"));
+        p->Command5->click();
+        p->Command2->click();
+        p->Command3->click();
+        QCOMPARE(rec.texts(), (QStringList{"请选择业主", "请选择需要修改的记录", "请选择需要删除的业主收款记录"}));
+        rec.clear();
+        l.clickNode(QStringLiteral("L13S102Z2")); // an owner without receipts
+        p->Command2->click();
+        p->Command5->click();
+        p->Command2->click();
+        // 取消 with no data row keeps the panel without a record: a save then has nothing to change.
+        p->Text3->setText(QStringLiteral("5"));
+        p->Command5->click();
+        QCOMPARE(p->Text3->text(), QStringLiteral("5"));
+        p->Command2->click();
+        QCOMPARE(rec.texts(),
+                 (QStringList{"请选择需要修改的记录", "请选择收费项目", "请选择需要修改的记录"}));
+        QCOMPARE(rec.messages().first().title, QStringLiteral("系统提示"));
+        QCOMPARE(rec.messages().first().icon, platform::Icon::Information);
+    }
+
+    void linkLockAndDelete()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        MessageRecorder rec;
+        Ledger l;
+        l.chooseOffice(QStringLiteral("2"));
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        owner::ReceiptsPage* p = l.receipts();
+        FlexGrid* g = p->MSFlexGrid1;
+        QCOMPARE(g->textMatrix(3, 16), QStringLiteral("6"));
+        g->setRow(3);
+        emit g->cellClicked(3, 2);
+        p->Text3->setText(QStringLiteral("1"));
+        p->Command2->click();
+        rec.queue(Answer::Yes);
+        p->Command3->click();
+        QCOMPARE(rec.texts(), (QStringList{"你所选择的业主收款记录在付款中已经使用了，不能进行修改", "是否要删除您所选择的记录",
+                                           "你所选择的业主收款记录在付款中已经使用了，不能进行删除 "}));
+        QCOMPARE(rec.messages()[1].buttons, platform::Buttons::YesNo);
+        QCOMPARE(db::dialect().money(receiptColumn(6, QStringLiteral("金额"))).toString(), QStringLiteral("30.00"));
+        QCOMPARE(receiptColumn(6, QStringLiteral("sc")).toInt(), 0);
+        QCOMPARE(g->rows(), 4);
+
+        // Deleting row 2 of 1, 2, 3 keeps the numbers and loads the last row.
+        rec.clear();
+        g->setRow(2);
+        rec.queue(Answer::Yes);
+        p->Command3->click();
+        QCOMPARE(rec.lastText(), QStringLiteral("删除成功"));
+        QVERIFY(rec.settled());
+        QCOMPARE(receiptColumn(2, QStringLiteral("sc")).toInt(), 1);
+        QCOMPARE(g->rows(), 3);
+        QCOMPARE(g->textMatrix(2, 0), QStringLiteral("3"));
+        QCOMPARE(g->row(), 2);
+        QCOMPARE(p->Text3->text(), QStringLiteral("30.00"));
+        QCOMPARE(l.form->Text6->text(), QStringLiteral("450.00"));
+
+        // Answering No writes nothing.
+        rec.queue(Answer::No);
+        p->Command3->click();
+        QCOMPARE(g->rows(), 3);
+    }
+
+    void advanceReceipts()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        MessageRecorder rec;
+        Ledger l;
+        owner::AdvancesPage* p = l.advances();
+        l.chooseOffice(QStringLiteral("2"));
+        p->Command8->click();
+        QCOMPARE(rec.lastText(), QStringLiteral("请选择业主"));
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        rec.clear();
+        // A collector who is not the operator joins the list, so a save writes him back.
+        QCOMPARE(p->Combo7->currentText(), QStringLiteral("E002 李出纳"));
+        QCOMPARE(p->Combo5->currentText(), QStringLiteral("无"));
+        p->Text10->setText(QStringLiteral("250"));
+        p->Command9->click();
+        QCOMPARE(rec.lastText(), QStringLiteral("数据修改成功!"));
+        QCOMPARE(db::scalar(QStringLiteral("SELECT 收款人 FROM DSDF预收记录 WHERE YS_ID = 2")).toString(),
+                 QStringLiteral("E002"));
+        QCOMPARE(l.form->Text6->text(), QStringLiteral("500.00"));
+
+        p->Command8->click();
+        p->Text10->setText(QStringLiteral("abc"));
+        p->Command9->click();
+        QCOMPARE(rec.lastText(), QStringLiteral("请输入金额，不能输入其他类型数据"));
+        p->Text10->setText(QStringLiteral("0"));
+        p->Text14->setPlainText(QStringLiteral("第一行\n第二行"));
+        p->Command9->click();
+        QCOMPARE(rec.lastText(), QStringLiteral("数据新增成功!"));
+        QCOMPARE(p->MSFlexGrid2->rows(), 3);
+        QCOMPARE(p->MSFlexGrid2->textMatrix(2, 2), QStringLiteral("0.00"));
+        const qint64 key = p->MSFlexGrid2->textMatrix(2, 14).toLongLong();
+        QCOMPARE(db::scalar(QStringLiteral("SELECT 备注 FROM DSDF预收记录 WHERE YS_ID = ?"), {key}).toString(),
+                 QStringLiteral("第一行第二行"));
+
+        // Deleted by another user meanwhile: the change is refused, not reported as done.
+        TestDatabase::run(QStringLiteral("UPDATE DSDF预收记录 SET sc = 1 WHERE YS_ID = %1;").arg(key));
+        rec.clear();
+        p->Text10->setText(QStringLiteral("1"));
+        p->Command9->click();
+        QVERIFY(!rec.texts().contains(QStringLiteral("数据修改成功!")));
+        QCOMPARE(p->MSFlexGrid2->textMatrix(2, 2), QStringLiteral("0.00"));
+
+        rec.clear();
+        rec.queue(Answer::Yes);
+        p->MSFlexGrid2->setRow(1);
+        p->Command10->click();
+        QCOMPARE(rec.messages().first().icon, platform::Icon::Question);
+        QCOMPARE(rec.lastText(), QStringLiteral("数据删除成功！"));
+        QCOMPARE(l.form->Text6->text(), QStringLiteral("250.00"));
+    }
+
+    void exitClosesTheSubWindow()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        QMdiArea area;
+        area.resize(1200, 800);
+        area.show();
+        QWidget* form = createOwnerLedgerForm();
+        QVERIFY(form->windowState() & Qt::WindowMaximized);
+        QPointer<QMdiSubWindow> sub = area.addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+        child<QPushButton>(form, "Command20")->click();
+        QTRY_VERIFY(sub.isNull());
+    }
+};
+
+QTEST_MAIN(TestOwnerLedgerWindow)
+#include "test_owner_ledger_window.moc"
