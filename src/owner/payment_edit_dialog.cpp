@@ -47,7 +47,10 @@ void FrmZhFKXG::load()
     adjustSize();
     const bool loaded = platform::trapErrors([&] {
         CenterInMdiClient(this);
-        DTPicker1->setDate(QDate::fromString(FKRQ, QStringLiteral("yyyy-MM-dd")));
+        const QDate date = QDate::fromString(FKRQ, QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid())
+            throw db::DbError(13, QStringLiteral("类型不匹配：%1").arg(FKRQ));
+        DTPicker1->setDate(date);
         Text6->setText(ZH_Name);
         Text1->setText(common::OwnerAdvanceBalance(ZH_ID, JZNY).toString());
         setItem(XM_Name, XM_DH);

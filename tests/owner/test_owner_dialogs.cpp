@@ -6,6 +6,7 @@
 #include "owner/payment_edit_dialog.h"
 #include "owner/payments_page.h"
 #include "owner/payments_store.h"
+#include "owner/receipts_store.h"
 #include "owner/writeoff_dialog.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -204,7 +205,7 @@ private slots:
         d.setZH_ID(7);
         d.show();
         QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 3), 5), QStringLiteral("0.01"));
-        QCOMPARE(db::scalar(QStringLiteral("SELECT COUNT(*) FROM DSDF代收代付New WHERE SK_ID = 3")).toInt(), 2);
+        QVERIFY(owner::receiptLinked(3)); // the receipts page still refuses to change it
     }
 
     void amountEditorChecks()
@@ -598,6 +599,29 @@ private slots:
         QCOMPARE(db::dialect().money(db::scalar(QStringLiteral("SELECT 金额 FROM DSDF付款记录New WHERE FK_ID = 1"))).toString(),
                  QStringLiteral("50.00"));
         QVERIFY(db::scalar(QStringLiteral("SELECT 付款人 FROM DSDF付款记录New WHERE FK_ID = 1")).isNull());
+    }
+
+    void aHalfLoadedEditCannotSave()
+    {
+        TestDatabase t({QStringLiteral("dialogs_base.sql")});
+        VELMORA_REQUIRE_DB(t);
+        TestDatabase::run(QStringLiteral("DROP TABLE DSDF收款方式New;"));
+        platform::MessageRecorder messages;
+        TestLedger ledger;
+        owner::FrmZhFKXG d(ledger);
+        d.ZH_ID = 7;
+        d.JZNY = QStringLiteral("202403");
+        d.XM_DH = QStringLiteral("Z01");
+        d.JE = Money::fromCents(12000);
+        d.FKRQ = QStringLiteral("2024-03-10");
+        d.KPH = QStringLiteral("FP1");
+        d.FK_ID = 10;
+        d.show();
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY(messages.lastText().startsWith(QStringLiteral("错误号：")));
+        // The boxes after the failure were never filled; saving them would blank the stored payment.
+        QVERIFY(d.Text4->text().isEmpty());
+        QVERIFY(!d.Command2->isEnabled());
     }
 
     void editingAPaymentDeletedMeanwhileFails()
