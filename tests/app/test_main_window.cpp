@@ -3,9 +3,12 @@
 #include "app/main_window.h"
 #include "app/program_end.h"
 #include "app/window_registry.h"
+#include "app/working_windows.h"
+#include "db/login_identity.h"
 #include "common/mdi_util.h"
 #include "platform/file_service.h"
 #include "platform/message_box.h"
+#include "test_database.h"
 
 #include <QAction>
 #include <QFile>
@@ -128,6 +131,38 @@ private slots:
         QTRY_VERIFY(!closed);
         command(QStringLiteral("业主收支管理"))->trigger();
         QCOMPARE(probe.created, 3);
+    }
+
+    // The working windows built so far open through their menu commands, once each.
+    void realWorkingWindows()
+    {
+        TestDatabase t({}, true);
+        VELMORA_REQUIRE_DB(t);
+        db::LoginIdentity::fromFields(
+            QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','),
+            db::loginIdentity());
+        app::registerWorkingWindows();
+        platform::MessageRecorder messages;
+        int opened = 0;
+        for (const QString& form : {QStringLiteral("frm项目设置"), QStringLiteral("frm开票类型设置"),
+                                    QStringLiteral("frm收款方式设置"), kOwnerForm}) {
+            if (!app::windowFactory(form))
+                continue;
+            QAction* cmd = command(form.mid(3));
+            cmd->trigger();
+            QMdiSubWindow* sub = m_window->findWindow(form);
+            QVERIFY2(sub, qPrintable(form));
+            cmd->trigger();
+            QCOMPARE(m_window->findWindow(form), sub);
+            QCOMPARE(m_window->mdiArea()->activeSubWindow(), sub);
+            ++opened;
+        }
+        QCOMPARE(m_window->mdiArea()->subWindowList().size(), opened);
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+        for (const QString& form : {QStringLiteral("frm项目设置"), QStringLiteral("frm开票类型设置"),
+                                    QStringLiteral("frm收款方式设置"), kOwnerForm})
+            app::unregisterWindowFactory(form);
+        db::loginIdentity() = {};
     }
 
     void maximisedWindowOpensMaximised() {
