@@ -29,28 +29,24 @@ namespace {
 
 using platform::ErrorWording;
 
-template <typename T> T* named(T* widget, const char* name)
-{
+template <typename T> T* named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
-QLabel* label(const QString& text, QWidget* parent)
-{
+QLabel* label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
 
-QComboBox* dropDownList(const char* name, QWidget* parent)
-{
+QComboBox* dropDownList(const char* name, QWidget* parent) {
     auto* box = named(new QComboBox(parent), name);
     box->setEditable(false);
     return box;
 }
 
-QPlainTextEdit* multiLine(const char* name, QWidget* parent)
-{
+QPlainTextEdit* multiLine(const char* name, QWidget* parent) {
     auto* edit = named(new QPlainTextEdit(parent), name);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit->setTabChangesFocus(true);
@@ -58,8 +54,7 @@ QPlainTextEdit* multiLine(const char* name, QWidget* parent)
     return edit;
 }
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
-{
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
     auto* b = named(new QPushButton(text, parent), name);
     // No default button: Enter in a box must not save.
     b->setAutoDefault(false);
@@ -69,8 +64,7 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
 
 } // namespace
 
-PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QWidget* parent) : QDialog(parent)
-{
+PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QWidget* parent) : QDialog(parent) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -151,8 +145,7 @@ PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QW
     connect(Command6, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void PaymentFormDialog::showEvent(QShowEvent* event)
-{
+void PaymentFormDialog::showEvent(QShowEvent* event) {
     // Load on the first show, after the caller has written the public variables.
     if (!m_loaded) {
         m_loaded = true;
@@ -161,14 +154,12 @@ void PaymentFormDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void PaymentFormDialog::setItem(const QString& name, const QString& code)
-{
+void PaymentFormDialog::setItem(const QString& name, const QString& code) {
     Text2->setText(name);
     m_itemCode = code;
 }
 
-void PaymentFormDialog::loadPayerList()
-{
+void PaymentFormDialog::loadPayerList() {
     QList<CodeName> rows;
     if (auto me = operatorEntry(db::loginIdentity().employeeNo))
         rows.append(*me);
@@ -176,20 +167,17 @@ void PaymentFormDialog::loadPayerList()
     Combo1->setCurrentIndex(0);
 }
 
-void PaymentFormDialog::loadInvoiceTypeList()
-{
+void PaymentFormDialog::loadInvoiceTypeList() {
     common::CodeNameList::fill(Combo2, invoiceTypes(), true);
     Combo2->setCurrentIndex(0);
 }
 
-void PaymentFormDialog::loadMethodList()
-{
+void PaymentFormDialog::loadMethodList() {
     common::CodeNameList::fill(Combo3, paymentMethods(), true);
     Combo3->setCurrentIndex(0);
 }
 
-std::optional<db::Money> PaymentFormDialog::checkedAmount()
-{
+std::optional<db::Money> PaymentFormDialog::checkedAmount() {
     if (Text3->text().isEmpty()) {
         platform::info(QStringLiteral("金额不能为空,请输入金额"));
         Text3->setFocus();
@@ -204,8 +192,7 @@ std::optional<db::Money> PaymentFormDialog::checkedAmount()
     return amount;
 }
 
-PaymentFields PaymentFormDialog::fields(db::Money amount) const
-{
+PaymentFields PaymentFormDialog::fields(db::Money amount) const {
     using common::CodeNameList;
     PaymentFields f;
     f.date = DTPicker1->date();
@@ -221,8 +208,7 @@ PaymentFields PaymentFormDialog::fields(db::Money amount) const
 }
 
 FrmZhYSZF::FrmZhYSZF(LedgerContext& context, QWidget* parent)
-    : PaymentFormDialog(QStringLiteral("业主预收支付"), true, parent), m_context(context)
-{
+    : PaymentFormDialog(QStringLiteral("业主预收支付"), true, parent), m_context(context) {
     setObjectName(QStringLiteral("FrmZhYSZF"));
     Command1 = m_pickerButton;
     TreeView1 = named(new platform::TreeView(this), "TreeView1");
@@ -231,8 +217,7 @@ FrmZhYSZF::FrmZhYSZF(LedgerContext& context, QWidget* parent)
     connect(TreeView1, &platform::TreeView::nodeClicked, this, [this](QTreeWidgetItem* node) { pickNode(node); });
 }
 
-void FrmZhYSZF::load()
-{
+void FrmZhYSZF::load() {
     platform::trapErrors(
         [&] {
             Text6->setText(ZH_Name);
@@ -249,16 +234,14 @@ void FrmZhYSZF::load()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void FrmZhYSZF::loadXMLB()
-{
+void FrmZhYSZF::loadXMLB() {
     common::ItemCategoryTree::Options options;
     options.roots = common::ItemCategoryTree::Expense;
     options.order = common::ItemCategoryTree::Order::ByCode;
     common::ItemCategoryTree::load(TreeView1, options);
 }
 
-void FrmZhYSZF::togglePicker()
-{
+void FrmZhYSZF::togglePicker() {
     platform::trapErrors(
         [&] {
             if (TreeView1->isVisible()) {
@@ -274,8 +257,7 @@ void FrmZhYSZF::togglePicker()
         ErrorWording::SpacedBlank);
 }
 
-void FrmZhYSZF::pickNode(QTreeWidgetItem* node)
-{
+void FrmZhYSZF::pickNode(QTreeWidgetItem* node) {
     platform::trapErrors(
         [&] {
             setItem(QString(), QString());
@@ -289,8 +271,7 @@ void FrmZhYSZF::pickNode(QTreeWidgetItem* node)
         ErrorWording::SpacedBlank);
 }
 
-void FrmZhYSZF::save()
-{
+void FrmZhYSZF::save() {
     if (itemCode().isEmpty()) {
         platform::info(QStringLiteral("请选择收费项目"));
         return;
@@ -310,8 +291,7 @@ void FrmZhYSZF::save()
         ErrorWording::Spaced);
 }
 
-void openAdvancePayment(LedgerContext& context)
-{
+void openAdvancePayment(LedgerContext& context) {
     platform::trapErrors(
         [&] {
             const auto ownerId = context.currentOwnerId();

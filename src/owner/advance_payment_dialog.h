@@ -30,16 +30,16 @@ class LedgerContext;
 class PaymentFormDialog : public QDialog {
     Q_OBJECT
 public:
-    QLineEdit* Text6 = nullptr;  // 姓名
-    QLineEdit* Text1 = nullptr;  // 预收余额
-    QLineEdit* Text2 = nullptr;  // 项目; its tag (the item code) is itemCode()
-    QLineEdit* Text3 = nullptr;  // 金额
+    QLineEdit* Text6 = nullptr; // 姓名
+    QLineEdit* Text1 = nullptr; // 预收余额
+    QLineEdit* Text2 = nullptr; // 项目; its tag (the item code) is itemCode()
+    QLineEdit* Text3 = nullptr; // 金额
     QDateEdit* DTPicker1 = nullptr;
-    QComboBox* Combo1 = nullptr; // 付款人
-    QComboBox* Combo2 = nullptr; // 开票类型
-    QLineEdit* Text4 = nullptr;  // 开票号
-    QComboBox* Combo3 = nullptr; // 付款方式
-    QLineEdit* Text5 = nullptr;  // 票据号
+    QComboBox* Combo1 = nullptr;     // 付款人
+    QComboBox* Combo2 = nullptr;     // 开票类型
+    QLineEdit* Text4 = nullptr;      // 开票号
+    QComboBox* Combo3 = nullptr;     // 付款方式
+    QLineEdit* Text5 = nullptr;      // 票据号
     QPlainTextEdit* Text7 = nullptr; // 摘要
     QPlainTextEdit* Text8 = nullptr; // 备注
     QPushButton* Command2 = nullptr; // 确定

@@ -8,14 +8,12 @@
 
 namespace owner {
 
-PayoutParty PayoutParty::owner(int ownerId, const QString& officeCode)
-{
+PayoutParty PayoutParty::owner(int ownerId, const QString& officeCode) {
     return {db::kOwner, QString::number(ownerId), officeCode};
 }
 
 void insertAdvancePayout(const PayoutParty& party, const QString& itemCode, const PaymentFields& fields,
-                         const QString& operatorCode, const QDateTime& now)
-{
+                         const QString& operatorCode, const QDateTime& now) {
     const auto& d = db::dialect();
     QString sql = QStringLiteral("insert into DSDF付款记录New(名称,对象类型,项目,付款日期,金额,摘要,开票类型,开票号,"
                                  "付款方式,票据号,付款人,预收支付,备注,czydh,updatedate,sc");
@@ -44,22 +42,19 @@ void insertAdvancePayout(const PayoutParty& party, const QString& itemCode, cons
     db::exec(sql, params);
 }
 
-bool updatePayment(qint64 paymentId, const PaymentFields& fields, const QString& operatorCode,
-                   const QDateTime& now)
-{
+bool updatePayment(qint64 paymentId, const PaymentFields& fields, const QString& operatorCode, const QDateTime& now) {
     const auto& d = db::dialect();
     // Only a live row: a payment deleted since the list was read must not be rewritten as if it were saved.
     return db::execAffected(QStringLiteral("update DSDF付款记录New set 付款日期=?,金额=?,摘要=?,开票类型=?,开票号=?,"
                                            "付款方式=?,票据号=?,付款人=?,备注=?,czydh=?,updatedate=? "
                                            "where FK_id=? and sc=0"),
                             {d.dateValue(fields.date), d.moneyValue(fields.amount), typedText(fields.summary),
-                             fields.invoiceType, typedText(fields.invoiceNo), fields.method,
-                             typedText(fields.billNo), fields.payer, typedText(fields.remark), operatorCode,
-                             d.dateTimeValue(now), paymentId}) > 0;
+                             fields.invoiceType, typedText(fields.invoiceNo), fields.method, typedText(fields.billNo),
+                             fields.payer, typedText(fields.remark), operatorCode, d.dateTimeValue(now), paymentId}) >
+           0;
 }
 
-std::optional<QString> itemTopCategory(const QString& itemCode)
-{
+std::optional<QString> itemTopCategory(const QString& itemCode) {
     QSqlQuery q = db::exec(QStringLiteral("SELECT 顶级类别 FROM DSDF项目类别 WHERE ") +
                                db::dialect().codeEquals(QStringLiteral("代号")),
                            {itemCode});
@@ -68,8 +63,7 @@ std::optional<QString> itemTopCategory(const QString& itemCode)
     return q.value(0).toString();
 }
 
-void readOpenReceipts(const PayoutParty& party, const std::function<void(const OpenReceipt&)>& onRow)
-{
+void readOpenReceipts(const PayoutParty& party, const std::function<void(const OpenReceipt&)>& onRow) {
     const auto& d = db::dialect();
     QSqlQuery q = db::exec(
         QStringLiteral("SELECT r.收款日期, i.名称, r.摘要, r.金额, r.金额 - COALESCE(已用金额.金额, 0) AS 余额, "
@@ -96,8 +90,7 @@ void readOpenReceipts(const PayoutParty& party, const std::function<void(const O
     }
 }
 
-db::Money usedAmount(qint64 receiptId)
-{
+db::Money usedAmount(qint64 receiptId) {
     return db::dialect().money(db::scalar(QStringLiteral("SELECT SUM(p.金额) FROM DSDF代收代付New l "
                                                          "INNER JOIN DSDF付款记录New p ON l.FK_ID = p.FK_ID "
                                                          "WHERE l.SK_ID = ? AND p.sc = 0"),
@@ -106,14 +99,13 @@ db::Money usedAmount(qint64 receiptId)
 
 std::optional<WriteOffRefusal> writeOff(const PayoutParty& party, const std::vector<WriteOffLine>& lines,
                                         const WriteOffFields& fields, const QString& operatorCode,
-                                        const QDateTime& now)
-{
+                                        const QDateTime& now) {
     const auto& d = db::dialect();
-    QStringList columns{QStringLiteral("名称"),   QStringLiteral("对象类型"), QStringLiteral("项目"),
-                        QStringLiteral("付款日期"), QStringLiteral("金额"),     QStringLiteral("摘要"),
-                        QStringLiteral("开票类型"), QStringLiteral("开票号"),   QStringLiteral("付款方式"),
-                        QStringLiteral("票据号"),   QStringLiteral("付款人"),   QStringLiteral("备注"),
-                        QStringLiteral("预收支付"), QStringLiteral("sc"),       QStringLiteral("CzyDH"),
+    QStringList columns{QStringLiteral("名称"),      QStringLiteral("对象类型"), QStringLiteral("项目"),
+                        QStringLiteral("付款日期"),  QStringLiteral("金额"),     QStringLiteral("摘要"),
+                        QStringLiteral("开票类型"),  QStringLiteral("开票号"),   QStringLiteral("付款方式"),
+                        QStringLiteral("票据号"),    QStringLiteral("付款人"),   QStringLiteral("备注"),
+                        QStringLiteral("预收支付"),  QStringLiteral("sc"),       QStringLiteral("CzyDH"),
                         QStringLiteral("updatedate")};
     if (party.office)
         columns.append(QStringLiteral("管理处"));

@@ -43,21 +43,20 @@ void insertAdvancePayout(const PayoutParty& party, const QString& itemCode, cons
                          const QString& operatorCode, const QDateTime& now);
 
 // Rewrites the editable columns of a live payment; false when no live payment has that key (deleted meanwhile).
-bool updatePayment(qint64 paymentId, const PaymentFields& fields, const QString& operatorCode,
-                   const QDateTime& now);
+bool updatePayment(qint64 paymentId, const PaymentFields& fields, const QString& operatorCode, const QDateTime& now);
 
 // 顶级类别 of an item, or nothing when the code names no item.
 std::optional<QString> itemTopCategory(const QString& itemCode);
 
 // A collect-and-pay receipt of the party that still has a remainder.
 struct OpenReceipt {
-    QDate date;        // 收款日期 (invalid when NULL)
-    QString itemName;  // 名称 of the item
-    QString summary;   // 摘要 (empty when NULL)
-    db::Money amount;  // 金额
-    db::Money remainder; // 余额: 金额 less the live payouts linked to it
+    QDate date;           // 收款日期 (invalid when NULL)
+    QString itemName;     // 名称 of the item
+    QString summary;      // 摘要 (empty when NULL)
+    db::Money amount;     // 金额
+    db::Money remainder;  // 余额: 金额 less the live payouts linked to it
     qint64 receiptId = 0; // SK_ID
-    QString itemCode;  // 项目
+    QString itemCode;     // 项目
 };
 
 // Calls onRow for each open receipt, oldest key first; rows handed over before a failure stay with the caller.
@@ -79,13 +78,13 @@ struct WriteOffFields {
     QString payer;       // empty text when no payer is chosen (stored as '', not NULL)
     QString invoiceType; // empty is NULL
     QString invoiceNo;
-    QString method;      // empty is NULL
+    QString method; // empty is NULL
     QString billNo;
-    QString remark;      // trimmed here; nothing left is NULL
+    QString remark; // trimmed here; nothing left is NULL
 };
 
 struct WriteOffRefusal {
-    int line = 0;           // index into the lines given
+    int line = 0;             // index into the lines given
     db::Money freshRemainder; // 0 when the receipt is gone, deleted or no longer collect-and-pay
 };
 

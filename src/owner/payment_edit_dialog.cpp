@@ -23,8 +23,7 @@ namespace {
 
 // Chooses the entry with exactly this text. A value the list does not offer (a payer other than the operator,
 // a code that has left its table) is added, so the row is shown whole and saved back as it was.
-void chooseEntry(QComboBox* box, const QString& text)
-{
+void chooseEntry(QComboBox* box, const QString& text) {
     const QString wanted = text.isEmpty() ? common::CodeNameList::none() : text;
     int at = box->findText(wanted, Qt::MatchExactly);
     if (at < 0) {
@@ -37,13 +36,11 @@ void chooseEntry(QComboBox* box, const QString& text)
 } // namespace
 
 FrmZhFKXG::FrmZhFKXG(LedgerContext& context, QWidget* parent)
-    : PaymentFormDialog(QStringLiteral("业主付款修改"), false, parent), m_context(context)
-{
+    : PaymentFormDialog(QStringLiteral("业主付款修改"), false, parent), m_context(context) {
     setObjectName(QStringLiteral("FrmZhFKXG"));
 }
 
-void FrmZhFKXG::load()
-{
+void FrmZhFKXG::load() {
     adjustSize();
     const bool loaded = platform::trapErrors([&] {
         CenterInMdiClient(this);
@@ -70,8 +67,7 @@ void FrmZhFKXG::load()
     Command2->setEnabled(loaded);
 }
 
-void FrmZhFKXG::save()
-{
+void FrmZhFKXG::save() {
     const auto amount = checkedAmount();
     if (!amount)
         return;
@@ -92,8 +88,7 @@ void FrmZhFKXG::save()
     });
 }
 
-void openPaymentEdit(LedgerContext& context, const platform::FlexGrid& grid)
-{
+void openPaymentEdit(LedgerContext& context, const platform::FlexGrid& grid) {
     platform::trapErrors(
         [&] {
             const auto ownerId = context.currentOwnerId();

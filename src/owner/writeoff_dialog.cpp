@@ -28,14 +28,12 @@ namespace {
 
 using platform::ErrorWording;
 
-template <typename T> T* named(T* widget, const char* name)
-{
+template <typename T> T* named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
-{
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
     auto* b = named(new QPushButton(text, parent), name);
     // No default button: Enter belongs to the amount editor.
     b->setAutoDefault(false);
@@ -51,9 +49,9 @@ struct Column {
 
 // The grid's format: "^序 |<收款日期      |<项目 ...|<本次结算金额|SK_ID|项目代号".
 const Column kColumns[] = {
-    {"序", 1, platform::AlignCenterCenter},          {"收款日期", 6, platform::AlignLeftCenter},
-    {"项目", 17, platform::AlignLeftCenter},         {"摘要", 41, platform::AlignLeftCenter},
-    {"金额", 14, platform::AlignLeftCenter},         {"余额", 14, platform::AlignLeftCenter},
+    {"序", 1, platform::AlignCenterCenter},         {"收款日期", 6, platform::AlignLeftCenter},
+    {"项目", 17, platform::AlignLeftCenter},        {"摘要", 41, platform::AlignLeftCenter},
+    {"金额", 14, platform::AlignLeftCenter},        {"余额", 14, platform::AlignLeftCenter},
     {"本次结算金额", 0, platform::AlignLeftCenter}, {"SK_ID", 0, platform::AlignGeneral},
     {"项目代号", 0, platform::AlignGeneral},
 };
@@ -61,8 +59,7 @@ constexpr int kColumnCount = int(std::size(kColumns));
 
 } // namespace
 
-WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : QDialog(parent)
-{
+WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : QDialog(parent) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -146,8 +143,7 @@ WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : QDialo
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void WriteOffDialog::showEvent(QShowEvent* event)
-{
+void WriteOffDialog::showEvent(QShowEvent* event) {
     if (!m_loaded) {
         m_loaded = true;
         load();
@@ -155,8 +151,7 @@ void WriteOffDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-bool WriteOffDialog::eventFilter(QObject* watched, QEvent* event)
-{
+bool WriteOffDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -167,8 +162,7 @@ bool WriteOffDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void WriteOffDialog::initGrid()
-{
+void WriteOffDialog::initGrid() {
     MSFlexGrid1->setRows(1);
     for (int c = 0; c <= kAmountCol; ++c)
         MSFlexGrid1->setFixedAlignment(c, platform::AlignCenterCenter);
@@ -176,8 +170,7 @@ void WriteOffDialog::initGrid()
     MSFlexGrid1->setColWidth(kColumnCount - 2, 0);
 }
 
-void WriteOffDialog::load()
-{
+void WriteOffDialog::load() {
     platform::trapErrors([&] {
         CenterInMdiClient(this);
         DTPicker1->setDate(db::today());
@@ -201,8 +194,7 @@ void WriteOffDialog::load()
     });
 }
 
-void WriteOffDialog::placeEditor(int row)
-{
+void WriteOffDialog::placeEditor(int row) {
     const QModelIndex cell = MSFlexGrid1->model()->index(row, kAmountCol);
     MSFlexGrid1->scrollTo(cell);
     const QRect rect = MSFlexGrid1->visualRect(cell);
@@ -215,8 +207,7 @@ void WriteOffDialog::placeEditor(int row)
     Text1->setFocus();
 }
 
-void WriteOffDialog::cellClicked(int row, int col)
-{
+void WriteOffDialog::cellClicked(int row, int col) {
     platform::trapErrors([&] {
         if (MSFlexGrid1->rows() <= 1)
             return;
@@ -228,8 +219,7 @@ void WriteOffDialog::cellClicked(int row, int col)
     });
 }
 
-void WriteOffDialog::commitAmount()
-{
+void WriteOffDialog::commitAmount() {
     platform::trapErrors([&] {
         const int row = m_editorRow;
         const QString text = Text1->text();
@@ -258,8 +248,7 @@ void WriteOffDialog::commitAmount()
     });
 }
 
-void WriteOffDialog::writeOff()
-{
+void WriteOffDialog::writeOff() {
     if (MSFlexGrid1->rows() <= 1)
         return;
     using common::CodeNameList;
@@ -289,8 +278,7 @@ void WriteOffDialog::writeOff()
         }
 
         // The receipts are read again inside the transaction: someone may have written them off meanwhile.
-        if (const auto refused =
-                owner::writeOff(party(), lines, fields, db::loginIdentity().employeeNo, db::now())) {
+        if (const auto refused = owner::writeOff(party(), lines, fields, db::loginIdentity().employeeNo, db::now())) {
             const int row = lineRows[size_t(refused->line)];
             const QString remainder = refused->freshRemainder.toString();
             MSFlexGrid1->setTextMatrix(row, kRemainderCol, remainder);
@@ -306,17 +294,19 @@ void WriteOffDialog::writeOff()
 }
 
 FrmZhDSDF::FrmZhDSDF(LedgerContext& context, QWidget* parent)
-    : WriteOffDialog(QStringLiteral("业主代收代付"), parent), m_context(context)
-{
+    : WriteOffDialog(QStringLiteral("业主代收代付"), parent), m_context(context) {
     setObjectName(QStringLiteral("FrmZhDSDF"));
 }
 
-PayoutParty FrmZhDSDF::party() const { return PayoutParty::owner(m_ZH_ID, m_GYD_DH); }
+PayoutParty FrmZhDSDF::party() const {
+    return PayoutParty::owner(m_ZH_ID, m_GYD_DH);
+}
 
-void FrmZhDSDF::refreshPayments() { m_context.ZH_FkRecord(); }
+void FrmZhDSDF::refreshPayments() {
+    m_context.ZH_FkRecord();
+}
 
-void openWriteOff(LedgerContext& context)
-{
+void openWriteOff(LedgerContext& context) {
     platform::trapErrors([&] {
         const auto ownerId = context.currentOwnerId();
         if (!ownerId) {

@@ -28,12 +28,12 @@ public:
     platform::FlexGrid* MSFlexGrid1 = nullptr;
     QLineEdit* Text1 = nullptr; // the in-cell editor of column 6
     QDateEdit* DTPicker1 = nullptr;
-    QComboBox* Combo1 = nullptr; // 付款人
-    QComboBox* Combo2 = nullptr; // 开票类型
-    QLineEdit* Text4 = nullptr;  // 开票号
+    QComboBox* Combo1 = nullptr;     // 付款人
+    QComboBox* Combo2 = nullptr;     // 开票类型
+    QLineEdit* Text4 = nullptr;      // 开票号
     QPlainTextEdit* Text3 = nullptr; // 备注
-    QComboBox* Combo3 = nullptr; // 付款方式
-    QLineEdit* Text5 = nullptr;  // 票据号
+    QComboBox* Combo3 = nullptr;     // 付款方式
+    QLineEdit* Text5 = nullptr;      // 票据号
     QPushButton* Command1 = nullptr; // 核销
     QPushButton* Command2 = nullptr; // 取消
 

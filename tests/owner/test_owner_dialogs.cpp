@@ -49,8 +49,7 @@ public:
     QString period() const override { return QStringLiteral("202403"); }
     void setAdvanceBalanceText(const QString& text) override { balance = text; }
     QString advanceBalanceText() const override { return balance; }
-    void ZH_FkRecord() override
-    {
+    void ZH_FkRecord() override {
         ++refreshes;
         if (page)
             page->ZH_FkRecord();
@@ -58,42 +57,39 @@ public:
     QWidget* ledgerWindow() override { return &window; }
 };
 
-int count(const QString& table) { return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+int count(const QString& table) {
+    return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
 
-QStringList entries(const QComboBox* box)
-{
+QStringList entries(const QComboBox* box) {
     QStringList out;
     for (int i = 0; i < box->count(); ++i)
         out << box->itemText(i);
     return out;
 }
 
-QStringList gridRow(const platform::FlexGrid* grid, int row)
-{
+QStringList gridRow(const platform::FlexGrid* grid, int row) {
     QStringList out;
     for (int c = 0; c < grid->cols(); ++c)
         out << grid->textMatrix(row, c);
     return out;
 }
 
-void clickCell(platform::FlexGrid* grid, int row, int col)
-{
+void clickCell(platform::FlexGrid* grid, int row, int col) {
     const QRect r = grid->visualRect(grid->model()->index(row, col));
     QVERIFY(r.isValid());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
 }
 
 // Types an amount into the editor and presses Enter.
-void enterAmount(owner::WriteOffDialog& d, const QString& text)
-{
+void enterAmount(owner::WriteOffDialog& d, const QString& text) {
     d.Text1->clear();
     QTest::keyClicks(d.Text1, text);
     QTest::keyClick(d.Text1, Qt::Key_Return);
 }
 
 // The row of a receipt in the write-off grid, 0 when not listed.
-int rowOf(const platform::FlexGrid* grid, qint64 receiptId)
-{
+int rowOf(const platform::FlexGrid* grid, qint64 receiptId) {
     for (int r = 1; r < grid->rows(); ++r)
         if (grid->textMatrix(r, 7).toLongLong() == receiptId)
             return r;
@@ -101,8 +97,7 @@ int rowOf(const platform::FlexGrid* grid, qint64 receiptId)
 }
 
 // Runs fn on the modal dialog that opens next, then closes it.
-template <typename Dialog, typename Fn> void onNextModal(Fn fn)
-{
+template <typename Dialog, typename Fn> void onNextModal(Fn fn) {
     QTimer::singleShot(0, [fn] {
         auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         QVERIFY(d);
@@ -117,15 +112,13 @@ template <typename Dialog, typename Fn> void onNextModal(Fn fn)
 class TestOwnerDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         db::setFixedNow(kNow);
         db::loginIdentity().employeeNo = QStringLiteral("E01");
     }
     void cleanup() { db::setFixedNow(std::nullopt); }
 
-    void writeOffMainPath()
-    {
+    void writeOffMainPath() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -139,10 +132,12 @@ private slots:
             auto* grid = d.findChild<platform::FlexGrid*>(QStringLiteral("MSFlexGrid1"));
             QVERIFY(grid);
             QCOMPARE(d.windowTitle(), QStringLiteral("业主代收代付"));
-            QCOMPARE(gridRow(grid, 0), (QStringList{"序", "收款日期", "项目", "摘要", "金额", "余额", "本次结算金额", "SK_ID", "项目代号"}));
+            QCOMPARE(gridRow(grid, 0), (QStringList{"序", "收款日期", "项目", "摘要", "金额", "余额", "本次结算金额",
+                                                    "SK_ID", "项目代号"}));
             // Used up (2), income, deleted, other parties' receipts are not offered; 0.01 left is.
             QCOMPARE(grid->rows(), 5);
-            QCOMPARE(gridRow(grid, 1), (QStringList{"1", "2024-01-05", "代收水费", "一月水费", "100.00", "100.00", "", "1", "D01"}));
+            QCOMPARE(gridRow(grid, 1),
+                     (QStringList{"1", "2024-01-05", "代收水费", "一月水费", "100.00", "100.00", "", "1", "D01"}));
             QCOMPARE(gridRow(grid, 2).mid(4, 4), (QStringList{"30.00", "0.01", "", "3"}));
             QCOMPARE(gridRow(grid, 3).mid(4, 4), (QStringList{"40.00", "40.00", "", "4"})); // its payout was deleted
             QCOMPARE(gridRow(grid, 4), (QStringList{"4", "", "代收电费", "", "20.00", "20.00", "", "9", "D02"}));
@@ -172,9 +167,10 @@ private slots:
             QCOMPARE(ledger.refreshes, 1);
         }
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 2);
-        QSqlQuery q = db::exec(QStringLiteral(
-            "SELECT p.金额, p.项目, p.摘要, p.开票类型, p.开票号, p.付款方式, p.付款人, p.备注, p.管理处, p.CzyDH, l.SK_ID "
-            "FROM DSDF付款记录New p INNER JOIN DSDF代收代付New l ON l.FK_ID = p.FK_ID WHERE p.FK_ID > 10 ORDER BY p.FK_ID"));
+        QSqlQuery q = db::exec(QStringLiteral("SELECT p.金额, p.项目, p.摘要, p.开票类型, p.开票号, p.付款方式, "
+                                              "p.付款人, p.备注, p.管理处, p.CzyDH, l.SK_ID "
+                                              "FROM DSDF付款记录New p INNER JOIN DSDF代收代付New l ON l.FK_ID = "
+                                              "p.FK_ID WHERE p.FK_ID > 10 ORDER BY p.FK_ID"));
         QVERIFY(q.next());
         QCOMPARE(db::dialect().money(q.value(0)).toString(), QStringLiteral("30.00"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("一月水费"));
@@ -208,8 +204,7 @@ private slots:
         QVERIFY(owner::receiptLinked(3)); // the receipts page still refuses to change it
     }
 
-    void amountEditorChecks()
-    {
+    void amountEditorChecks() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -247,8 +242,7 @@ private slots:
         QCOMPARE(messages.texts().size(), 2);
     }
 
-    void writeOffWithNothingToWriteOff()
-    {
+    void writeOffWithNothingToWriteOff() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -277,8 +271,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
     }
 
-    void aFailureMidwayWritesNothing()
-    {
+    void aFailureMidwayWritesNothing() {
         TestDatabase t({QStringLiteral("dialogs_base.sql"), QStringLiteral("dialogs_link_trigger.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -305,8 +298,7 @@ private slots:
         QCOMPARE(d.MSFlexGrid1->textMatrix(2, 6), QStringLiteral("0.01"));
     }
 
-    void aWriteOffMadeMeanwhileIsNotOverrun()
-    {
+    void aWriteOffMadeMeanwhileIsNotOverrun() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -322,8 +314,10 @@ private slots:
         {
             QCOMPARE(t.openSecondConnection(QStringLiteral("other")), QString());
             QSqlQuery q(QSqlDatabase::database(QStringLiteral("other")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 金额, sc) VALUES ('7', '业主', 'D01', 900000, 0)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO DSDF代收代付New (FK_ID, SK_ID) VALUES (last_insert_rowid(), 1)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 金额, sc) VALUES ('7', "
+                                          "'业主', 'D01', 900000, 0)")));
+            QVERIFY(
+                q.exec(QStringLiteral("INSERT INTO DSDF代收代付New (FK_ID, SK_ID) VALUES (last_insert_rowid(), 1)")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         const int payments = count(QStringLiteral("DSDF付款记录New"));
@@ -342,8 +336,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
     }
 
-    void openingNeedsAnOwnerAndTakesTheOwnersOffice()
-    {
+    void openingNeedsAnOwnerAndTakesTheOwnersOffice() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -377,8 +370,7 @@ private slots:
         QVERIFY(seen);
     }
 
-    void thePaymentsPageButtonsDriveTheDialogs()
-    {
+    void thePaymentsPageButtonsDriveTheDialogs() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -423,8 +415,7 @@ private slots:
         QCOMPARE(ledger.balance, QStringLiteral("400.00")); // a write-off does not draw on the advance
     }
 
-    void advancePaymentAndBalance()
-    {
+    void advancePaymentAndBalance() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -489,7 +480,8 @@ private slots:
         QCOMPARE(ledger.refreshes, 1);
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
         QSqlQuery q = db::exec(QStringLiteral(
-            "SELECT 名称, 对象类型, 项目, 付款日期, 金额, 摘要, 开票类型, 付款方式, 票据号, 付款人, 预收支付, 备注, CzyDH, "
+            "SELECT 名称, 对象类型, 项目, 付款日期, 金额, 摘要, 开票类型, 付款方式, 票据号, 付款人, 预收支付, 备注, "
+            "CzyDH, "
             "updatedate, sc, 管理处 FROM DSDF付款记录New WHERE FK_ID = (SELECT MAX(FK_ID) FROM DSDF付款记录New)"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("7"));
@@ -509,8 +501,7 @@ private slots:
         QCOMPARE(q.value(15).toString(), QStringLiteral("01"));
     }
 
-    void paymentEditKeepsWhatWasNotTouched()
-    {
+    void paymentEditKeepsWhatWasNotTouched() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -519,8 +510,8 @@ private slots:
         platform::FlexGrid grid;
         grid.setCols(17);
         grid.setRows(2);
-        const QStringList cells{"1", "李四", "维修支出", "120.00", "2024-03-10", "修门", "普通发票", "FP1", "现金", "PJ1",
-                                "王五", "旧备注", "E02", "1", "01", "Z01", "10"};
+        const QStringList cells{"1",   "李四", "维修支出", "120.00", "2024-03-10", "修门", "普通发票", "FP1", "现金",
+                                "PJ1", "王五", "旧备注",   "E02",    "1",          "01",   "Z01",      "10"};
         for (int c = 0; c < cells.size(); ++c)
             grid.setTextMatrix(1, c, cells[c]);
         grid.setRow(1);
@@ -549,8 +540,9 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(ledger.balance, QStringLiteral("400.00"));
         QCOMPARE(ledger.refreshes, 1);
-        QSqlQuery q = db::exec(QStringLiteral("SELECT 金额, 付款人, 开票类型, 付款方式, CzyDH, updatedate, 预收支付, 管理处 "
-                                              "FROM DSDF付款记录New WHERE FK_ID = 10"));
+        QSqlQuery q =
+            db::exec(QStringLiteral("SELECT 金额, 付款人, 开票类型, 付款方式, CzyDH, updatedate, 预收支付, 管理处 "
+                                    "FROM DSDF付款记录New WHERE FK_ID = 10"));
         QVERIFY(q.next());
         QCOMPARE(db::dialect().money(q.value(0)).toString(), QStringLiteral("100.00"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("E02"));
@@ -562,8 +554,7 @@ private slots:
         QCOMPARE(q.value(7).toString(), QStringLiteral("01"));
     }
 
-    void paymentEditLocksTheAmountOfAWriteOffPayout()
-    {
+    void paymentEditLocksTheAmountOfAWriteOffPayout() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -586,7 +577,8 @@ private slots:
         d.Text3->setText(QStringLiteral("49.99"));
         d.Text5->setText(QStringLiteral("PJ-9"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("您所选择的付款记录属于代收代付记录不能修改金额,金额将被恢复 ")});
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("您所选择的付款记录属于代收代付记录不能修改金额,金额将被恢复 ")});
         QCOMPARE(d.Text3->text(), QStringLiteral("50.00"));
         QVERIFY(d.isVisible());
         QVERIFY(db::scalar(QStringLiteral("SELECT 票据号 FROM DSDF付款记录New WHERE FK_ID = 1")).isNull());
@@ -595,14 +587,16 @@ private slots:
         d.Text3->setText(QStringLiteral("50"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
         QCOMPARE(messages.lastText(), QStringLiteral("修改成功"));
-        QCOMPARE(db::scalar(QStringLiteral("SELECT 票据号 FROM DSDF付款记录New WHERE FK_ID = 1")).toString(), QStringLiteral("PJ-9"));
-        QCOMPARE(db::dialect().money(db::scalar(QStringLiteral("SELECT 金额 FROM DSDF付款记录New WHERE FK_ID = 1"))).toString(),
+        QCOMPARE(db::scalar(QStringLiteral("SELECT 票据号 FROM DSDF付款记录New WHERE FK_ID = 1")).toString(),
+                 QStringLiteral("PJ-9"));
+        QCOMPARE(db::dialect()
+                     .money(db::scalar(QStringLiteral("SELECT 金额 FROM DSDF付款记录New WHERE FK_ID = 1")))
+                     .toString(),
                  QStringLiteral("50.00"));
         QVERIFY(db::scalar(QStringLiteral("SELECT 付款人 FROM DSDF付款记录New WHERE FK_ID = 1")).isNull());
     }
 
-    void aHalfLoadedEditCannotSave()
-    {
+    void aHalfLoadedEditCannotSave() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         TestDatabase::run(QStringLiteral("DROP TABLE DSDF收款方式New;"));
@@ -624,8 +618,7 @@ private slots:
         QVERIFY(!d.Command2->isEnabled());
     }
 
-    void editingAPaymentDeletedMeanwhileFails()
-    {
+    void editingAPaymentDeletedMeanwhileFails() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         platform::MessageRecorder messages;
@@ -644,7 +637,8 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("该付款记录已被删除，不能修改")});
         QVERIFY(d.isVisible());
         QCOMPARE(ledger.refreshes, 0);
-        QCOMPARE(db::scalar(QStringLiteral("SELECT 开票号 FROM DSDF付款记录New WHERE FK_ID = 10")).toString(), QStringLiteral("FP1"));
+        QCOMPARE(db::scalar(QStringLiteral("SELECT 开票号 FROM DSDF付款记录New WHERE FK_ID = 10")).toString(),
+                 QStringLiteral("FP1"));
     }
 };
 

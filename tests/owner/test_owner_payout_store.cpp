@@ -13,20 +13,18 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 4, 2), QTime(10, 30, 0));
 
-int count(const QString& table)
-{
+int count(const QString& table) {
     return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }
 
-QMap<qint64, QString> openRemainders(const PayoutParty& party)
-{
+QMap<qint64, QString> openRemainders(const PayoutParty& party) {
     QMap<qint64, QString> out;
-    owner::readOpenReceipts(party, [&](const owner::OpenReceipt& r) { out.insert(r.receiptId, r.remainder.toString()); });
+    owner::readOpenReceipts(party,
+                            [&](const owner::OpenReceipt& r) { out.insert(r.receiptId, r.remainder.toString()); });
     return out;
 }
 
-owner::WriteOffLine line(qint64 receiptId, const QString& item, const QString& summary, qint64 cents)
-{
+owner::WriteOffLine line(qint64 receiptId, const QString& item, const QString& summary, qint64 cents) {
     return {receiptId, item, summary, Money::fromCents(cents)};
 }
 
@@ -35,8 +33,7 @@ owner::WriteOffLine line(qint64 receiptId, const QString& item, const QString& s
 class TestOwnerPayoutStore : public QObject {
     Q_OBJECT
 private slots:
-    void openReceiptsAreTheOwnersLiveCollectReceiptsWithARemainder()
-    {
+    void openReceiptsAreTheOwnersLiveCollectReceiptsWithARemainder() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         std::vector<owner::OpenReceipt> rows;
@@ -60,24 +57,26 @@ private slots:
         QCOMPARE(rows[3].itemCode, QStringLiteral("D02"));
     }
 
-    void writeOffWritesAPayoutAndALinkPerLine()
-    {
+    void writeOffWritesAPayoutAndALinkPerLine() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         const PayoutParty party = PayoutParty::owner(7, QStringLiteral("01"));
         const int payments = count(QStringLiteral("DSDF付款记录New"));
-        owner::WriteOffFields f{QDate(2024, 4, 1), QString(), QString(), QStringLiteral("KP9"),
+        owner::WriteOffFields f{QDate(2024, 4, 1),   QString(), QString(),           QStringLiteral("KP9"),
                                 QStringLiteral("2"), QString(), QStringLiteral("  ")};
-        const auto refused = owner::writeOff(
-            party, {line(1, QStringLiteral("D01"), QStringLiteral("一月水费"), 3000), line(3, QStringLiteral("D01"), QString(), 1)},
-            f, QStringLiteral("E01"), kNow);
+        const auto refused = owner::writeOff(party,
+                                             {line(1, QStringLiteral("D01"), QStringLiteral("一月水费"), 3000),
+                                              line(3, QStringLiteral("D01"), QString(), 1)},
+                                             f, QStringLiteral("E01"), kNow);
         QVERIFY(!refused);
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 2);
 
-        QSqlQuery q = db::exec(QStringLiteral(
-            "SELECT p.名称, p.对象类型, p.项目, p.付款日期, p.金额, p.摘要, p.开票类型, p.开票号, p.付款方式, p.票据号, "
-            "p.付款人, p.备注, p.预收支付, p.sc, p.CzyDH, p.updatedate, p.管理处, l.SK_ID, l.czydh "
-            "FROM DSDF付款记录New p INNER JOIN DSDF代收代付New l ON l.FK_ID = p.FK_ID WHERE p.FK_ID > 10 ORDER BY p.FK_ID"));
+        QSqlQuery q = db::exec(
+            QStringLiteral("SELECT p.名称, p.对象类型, p.项目, p.付款日期, p.金额, p.摘要, p.开票类型, p.开票号, "
+                           "p.付款方式, p.票据号, "
+                           "p.付款人, p.备注, p.预收支付, p.sc, p.CzyDH, p.updatedate, p.管理处, l.SK_ID, l.czydh "
+                           "FROM DSDF付款记录New p INNER JOIN DSDF代收代付New l ON l.FK_ID = p.FK_ID WHERE p.FK_ID > "
+                           "10 ORDER BY p.FK_ID"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("7"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("业主"));
@@ -106,13 +105,13 @@ private slots:
         // Receipt 3 is used up now and drops out; deleting its new payout brings it back, still linked.
         QCOMPARE(openRemainders(party).value(1), QStringLiteral("70.00"));
         QVERIFY(!openRemainders(party).contains(3));
-        db::exec(QStringLiteral("UPDATE DSDF付款记录New SET sc = 1 WHERE FK_ID = (SELECT MAX(FK_ID) FROM DSDF付款记录New)"));
+        db::exec(
+            QStringLiteral("UPDATE DSDF付款记录New SET sc = 1 WHERE FK_ID = (SELECT MAX(FK_ID) FROM DSDF付款记录New)"));
         QCOMPARE(openRemainders(party).value(3), QStringLiteral("0.01"));
         QCOMPARE(db::scalar(QStringLiteral("SELECT COUNT(*) FROM DSDF代收代付New WHERE SK_ID = 3")).toInt(), 2);
     }
 
-    void writeOffRefusesWhatTheReceiptNoLongerAllows_data()
-    {
+    void writeOffRefusesWhatTheReceiptNoLongerAllows_data() {
         QTest::addColumn<qint64>("receipt");
         QTest::addColumn<qint64>("cents");
         QTest::addColumn<QString>("fresh");
@@ -124,8 +123,7 @@ private slots:
         QTest::newRow("an employee's") << qint64(8) << qint64(100) << QStringLiteral("0.00");
         QTest::newRow("missing receipt") << qint64(99) << qint64(100) << QStringLiteral("0.00");
     }
-    void writeOffRefusesWhatTheReceiptNoLongerAllows()
-    {
+    void writeOffRefusesWhatTheReceiptNoLongerAllows() {
         QFETCH(qint64, receipt);
         QFETCH(qint64, cents);
         QFETCH(QString, fresh);
@@ -134,10 +132,10 @@ private slots:
         const int payments = count(QStringLiteral("DSDF付款记录New"));
         const int links = count(QStringLiteral("DSDF代收代付New"));
         // A good first line must not survive the refusal of the second.
-        const auto refused = owner::writeOff(PayoutParty::owner(7, QStringLiteral("01")),
-                                             {line(4, QStringLiteral("D01"), QString(), 100),
-                                              line(receipt, QStringLiteral("D01"), QString(), cents)},
-                                             {}, QStringLiteral("E01"), kNow);
+        const auto refused = owner::writeOff(
+            PayoutParty::owner(7, QStringLiteral("01")),
+            {line(4, QStringLiteral("D01"), QString(), 100), line(receipt, QStringLiteral("D01"), QString(), cents)},
+            {}, QStringLiteral("E01"), kNow);
         QVERIFY(refused);
         QCOMPARE(refused->line, 1);
         QCOMPARE(refused->freshRemainder.toString(), fresh);
@@ -145,12 +143,12 @@ private slots:
         QCOMPARE(count(QStringLiteral("DSDF代收代付New")), links);
     }
 
-    void writeOffAcceptsExactlyTheRemainderZeroAndNegative()
-    {
+    void writeOffAcceptsExactlyTheRemainderZeroAndNegative() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         QVERIFY(!owner::writeOff(PayoutParty::owner(7, QStringLiteral("01")),
-                                 {line(3, QStringLiteral("D01"), QString(), 1), line(4, QStringLiteral("D01"), QString(), 0),
+                                 {line(3, QStringLiteral("D01"), QString(), 1),
+                                  line(4, QStringLiteral("D01"), QString(), 0),
                                   line(9, QStringLiteral("D02"), QString(), -500)},
                                  {}, QStringLiteral("E01"), kNow));
         const auto open = openRemainders(PayoutParty::owner(7, QStringLiteral("01")));
@@ -159,17 +157,17 @@ private slots:
         QCOMPARE(open.value(9), QStringLiteral("25.00"));
     }
 
-    void aFailedStatementRollsBackTheWholeWriteOff()
-    {
+    void aFailedStatementRollsBackTheWholeWriteOff() {
         TestDatabase t({QStringLiteral("dialogs_base.sql"), QStringLiteral("dialogs_link_trigger.sql")});
         VELMORA_REQUIRE_DB(t);
         const int payments = count(QStringLiteral("DSDF付款记录New"));
         const int links = count(QStringLiteral("DSDF代收代付New"));
         bool threw = false;
         try {
-            owner::writeOff(PayoutParty::owner(7, QStringLiteral("01")),
-                            {line(1, QStringLiteral("D01"), QString(), 1000), line(3, QStringLiteral("D01"), QString(), 1)},
-                            {}, QStringLiteral("E01"), kNow);
+            owner::writeOff(
+                PayoutParty::owner(7, QStringLiteral("01")),
+                {line(1, QStringLiteral("D01"), QString(), 1000), line(3, QStringLiteral("D01"), QString(), 1)}, {},
+                QStringLiteral("E01"), kNow);
         } catch (const db::DbError& e) {
             threw = true;
             QVERIFY2(e.description().contains(QStringLiteral("link refused")), qPrintable(e.description()));
@@ -178,13 +176,12 @@ private slots:
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
         QCOMPARE(count(QStringLiteral("DSDF代收代付New")), links);
         // The connection is usable again: no transaction was left open.
-        QVERIFY(!owner::writeOff(PayoutParty::owner(7, QStringLiteral("01")), {line(1, QStringLiteral("D01"), QString(), 1000)},
-                                 {}, QStringLiteral("E01"), kNow));
+        QVERIFY(!owner::writeOff(PayoutParty::owner(7, QStringLiteral("01")),
+                                 {line(1, QStringLiteral("D01"), QString(), 1000)}, {}, QStringLiteral("E01"), kNow));
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
     }
 
-    void aWriteOffMadeMeanwhileOnAnotherConnectionIsTakenIntoAccount()
-    {
+    void aWriteOffMadeMeanwhileOnAnotherConnectionIsTakenIntoAccount() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         const PayoutParty party = PayoutParty::owner(7, QStringLiteral("01"));
@@ -196,28 +193,37 @@ private slots:
             QSqlQuery q(other);
             QVERIFY(q.exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 金额, sc) "
                                           "VALUES ('7', '业主', 'D01', 900000, 0)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO DSDF代收代付New (FK_ID, SK_ID) VALUES (last_insert_rowid(), 1)")));
+            QVERIFY(
+                q.exec(QStringLiteral("INSERT INTO DSDF代收代付New (FK_ID, SK_ID) VALUES (last_insert_rowid(), 1)")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other-client"));
         const int payments = count(QStringLiteral("DSDF付款记录New"));
-        const auto refused = owner::writeOff(party, {line(1, QStringLiteral("D01"), QString(), 2000)}, {},
-                                             QStringLiteral("E01"), kNow);
+        const auto refused =
+            owner::writeOff(party, {line(1, QStringLiteral("D01"), QString(), 2000)}, {}, QStringLiteral("E01"), kNow);
         QVERIFY(refused);
         QCOMPARE(refused->freshRemainder.toString(), QStringLiteral("10.00"));
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
-        QVERIFY(!owner::writeOff(party, {line(1, QStringLiteral("D01"), QString(), 1000)}, {}, QStringLiteral("E01"), kNow));
+        QVERIFY(!owner::writeOff(party, {line(1, QStringLiteral("D01"), QString(), 1000)}, {}, QStringLiteral("E01"),
+                                 kNow));
     }
 
-    void advancePayoutAndEdit()
-    {
+    void advancePayoutAndEdit() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
-        owner::PaymentFields f{QDate(2024, 3, 15), Money::fromCents(-250), QString(), QVariant(QMetaType::fromType<QString>()),
-                               QString(), QStringLiteral("1"), QStringLiteral("PJ"), QStringLiteral("E01"), QString()};
+        owner::PaymentFields f{QDate(2024, 3, 15),
+                               Money::fromCents(-250),
+                               QString(),
+                               QVariant(QMetaType::fromType<QString>()),
+                               QString(),
+                               QStringLiteral("1"),
+                               QStringLiteral("PJ"),
+                               QStringLiteral("E01"),
+                               QString()};
         owner::insertAdvancePayout(PayoutParty::owner(7, QStringLiteral("03")), QStringLiteral("Z01"), f,
                                    QStringLiteral("E01"), kNow);
-        QSqlQuery q = db::exec(QStringLiteral("SELECT 名称, 预收支付, 管理处, 金额, 摘要, 开票类型, 付款人, sc "
-                                              "FROM DSDF付款记录New WHERE FK_ID = (SELECT MAX(FK_ID) FROM DSDF付款记录New)"));
+        QSqlQuery q =
+            db::exec(QStringLiteral("SELECT 名称, 预收支付, 管理处, 金额, 摘要, 开票类型, 付款人, sc "
+                                    "FROM DSDF付款记录New WHERE FK_ID = (SELECT MAX(FK_ID) FROM DSDF付款记录New)"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("7"));
         QCOMPARE(q.value(1).toInt(), 1);
@@ -230,15 +236,16 @@ private slots:
         q.finish();
 
         QVERIFY(owner::updatePayment(10, f, QStringLiteral("E01"), kNow));
-        QCOMPARE(db::scalar(QStringLiteral("SELECT 付款方式 FROM DSDF付款记录New WHERE FK_ID = 10")).toString(), QStringLiteral("1"));
+        QCOMPARE(db::scalar(QStringLiteral("SELECT 付款方式 FROM DSDF付款记录New WHERE FK_ID = 10")).toString(),
+                 QStringLiteral("1"));
         db::exec(QStringLiteral("UPDATE DSDF付款记录New SET sc = 1 WHERE FK_ID = 10"));
         f.billNo = QStringLiteral("changed");
         QVERIFY(!owner::updatePayment(10, f, QStringLiteral("E01"), kNow));
-        QCOMPARE(db::scalar(QStringLiteral("SELECT 票据号 FROM DSDF付款记录New WHERE FK_ID = 10")).toString(), QStringLiteral("PJ"));
+        QCOMPARE(db::scalar(QStringLiteral("SELECT 票据号 FROM DSDF付款记录New WHERE FK_ID = 10")).toString(),
+                 QStringLiteral("PJ"));
     }
 
-    void itemKind()
-    {
+    void itemKind() {
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         QCOMPARE(owner::itemTopCategory(QStringLiteral("d01")), std::optional<QString>(QStringLiteral("代收代付")));
