@@ -480,6 +480,64 @@ private slots:
         QCOMPARE(l.form->Text6->text(), QStringLiteral("250.00"));
     }
 
+    void pickerRootsCannotBePicked()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Ledger l;
+        l.chooseOffice(QStringLiteral("2"));
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        owner::ReceiptsPage* p = l.receipts();
+        p->Command1->click();
+        emit p->TreeView2->nodeClicked(p->TreeView2->node(QStringLiteral("*XMLX001")));
+        QVERIFY(p->TreeView2->isVisible());
+        QVERIFY(p->Text2->text().isEmpty());
+        QVERIFY(p->Text2->property("Tag").toString().isEmpty());
+        // The picker opens upwards: its bottom edge meets the item box's top edge.
+        QCOMPARE(p->TreeView2->geometry().bottom() + 1, p->Text2->mapTo(p, QPoint(0, 0)).y());
+        p->Command1->click();
+        QVERIFY(!p->TreeView2->isVisible());
+        l.pickItem(QStringLiteral("I0101"));
+        QCOMPARE(p->Text2->text(), QStringLiteral("住宅物业费"));
+        QCOMPARE(p->Text2->property("Tag").toString(), QStringLiteral("I0101"));
+    }
+
+    void failuresAreTrapped()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        TestDatabase::run(QStringLiteral("DROP TABLE DSDF开票类型New;"));
+        MessageRecorder rec;
+        Ledger l;
+        // A failed loader is shown in its own wording and the window opens on.
+        QCOMPARE(rec.messages().size(), 1);
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("错误号: ")));
+        QVERIFY(rec.lastText().contains(QStringLiteral(" 错误描述: ")));
+        QCOMPARE(l.form->Combo1->count(), 3);
+        QCOMPARE(l.receipts()->Combo3->count(), 3);
+        rec.clear();
+
+        l.chooseOffice(QStringLiteral("2"));
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        // The listing lost its invoice-type join: shown in the listing's wording.
+        QVERIFY(rec.lastText().contains(QStringLiteral("错误描述: ")));
+        rec.clear();
+        TestDatabase::run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DSDF收款记录New "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        owner::ReceiptsPage* p = l.receipts();
+        const int rows = p->MSFlexGrid1->rows();
+        p->Command5->click();
+        l.pickItem(QStringLiteral("I01"));
+        p->Text3->setText(QStringLiteral("10"));
+        p->Command2->click();
+        QCOMPARE(rec.messages().size(), 1);
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("错误号：")));
+        QVERIFY(rec.lastText().contains(QStringLiteral("描述：")));
+        QCOMPARE(p->Command5->text(), QStringLiteral("取消"));
+        QCOMPARE(p->MSFlexGrid1->rows(), rows);
+        QCOMPARE(p->Text3->text(), QStringLiteral("10"));
+    }
+
     void exitClosesTheSubWindow()
     {
         TestDatabase t({QStringLiteral("owner_ledger.sql")});
