@@ -155,6 +155,12 @@ int execAffected(const QString& sql, const QVariantList& params)
     return q.numRowsAffected();
 }
 
+void execChangingRow(const QString& sql, const QVariantList& params)
+{
+    if (execAffected(sql, params) == 0)
+        throw DbError(kRowGone, QStringLiteral("该记录已不存在，可能已被其他用户删除"));
+}
+
 qint64 insertReturningKey(const QString& sql, const QVariantList& params)
 {
     if (dialect().isSqlite()) {

@@ -53,6 +53,10 @@ QSqlQuery exec(const QString& sql, const QVariantList& params = {});
 QVariant scalar(const QString& sql, const QVariantList& params = {});
 // Rows affected by an UPDATE or DELETE.
 int execAffected(const QString& sql, const QVariantList& params = {});
+// Runs an UPDATE or DELETE that must find its row; when another user removed the row meanwhile it throws
+// DbError(kRowGone) rather than letting the caller report a success.
+constexpr int kRowGone = -2;
+void execChangingRow(const QString& sql, const QVariantList& params);
 // Runs an insert built by SqlDialect::insertReturningKey and reads the key it hands back; no key is a DbError.
 qint64 insertReturningKey(const QString& sql, const QVariantList& params);
 // Runs a script of statements that end with ';' at the end of a line ("--" lines are comments).

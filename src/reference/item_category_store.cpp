@@ -52,7 +52,7 @@ void insertItem(const ItemWrite& item) {
 }
 
 void updateItem(const QString& storedCode, const ItemWrite& item) {
-    db::exec(
+    db::execChangingRow(
         QStringLiteral("UPDATE DSDF项目类别 SET 代号 = ?, 名称 = ?, 上级代号 = ?, 级别 = ?, 顶级类别 = ?, 备注 = ?, "
                        "CzyDH = ?, updatedate = ? WHERE ") +
             db::dialect().codeEquals(QStringLiteral("代号")),

@@ -241,6 +241,22 @@ private slots:
         QCOMPARE(f.gridRow(2).at(1), QStringLiteral("07"));
     }
 
+    // Another user removed the row after the window read it: the change must not be reported as done.
+    void changeOfARowDeletedMeanwhileFails_data() { opensOnTheFirstRow_data(); }
+    void changeOfARowDeletedMeanwhileFails() {
+        QFETCH(QString, which);
+        Fixture f(which);
+        VELMORA_REQUIRE_DB(f.database);
+        f.clickRow(2);
+        db::exec(QStringLiteral("DELETE FROM %1 WHERE 代号 = '02'").arg(f.w.table));
+        f.type(1, QStringLiteral("改"));
+        f.click(2);
+        QVERIFY(!f.messages.texts().contains(QStringLiteral("修改成功")));
+        QVERIFY(f.messages.lastText().contains(QStringLiteral("已不存在")));
+        QCOMPARE(f.gridRow(2).at(2), f.w.names[1]);
+        QCOMPARE(f.storedRows(QStringLiteral("02")), 0);
+    }
+
     // A row in use by a live record can be neither changed nor deleted; deleted records do not count.
     void inUse_data() {
         QTest::addColumn<QString>("which");
