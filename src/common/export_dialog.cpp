@@ -13,10 +13,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -28,17 +28,16 @@ namespace {
 const QString kTick = QStringLiteral("√");
 
 // Messages of the dialog's own handlers carry the program file's name as their title.
-QString programTitle() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+QString programTitle() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
 
-void showTrapped(int number, const QString& description)
-{
+void showTrapped(int number, const QString& description) {
     platform::msgBox(QString::number(number) + u' ' + description, platform::Buttons::Ok, platform::Icon::Information,
                      programTitle());
 }
 
-template <typename Fn>
-void trapped(Fn&& fn)
-{
+template <typename Fn> void trapped(Fn&& fn) {
     try {
         fn();
     } catch (const spreadsheet::Error& e) {
@@ -50,15 +49,26 @@ void trapped(Fn&& fn)
 
 // The spreadsheet would turn a number typed into a cell into a number; texts that are exactly a plain decimal
 // are stored as numbers, everything else (codes with leading zeros, dates, long digit strings) as text.
-bool looksNumeric(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,10})?$"));
-    return number.match(text).hasMatch();
+bool looksNumeric(const QString& text) {
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || intDigits > 15 || (intDigits > 1 && text[intStart] == u'0'))
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != u'.')
+        return false;
+    const qsizetype fracStart = ++i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    return i == text.size() && i > fracStart && i - fracStart <= 10;
 }
 } // namespace
 
-frmToExcel::frmToExcel(QWidget* parent) : QDialog(parent)
-{
+frmToExcel::frmToExcel(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmToExcel"));
     setWindowTitle(QStringLiteral("输出到Excel表"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -110,13 +120,16 @@ frmToExcel::frmToExcel(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 8);
     layout->addWidget(Toolbar1);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
     layout->addLayout(fields);
     layout->addWidget(Grid1);
     setFixedSize(platform::twipsToPixels(8400), platform::twipsToPixels(4800));
 }
 
-void frmToExcel::showEvent(QShowEvent* event)
-{
+void frmToExcel::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
@@ -124,8 +137,7 @@ void frmToExcel::showEvent(QShowEvent* event)
     }
 }
 
-void frmToExcel::Config(platform::FlexGrid* grid, const QString& sheetName, const QString& title)
-{
+void frmToExcel::Config(platform::FlexGrid* grid, const QString& sheetName, const QString& title) {
     trapped([&] {
         Grid = grid;
         Grid1->setCols(grid->cols());
@@ -154,33 +166,30 @@ void frmToExcel::Config(platform::FlexGrid* grid, const QString& sheetName, cons
     });
 }
 
-void frmToExcel::Grid1_Click(int /*row*/, int col)
-{
+void frmToExcel::Grid1_Click(int /*row*/, int col) {
     if (col < 0 || col >= Grid1->cols())
         return;
     Grid1->setTextMatrix(1, col, kTick);
     Grid1->setColAlignment(col, platform::AlignCenterCenter);
 }
 
-void frmToExcel::Grid1_DblClick(int /*row*/, int col)
-{
+void frmToExcel::Grid1_DblClick(int /*row*/, int col) {
     if (col < 0 || col >= Grid1->cols())
         return;
     Grid1->setTextMatrix(1, col, QString());
 }
 
-void frmToExcel::Command1_Click()
-{
+void frmToExcel::Command1_Click() {
     trapped([&] {
-        const QString name = platform::getSaveFileName(this, QString(), QCoreApplication::applicationDirPath(),
-                                                       QStringLiteral("Excel表(.xlsx) (*.xlsx);;Excel表(.xls) (*.xls)"));
+        const QString name =
+            platform::getSaveFileName(this, QString(), QCoreApplication::applicationDirPath(),
+                                      QStringLiteral("Excel表(.xlsx) (*.xlsx);;Excel表(.xls) (*.xls)"));
         if (!name.isEmpty())
             Text1[0]->setText(name);
     });
 }
 
-void frmToExcel::Toolbar1_ButtonClick(const QString& key)
-{
+void frmToExcel::Toolbar1_ButtonClick(const QString& key) {
     trapped([&] {
         if (key == u"退出") {
             reject();
@@ -203,8 +212,7 @@ void frmToExcel::Toolbar1_ButtonClick(const QString& key)
     });
 }
 
-bool frmToExcel::To_Execl(platform::FlexGrid* grid, const QString& title, const QString& sheetName)
-{
+bool frmToExcel::To_Execl(platform::FlexGrid* grid, const QString& title, const QString& sheetName) {
     m_lastError.clear();
     if (Text1[0]->text().isEmpty()) {
         platform::msgBox(QStringLiteral("请确定输出的文件名"), platform::Buttons::Ok, platform::Icon::None,
@@ -222,8 +230,7 @@ bool frmToExcel::To_Execl(platform::FlexGrid* grid, const QString& title, const 
     return false;
 }
 
-void frmToExcel::writeSheet(platform::FlexGrid* grid, const QString& title, const QString& sheetName)
-{
+void frmToExcel::writeSheet(platform::FlexGrid* grid, const QString& title, const QString& sheetName) {
     using spreadsheet::CellRange;
     using spreadsheet::FormatChange;
     using spreadsheet::HAlign;

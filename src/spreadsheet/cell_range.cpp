@@ -4,8 +4,7 @@
 
 namespace spreadsheet {
 
-QString columnName(int col)
-{
+QString columnName(int col) {
     QString name;
     while (col > 0) {
         const int rem = (col - 1) % 26;
@@ -15,17 +14,17 @@ QString columnName(int col)
     return name;
 }
 
-QString cellName(int row, int col) { return columnName(col) + QString::number(row); }
+QString cellName(int row, int col) {
+    return columnName(col) + QString::number(row);
+}
 
-QString rangeName(const CellRange& r)
-{
+QString rangeName(const CellRange& r) {
     if (r.top == r.bottom && r.left == r.right)
         return cellName(r.top, r.left);
     return cellName(r.top, r.left) + u':' + cellName(r.bottom, r.right);
 }
 
-bool parseCellName(QStringView text, int& row, int& col)
-{
+bool parseCellName(QStringView text, int& row, int& col) {
     qsizetype i = 0;
     if (i < text.size() && text[i] == u'$')
         ++i;
@@ -56,8 +55,7 @@ bool parseCellName(QStringView text, int& row, int& col)
     return true;
 }
 
-bool parseRangeName(QStringView text, CellRange& range)
-{
+bool parseRangeName(QStringView text, CellRange& range) {
     const qsizetype colon = text.indexOf(u':');
     if (colon < 0) {
         if (!parseCellName(text, range.top, range.left))

@@ -19,14 +19,14 @@ struct CellRange {
     // A whole sheet row: formatting it sets the row's own format as well as its cells'.
     static CellRange row(int r) { return {r, 1, r, kMaxColumns}; }
     bool isWholeRow() const { return left == 1 && right == kMaxColumns; }
-    bool isValid() const { return top >= 1 && left >= 1 && top <= bottom && left <= right && bottom <= kMaxRows && right <= kMaxColumns; }
+    bool isValid() const {
+        return top >= 1 && left >= 1 && top <= bottom && left <= right && bottom <= kMaxRows && right <= kMaxColumns;
+    }
     bool contains(int r, int c) const { return r >= top && r <= bottom && c >= left && c <= right; }
-    bool intersects(const CellRange& o) const
-    {
+    bool intersects(const CellRange& o) const {
         return top <= o.bottom && o.top <= bottom && left <= o.right && o.left <= right;
     }
-    CellRange united(const CellRange& o) const
-    {
+    CellRange united(const CellRange& o) const {
         return {std::min(top, o.top), std::min(left, o.left), std::max(bottom, o.bottom), std::max(right, o.right)};
     }
     bool operator==(const CellRange&) const = default;

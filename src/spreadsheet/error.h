@@ -9,9 +9,7 @@ namespace spreadsheet {
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& description)
-        : std::runtime_error(description.toStdString()), m_description(description)
-    {
-    }
+        : std::runtime_error(description.toStdString()), m_description(description) {}
     const QString& description() const { return m_description; }
 
 private:

@@ -10,18 +10,18 @@
 namespace spreadsheet {
 
 namespace {
-QString& configuredProgram()
-{
+QString& configuredProgram() {
     static QString program;
     return program;
 }
 constexpr int kConvertTimeoutMs = 180'000;
 } // namespace
 
-void setOfficeProgram(const QString& path) { configuredProgram() = path; }
+void setOfficeProgram(const QString& path) {
+    configuredProgram() = path;
+}
 
-QString officeProgram()
-{
+QString officeProgram() {
     if (!configuredProgram().isEmpty())
         return QFileInfo(configuredProgram()).isExecutable() ? configuredProgram() : QString();
     for (const char* name : {"soffice", "libreoffice"}) {
@@ -32,25 +32,25 @@ QString officeProgram()
     return {};
 }
 
-void requireOffice()
-{
+void requireOffice() {
     if (officeProgram().isEmpty())
         throw Error(QStringLiteral("输出.xls文件需要LibreOffice电子表格程序（soffice），本机没有找到该程序"));
 }
 
 // Converts `input` with the headless LibreOffice into `outDir` and returns the new file. Each run keeps its own
 // profile so that conversions running at the same time do not wait on one another's profile lock.
-QString convertWithOffice(const QString& input, const QString& outDir, const QString& format, const QString& profileDir)
-{
+QString convertWithOffice(const QString& input, const QString& outDir, const QString& format,
+                          const QString& profileDir) {
     const QString program = officeProgram();
     if (program.isEmpty())
         requireOffice();
     QDir().mkpath(outDir);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profileDir).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-                            QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, input});
+    process.start(program,
+                  {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profileDir).toString(),
+                   QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+                   QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, input});
     if (!process.waitForStarted())
         throw Error(QStringLiteral("无法启动LibreOffice：%1").arg(process.errorString()));
     if (!process.waitForFinished(kConvertTimeoutMs)) {

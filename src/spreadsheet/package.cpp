@@ -12,18 +12,20 @@
 namespace spreadsheet {
 
 namespace {
-QString zipErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+QString zipErrorText(zip_error_t* error) {
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
 
-QString archiveError(zip_t* za) { return QString::fromLocal8Bit(zip_strerror(za)); }
+QString archiveError(zip_t* za) {
+    return QString::fromLocal8Bit(zip_strerror(za));
+}
 
-Error damaged(const QString& detail)
-{
+Error damaged(const QString& detail) {
     return Error(QStringLiteral("文件已损坏或不是Excel工作簿（%1）").arg(detail));
 }
 } // namespace
 
-Package::~Package()
-{
+Package::~Package() {
     if (m_zip)
         zip_discard(m_zip);
     if (m_source)
@@ -32,14 +34,10 @@ Package::~Package()
 
 Package::Package(Package&& other) noexcept
     : m_zip(std::exchange(other.m_zip, nullptr)), m_source(std::exchange(other.m_source, nullptr)),
-      m_path(std::move(other.m_path)), m_names(std::move(other.m_names)),
-      m_byLowerName(std::move(other.m_byLowerName)), m_pending(std::move(other.m_pending)),
-      m_removed(std::move(other.m_removed)), m_readBytes(other.m_readBytes)
-{
-}
+      m_path(std::move(other.m_path)), m_names(std::move(other.m_names)), m_byLowerName(std::move(other.m_byLowerName)),
+      m_pending(std::move(other.m_pending)), m_removed(std::move(other.m_removed)), m_readBytes(other.m_readBytes) {}
 
-Package Package::openFile(const QString& path)
-{
+Package Package::openFile(const QString& path) {
     Package p;
     p.m_path = path;
     int code = 0;
@@ -57,8 +55,7 @@ Package Package::openFile(const QString& path)
     return p;
 }
 
-Package Package::openBytes(const QByteArray& data)
-{
+Package Package::openBytes(const QByteArray& data) {
     Package p;
     zip_error_t error;
     zip_error_init(&error);
@@ -76,6 +73,8 @@ Package Package::openBytes(const QByteArray& data)
     zip_source_keep(p.m_source);
     p.m_zip = zip_open_from_source(p.m_source, ZIP_CHECKCONS, &error);
     if (!p.m_zip) {
+        // A failed open leaves the archive's reference with us; ours is dropped by the destructor.
+        zip_source_free(p.m_source);
         const QString text = zipErrorText(&error);
         zip_error_fini(&error);
         throw damaged(text);
@@ -84,8 +83,7 @@ Package Package::openBytes(const QByteArray& data)
     return p;
 }
 
-Package Package::createBytes()
-{
+Package Package::createBytes() {
     Package p;
     zip_error_t error;
     zip_error_init(&error);
@@ -95,6 +93,7 @@ Package Package::createBytes()
     zip_source_keep(p.m_source);
     p.m_zip = zip_open_from_source(p.m_source, ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!p.m_zip) {
+        zip_source_free(p.m_source);
         const QString text = zipErrorText(&error);
         zip_error_fini(&error);
         throw Error(text);
@@ -102,8 +101,7 @@ Package Package::createBytes()
     return p;
 }
 
-void Package::index()
-{
+void Package::index() {
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     if (count < 0 || count > kMaxParts)
         throw damaged(QStringLiteral("部件过多"));
@@ -120,16 +118,14 @@ void Package::index()
     }
 }
 
-bool Package::has(const QString& name) const
-{
+bool Package::has(const QString& name) const {
     const QString key = name.toLower();
     if (m_pending.contains(actualName(name)))
         return true;
     return m_byLowerName.contains(key) && !m_removed.contains(m_names.at(m_byLowerName.value(key)));
 }
 
-QString Package::actualName(const QString& name) const
-{
+QString Package::actualName(const QString& name) const {
     const auto it = m_byLowerName.constFind(name.toLower());
     if (it != m_byLowerName.cend())
         return m_names.at(it.value());
@@ -139,8 +135,7 @@ QString Package::actualName(const QString& name) const
     return name;
 }
 
-QByteArray Package::read(const QString& name)
-{
+QByteArray Package::read(const QString& name) {
     const QString actual = actualName(name);
     if (m_pending.contains(actual))
         return m_pending.value(actual);
@@ -182,51 +177,41 @@ QByteArray Package::read(const QString& name)
     return data;
 }
 
-void Package::write(const QString& name, const QByteArray& data)
-{
+void Package::write(const QString& name, const QByteArray& data) {
     const QString actual = actualName(name);
     m_removed.removeAll(actual);
     m_pending.insert(actual, data);
 }
 
-void Package::remove(const QString& name)
-{
+void Package::remove(const QString& name) {
     const QString actual = actualName(name);
     m_pending.remove(actual);
     if (m_byLowerName.contains(actual.toLower()) && !m_removed.contains(actual))
         m_removed.append(actual);
 }
 
-void Package::applyChanges()
-{
+void Package::applyChanges() {
     for (const QString& name : std::as_const(m_removed)) {
         const auto it = m_byLowerName.constFind(name.toLower());
         if (it != m_byLowerName.cend() && zip_delete(m_zip, zip_uint64_t(it.value())) != 0)
             throw Error(archiveError(m_zip));
     }
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-        // The zip source frees its own copy of the data once the archive is written.
-        void* copy = malloc(size_t(qMax<qsizetype>(it.value().size(), 1)));
-        if (!copy)
-            throw Error(QStringLiteral("内存不足"));
-        memcpy(copy, it.value().constData(), size_t(it.value().size()));
-        zip_source_t* src = zip_source_buffer(m_zip, copy, zip_uint64_t(it.value().size()), 1);
-        if (!src) {
-            free(copy);
+        // The pending data stays alive until the archive is closed, so libzip reads it in place.
+        zip_source_t* src = zip_source_buffer(m_zip, it.value().constData(), zip_uint64_t(it.value().size()), 0);
+        if (!src)
+            throw Error(archiveError(m_zip));
+        const QByteArray name = it.key().toUtf8();
+        // A replaced entry would keep its old compression method, and libzip then ignores the level we ask
+        // for and compresses at the slowest one; writing the part as a new entry lets us choose.
+        const auto existing = m_byLowerName.constFind(it.key().toLower());
+        if (existing != m_byLowerName.cend() && !m_removed.contains(it.key()) &&
+            zip_delete(m_zip, zip_uint64_t(existing.value())) != 0) {
+            zip_source_free(src);
             throw Error(archiveError(m_zip));
         }
-        const QByteArray name = it.key().toUtf8();
-        const auto existing = m_byLowerName.constFind(it.key().toLower());
-        int rc;
-        zip_int64_t index;
-        if (existing != m_byLowerName.cend()) {
-            index = existing.value();
-            rc = zip_file_replace(m_zip, zip_uint64_t(index), src, ZIP_FL_ENC_UTF_8);
-        } else {
-            index = zip_file_add(m_zip, name.constData(), src, ZIP_FL_ENC_UTF_8);
-            rc = index < 0 ? -1 : 0;
-        }
-        if (rc != 0) {
+        const zip_int64_t index = zip_file_add(m_zip, name.constData(), src, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(src);
             throw Error(archiveError(m_zip));
         }
@@ -234,8 +219,7 @@ void Package::applyChanges()
     }
 }
 
-void Package::save()
-{
+void Package::save() {
     applyChanges();
     // libzip writes a temporary file beside the target and renames it over the target only when complete.
     if (zip_close(m_zip) != 0) {
@@ -245,8 +229,7 @@ void Package::save()
     m_zip = nullptr;
 }
 
-QByteArray Package::saveToBytes()
-{
+QByteArray Package::saveToBytes() {
     if (!m_source)
         throw Error(QStringLiteral("工作簿不在内存中"));
     applyChanges();
@@ -264,15 +247,13 @@ QByteArray Package::saveToBytes()
     return out;
 }
 
-QString relsPartFor(const QString& part)
-{
+QString relsPartFor(const QString& part) {
     const qsizetype slash = part.lastIndexOf(u'/');
     const QString dir = slash < 0 ? QString() : part.left(slash + 1);
     return dir + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
 }
 
-QString resolvePartName(const QString& sourcePart, const QString& target)
-{
+QString resolvePartName(const QString& sourcePart, const QString& target) {
     auto refuse = [&] { return damaged(QStringLiteral("部件引用无效：%1").arg(target)); };
     if (target.isEmpty() || target.contains(u'\\') || target.contains(u'?') || target.contains(u'#'))
         throw refuse();

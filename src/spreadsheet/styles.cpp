@@ -4,50 +4,52 @@ namespace spreadsheet {
 
 namespace {
 const QStringList kStyleOrder = {
-    QStringLiteral("numFmts"),      QStringLiteral("fonts"),      QStringLiteral("fills"),
-    QStringLiteral("borders"),      QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"),
-    QStringLiteral("cellStyles"),   QStringLiteral("dxfs"),       QStringLiteral("tableStyles"),
-    QStringLiteral("colors"),       QStringLiteral("extLst")};
+    QStringLiteral("numFmts"),      QStringLiteral("fonts"),   QStringLiteral("fills"),      QStringLiteral("borders"),
+    QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"), QStringLiteral("cellStyles"), QStringLiteral("dxfs"),
+    QStringLiteral("tableStyles"),  QStringLiteral("colors"),  QStringLiteral("extLst")};
 
-QString serialized(const XmlNode& n)
-{
+QString serialized(const XmlNode& n) {
     QString out;
     writeNode(out, n);
     return out;
 }
 
-QString horizontalName(HAlign a)
-{
+QString horizontalName(HAlign a) {
     switch (a) {
-    case HAlign::General: return QStringLiteral("general");
-    case HAlign::Left: return QStringLiteral("left");
-    case HAlign::Center: return QStringLiteral("center");
-    case HAlign::Right: return QStringLiteral("right");
+    case HAlign::General:
+        return QStringLiteral("general");
+    case HAlign::Left:
+        return QStringLiteral("left");
+    case HAlign::Center:
+        return QStringLiteral("center");
+    case HAlign::Right:
+        return QStringLiteral("right");
     }
     return {};
 }
 
-QString verticalName(VAlign a)
-{
+QString verticalName(VAlign a) {
     switch (a) {
-    case VAlign::Top: return QStringLiteral("top");
-    case VAlign::Center: return QStringLiteral("center");
-    case VAlign::Bottom: return QStringLiteral("bottom");
-    case VAlign::Distributed: return QStringLiteral("distributed");
+    case VAlign::Top:
+        return QStringLiteral("top");
+    case VAlign::Center:
+        return QStringLiteral("center");
+    case VAlign::Bottom:
+        return QStringLiteral("bottom");
+    case VAlign::Distributed:
+        return QStringLiteral("distributed");
     }
     return {};
 }
 
-int toIndex(const QString& text)
-{
+int toIndex(const QString& text) {
     bool ok = false;
     const int v = text.toInt(&ok);
     return ok && v >= 0 ? v : 0;
 }
 } // namespace
 
-void FormatChange::mergeFrom(const FormatChange& o)
-{
+void FormatChange::mergeFrom(const FormatChange& o) {
     if (o.horizontal)
         horizontal = o.horizontal;
     if (o.vertical)
@@ -58,15 +60,13 @@ void FormatChange::mergeFrom(const FormatChange& o)
         thinBorders = o.thinBorders;
 }
 
-void StyleSheet::load(XmlNode root)
-{
+void StyleSheet::load(XmlNode root) {
     if (root.localName() != u"styleSheet")
         throw Error(QStringLiteral("文件已损坏或不是Excel工作簿（样式部件无效）"));
     m_root = std::move(root);
 }
 
-void StyleSheet::createDefault()
-{
+void StyleSheet::createDefault() {
     m_root = XmlNode();
     m_root.name = QStringLiteral("styleSheet");
     m_root.attrs.append({QStringLiteral("xmlns"), ns::kMain});
@@ -116,8 +116,7 @@ void StyleSheet::createDefault()
     cellStyles->setAttr(QStringLiteral("count"), QStringLiteral("1"));
 }
 
-XmlNode* StyleSheet::ensure(const QString& local)
-{
+XmlNode* StyleSheet::ensure(const QString& local) {
     if (XmlNode* existing = m_root.child(local))
         return existing;
     const qsizetype order = kStyleOrder.indexOf(local);
@@ -134,8 +133,7 @@ XmlNode* StyleSheet::ensure(const QString& local)
     return &*it;
 }
 
-int StyleSheet::appendDeduplicated(XmlNode* list, XmlNode item, QHash<QString, int>& seen, const QString& itemLocal)
-{
+int StyleSheet::appendDeduplicated(XmlNode* list, XmlNode item, QHash<QString, int>& seen, const QString& itemLocal) {
     const QString key = serialized(item);
     if (const auto it = seen.constFind(key); it != seen.cend())
         return it.value();
@@ -147,8 +145,7 @@ int StyleSheet::appendDeduplicated(XmlNode* list, XmlNode item, QHash<QString, i
     return index;
 }
 
-int StyleSheet::fontWithSize(int baseFont, double size)
-{
+int StyleSheet::fontWithSize(int baseFont, double size) {
     XmlNode* fonts = ensure(QStringLiteral("fonts"));
     auto list = fonts->elements(QStringLiteral("font"));
     XmlNode font;
@@ -167,8 +164,7 @@ int StyleSheet::fontWithSize(int baseFont, double size)
     return appendDeduplicated(fonts, std::move(font), m_fonts, QStringLiteral("font"));
 }
 
-int StyleSheet::thinBorder()
-{
+int StyleSheet::thinBorder() {
     if (m_thinBorder >= 0)
         return m_thinBorder;
     XmlNode* borders = ensure(QStringLiteral("borders"));
@@ -195,8 +191,7 @@ int StyleSheet::thinBorder()
     return index;
 }
 
-int StyleSheet::numberFormat(int decimals)
-{
+int StyleSheet::numberFormat(int decimals) {
     if (decimals <= 0)
         return 1; // "0"
     if (decimals == 2)
@@ -218,8 +213,7 @@ int StyleSheet::numberFormat(int decimals)
     return maxId + 1;
 }
 
-int StyleSheet::resolve(int baseXf, const FormatChange& change, int decimals)
-{
+int StyleSheet::resolve(int baseXf, const FormatChange& change, int decimals) {
     if (change == FormatChange() && decimals < 0)
         return baseXf;
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")

@@ -12,28 +12,30 @@ QString convertWithOffice(const QString& input, const QString& outDir, const QSt
 void requireOffice();
 
 namespace {
-const QString kWorksheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+const QString kWorksheetType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
 const QString kStylesType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
 
-Error damaged(const QString& detail) { return Error(QStringLiteral("文件已损坏或不是Excel工作簿（%1）").arg(detail)); }
+Error damaged(const QString& detail) {
+    return Error(QStringLiteral("文件已损坏或不是Excel工作簿（%1）").arg(detail));
+}
 
-bool relTypeIs(const XmlNode& rel, QStringView kind)
-{
+bool relTypeIs(const XmlNode& rel, QStringView kind) {
     const QString type = rel.attr(QStringLiteral("Type"));
     return type.endsWith(u'/' + kind.toString());
 }
 
-bool isLegacyName(const QString& path) { return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive); }
+bool isLegacyName(const QString& path) {
+    return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
+}
 
-void writeFileAtomically(const QString& path, const QByteArray& data)
-{
+void writeFileAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, file.errorString()));
 }
 
-QByteArray readWholeFile(const QString& path)
-{
+QByteArray readWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
@@ -45,7 +47,7 @@ QByteArray readWholeFile(const QString& path)
 
 struct WorkbookData {
     std::optional<Package> pkg;
-    QString path;     // what the caller named
+    QString path; // what the caller named
     bool legacy = false;
     std::unique_ptr<QTemporaryDir> temp;
     QString workCopy; // the xlsx we edit when the caller's file is .xls
@@ -62,8 +64,7 @@ struct WorkbookData {
     bool stylesCreated = false;
     std::vector<std::unique_ptr<Worksheet>> loaded;
 
-    XmlNode* sheetsNode()
-    {
+    XmlNode* sheetsNode() {
         XmlNode* sheets = workbook.child(QStringLiteral("sheets"));
         if (!sheets)
             throw damaged(QStringLiteral("没有工作表列表"));
@@ -71,8 +72,7 @@ struct WorkbookData {
     }
     QString idAttr() const { return relPrefix + QStringLiteral(":id"); }
     // The relationship id of a sheet entry; its prefix may be declared on the entry itself.
-    QString relIdOf(const XmlNode& entry) const
-    {
+    QString relIdOf(const XmlNode& entry) const {
         for (const auto& a : entry.attrs) {
             if (!a.first.endsWith(QStringLiteral(":id")))
                 continue;
@@ -83,15 +83,13 @@ struct WorkbookData {
         }
         return {};
     }
-    XmlNode* relById(const QString& id)
-    {
+    XmlNode* relById(const QString& id) {
         for (XmlNode* rel : rels.elements(QStringLiteral("Relationship")))
             if (rel->attr(QStringLiteral("Id")) == id)
                 return rel;
         return nullptr;
     }
-    void setOverride(const QString& part, const QString& type)
-    {
+    void setOverride(const QString& part, const QString& type) {
         const QString partName = u'/' + part;
         for (XmlNode* o : contentTypes.elements(QStringLiteral("Override")))
             if (o->attr(QStringLiteral("PartName")).compare(partName, Qt::CaseInsensitive) == 0) {
@@ -104,8 +102,7 @@ struct WorkbookData {
         contentTypes.children.push_back(o);
         typesDirty = true;
     }
-    void removeOverride(const QString& part)
-    {
+    void removeOverride(const QString& part) {
         const QString partName = u'/' + part;
         std::erase_if(contentTypes.children, [&](const XmlNode& n) {
             return n.kind == XmlNode::Element && n.localName() == u"Override" &&
@@ -113,8 +110,7 @@ struct WorkbookData {
         });
         typesDirty = true;
     }
-    QString addRelationship(const QString& type, const QString& target)
-    {
+    QString addRelationship(const QString& type, const QString& target) {
         int n = 1;
         while (relById(QStringLiteral("rId%1").arg(n)))
             ++n;
@@ -126,14 +122,12 @@ struct WorkbookData {
         return id;
     }
     // The target of a workbook relationship as the workbook's rels part writes it.
-    QString relativeTarget(const QString& part) const
-    {
+    QString relativeTarget(const QString& part) const {
         const qsizetype slash = workbookPart.lastIndexOf(u'/');
         const QString dir = slash < 0 ? QString() : workbookPart.left(slash + 1);
         return part.startsWith(dir) ? part.mid(dir.size()) : u'/' + part;
     }
-    XmlNode* sheetEntry(const QString& name)
-    {
+    XmlNode* sheetEntry(const QString& name) {
         for (XmlNode* s : sheetsNode()->elements(QStringLiteral("sheet")))
             if (s->attr(QStringLiteral("name")) == name)
                 return s;
@@ -146,8 +140,7 @@ struct Workbook::Impl : WorkbookData {};
 Workbook::Workbook() : d(std::make_unique<Impl>()) {}
 Workbook::~Workbook() = default;
 
-static void loadStructure(WorkbookData& w)
-{
+static void loadStructure(WorkbookData& w) {
     Package& pkg = *w.pkg;
     if (!pkg.has(QStringLiteral("[Content_Types].xml")))
         throw damaged(QStringLiteral("缺少内容类型"));
@@ -196,8 +189,7 @@ static void loadStructure(WorkbookData& w)
     }
 }
 
-std::unique_ptr<Workbook> Workbook::open(const QString& path)
-{
+std::unique_ptr<Workbook> Workbook::open(const QString& path) {
     std::unique_ptr<Workbook> book(new Workbook);
     book->d->path = path;
     if (isLegacyName(path)) {
@@ -208,8 +200,9 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
             throw Error(QStringLiteral("无法创建临时文件夹"));
         const QString input = book->d->temp->filePath(QStringLiteral("book.xls"));
         writeFileAtomically(input, readWholeFile(path));
-        book->d->workCopy = convertWithOffice(input, book->d->temp->filePath(QStringLiteral("in")),
-                                              QStringLiteral("xlsx"), book->d->temp->filePath(QStringLiteral("profile")));
+        book->d->workCopy =
+            convertWithOffice(input, book->d->temp->filePath(QStringLiteral("in")), QStringLiteral("xlsx"),
+                              book->d->temp->filePath(QStringLiteral("profile")));
         book->d->pkg.emplace(Package::openFile(book->d->workCopy));
     } else {
         book->d->pkg.emplace(Package::openFile(path));
@@ -218,24 +211,21 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
     return book;
 }
 
-std::unique_ptr<Workbook> Workbook::openBytes(const QByteArray& data)
-{
+std::unique_ptr<Workbook> Workbook::openBytes(const QByteArray& data) {
     std::unique_ptr<Workbook> book(new Workbook);
     book->d->pkg.emplace(Package::openBytes(data));
     loadStructure(*book->d);
     return book;
 }
 
-QStringList Workbook::sheetNames() const
-{
+QStringList Workbook::sheetNames() const {
     QStringList names;
     for (XmlNode* s : d->sheetsNode()->elements(QStringLiteral("sheet")))
         names.append(s->attr(QStringLiteral("name")));
     return names;
 }
 
-Worksheet* Workbook::sheet(const QString& name)
-{
+Worksheet* Workbook::sheet(const QString& name) {
     for (const auto& s : d->loaded)
         if (s->d->name == name)
             return s.get();
@@ -259,8 +249,7 @@ Worksheet* Workbook::sheet(const QString& name)
     return d->loaded.back().get();
 }
 
-bool isValidSheetName(const QString& name)
-{
+bool isValidSheetName(const QString& name) {
     if (name.isEmpty() || name.size() > 31 || name.startsWith(u'\'') || name.endsWith(u'\''))
         return false;
     for (QChar c : name)
@@ -269,8 +258,7 @@ bool isValidSheetName(const QString& name)
     return name.compare(QStringLiteral("History"), Qt::CaseInsensitive) != 0;
 }
 
-Worksheet* Workbook::addSheet(const QString& name)
-{
+Worksheet* Workbook::addSheet(const QString& name) {
     if (!isValidSheetName(name))
         throw Error(QStringLiteral("工作表名称“%1”无效").arg(name));
     for (const QString& existing : sheetNames())
@@ -288,9 +276,8 @@ Worksheet* Workbook::addSheet(const QString& name)
         sheetId = std::max(sheetId, s->attr(QStringLiteral("sheetId")).toInt());
     const QString id = d->addRelationship(ns::kRel + QStringLiteral("/worksheet"), d->relativeTarget(part));
     XmlNode entry = sheets->makeSibling(QStringLiteral("sheet"));
-    entry.attrs = {{QStringLiteral("name"), name},
-                   {QStringLiteral("sheetId"), QString::number(sheetId + 1)},
-                   {d->idAttr(), id}};
+    entry.attrs = {
+        {QStringLiteral("name"), name}, {QStringLiteral("sheetId"), QString::number(sheetId + 1)}, {d->idAttr(), id}};
     sheets->children.push_back(entry);
     d->workbookDirty = true;
     d->setOverride(part, kWorksheetType);
@@ -306,17 +293,15 @@ Worksheet* Workbook::addSheet(const QString& name)
     return d->loaded.back().get();
 }
 
-void Worksheet::show()
-{
-    if (XmlNode* entry = d->book->sheetEntry(d->name); entry && entry->hasAttr(QStringLiteral("state")) &&
-        entry->attr(QStringLiteral("state")) != u"visible") {
+void Worksheet::show() {
+    if (XmlNode* entry = d->book->sheetEntry(d->name);
+        entry && entry->hasAttr(QStringLiteral("state")) && entry->attr(QStringLiteral("state")) != u"visible") {
         entry->removeAttr(QStringLiteral("state"));
         d->book->workbookDirty = true;
     }
 }
 
-void Workbook::showWindow()
-{
+void Workbook::showWindow() {
     XmlNode* views = d->workbook.child(QStringLiteral("bookViews"));
     if (!views)
         return;
@@ -328,8 +313,7 @@ void Workbook::showWindow()
     }
 }
 
-void Workbook::prepareParts()
-{
+void Workbook::prepareParts() {
     Package& pkg = *d->pkg;
     bool droppedCells = false;
     for (const auto& s : d->loaded) {
@@ -373,8 +357,7 @@ void Workbook::prepareParts()
         pkg.write(QStringLiteral("[Content_Types].xml"), serializeXml(d->contentTypes));
 }
 
-void Workbook::save()
-{
+void Workbook::save() {
     if (!d->pkg)
         throw Error(QStringLiteral("工作簿已保存"));
     prepareParts();
@@ -385,14 +368,13 @@ void Workbook::save()
     }
     d->pkg->save();
     d->pkg.reset();
-    const QString converted = convertWithOffice(d->workCopy, d->temp->filePath(QStringLiteral("out")),
-                                                QStringLiteral("xls:MS Excel 97"),
-                                                d->temp->filePath(QStringLiteral("profile")));
+    const QString converted =
+        convertWithOffice(d->workCopy, d->temp->filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
+                          d->temp->filePath(QStringLiteral("profile")));
     writeFileAtomically(d->path, readWholeFile(converted));
 }
 
-QByteArray Workbook::saveToBytes()
-{
+QByteArray Workbook::saveToBytes() {
     if (!d->pkg)
         throw Error(QStringLiteral("工作簿已保存"));
     prepareParts();
@@ -401,20 +383,22 @@ QByteArray Workbook::saveToBytes()
     return out;
 }
 
-QByteArray Workbook::emptyWorkbookBytes()
-{
+QByteArray Workbook::emptyWorkbookBytes() {
     Package pkg = Package::createBytes();
-    pkg.write(QStringLiteral("[Content_Types].xml"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                             "<Types xmlns=\"%1\">"
-                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"%2\"/>"
-                             "<Override PartName=\"/xl/styles.xml\" ContentType=\"%3\"/>"
-                             "</Types>")
-                  .arg(ns::kContentTypes, kWorksheetType, kStylesType)
-                  .toUtf8());
+    pkg.write(
+        QStringLiteral("[Content_Types].xml"),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+            "<Types xmlns=\"%1\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+            "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"%2\"/>"
+            "<Override PartName=\"/xl/styles.xml\" ContentType=\"%3\"/>"
+            "</Types>")
+            .arg(ns::kContentTypes, kWorksheetType, kStylesType)
+            .toUtf8());
     pkg.write(QStringLiteral("_rels/.rels"),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                              "<Relationships xmlns=\"%1\">"
@@ -439,12 +423,13 @@ QByteArray Workbook::emptyWorkbookBytes()
                   .arg(ns::kPackageRel, ns::kRel)
                   .toUtf8());
     pkg.write(QStringLiteral("xl/worksheets/sheet1.xml"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                             "<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><dimension ref=\"A1\"/>"
-                             "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-                             "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
-                             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
-                             "</worksheet>")
+              QStringLiteral(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                  "<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><dimension ref=\"A1\"/>"
+                  "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                  "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
+                  "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+                  "</worksheet>")
                   .arg(ns::kMain, ns::kRel)
                   .toUtf8());
     StyleSheet styles;
@@ -453,8 +438,7 @@ QByteArray Workbook::emptyWorkbookBytes()
     return pkg.saveToBytes();
 }
 
-void Workbook::createEmpty(const QString& path)
-{
+void Workbook::createEmpty(const QString& path) {
     const QByteArray bytes = emptyWorkbookBytes();
     if (!isLegacyName(path)) {
         writeFileAtomically(path, bytes);
@@ -466,8 +450,9 @@ void Workbook::createEmpty(const QString& path)
         throw Error(QStringLiteral("无法创建临时文件夹"));
     const QString input = temp.filePath(QStringLiteral("book.xlsx"));
     writeFileAtomically(input, bytes);
-    const QString converted = convertWithOffice(input, temp.filePath(QStringLiteral("out")),
-                                                QStringLiteral("xls:MS Excel 97"), temp.filePath(QStringLiteral("profile")));
+    const QString converted =
+        convertWithOffice(input, temp.filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
+                          temp.filePath(QStringLiteral("profile")));
     writeFileAtomically(path, readWholeFile(converted));
 }
 

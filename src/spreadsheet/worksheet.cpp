@@ -7,30 +7,52 @@ namespace spreadsheet {
 
 namespace {
 // Element order of a worksheet, so that elements we add land where the format wants them.
-const QStringList kSheetOrder = {
-    QStringLiteral("sheetPr"),        QStringLiteral("dimension"),       QStringLiteral("sheetViews"),
-    QStringLiteral("sheetFormatPr"),  QStringLiteral("cols"),            QStringLiteral("sheetData"),
-    QStringLiteral("sheetCalcPr"),    QStringLiteral("sheetProtection"), QStringLiteral("protectedRanges"),
-    QStringLiteral("scenarios"),      QStringLiteral("autoFilter"),      QStringLiteral("sortState"),
-    QStringLiteral("dataConsolidate"), QStringLiteral("customSheetViews"), QStringLiteral("mergeCells"),
-    QStringLiteral("phoneticPr"),     QStringLiteral("conditionalFormatting"), QStringLiteral("dataValidations"),
-    QStringLiteral("hyperlinks"),     QStringLiteral("printOptions"),    QStringLiteral("pageMargins"),
-    QStringLiteral("pageSetup"),      QStringLiteral("headerFooter"),    QStringLiteral("rowBreaks"),
-    QStringLiteral("colBreaks"),      QStringLiteral("customProperties"), QStringLiteral("cellWatches"),
-    QStringLiteral("ignoredErrors"),  QStringLiteral("smartTags"),       QStringLiteral("drawing"),
-    QStringLiteral("legacyDrawing"),  QStringLiteral("legacyDrawingHF"), QStringLiteral("picture"),
-    QStringLiteral("oleObjects"),     QStringLiteral("controls"),        QStringLiteral("webPublishItems"),
-    QStringLiteral("tableParts"),     QStringLiteral("extLst")};
+const QStringList kSheetOrder = {QStringLiteral("sheetPr"),
+                                 QStringLiteral("dimension"),
+                                 QStringLiteral("sheetViews"),
+                                 QStringLiteral("sheetFormatPr"),
+                                 QStringLiteral("cols"),
+                                 QStringLiteral("sheetData"),
+                                 QStringLiteral("sheetCalcPr"),
+                                 QStringLiteral("sheetProtection"),
+                                 QStringLiteral("protectedRanges"),
+                                 QStringLiteral("scenarios"),
+                                 QStringLiteral("autoFilter"),
+                                 QStringLiteral("sortState"),
+                                 QStringLiteral("dataConsolidate"),
+                                 QStringLiteral("customSheetViews"),
+                                 QStringLiteral("mergeCells"),
+                                 QStringLiteral("phoneticPr"),
+                                 QStringLiteral("conditionalFormatting"),
+                                 QStringLiteral("dataValidations"),
+                                 QStringLiteral("hyperlinks"),
+                                 QStringLiteral("printOptions"),
+                                 QStringLiteral("pageMargins"),
+                                 QStringLiteral("pageSetup"),
+                                 QStringLiteral("headerFooter"),
+                                 QStringLiteral("rowBreaks"),
+                                 QStringLiteral("colBreaks"),
+                                 QStringLiteral("customProperties"),
+                                 QStringLiteral("cellWatches"),
+                                 QStringLiteral("ignoredErrors"),
+                                 QStringLiteral("smartTags"),
+                                 QStringLiteral("drawing"),
+                                 QStringLiteral("legacyDrawing"),
+                                 QStringLiteral("legacyDrawingHF"),
+                                 QStringLiteral("picture"),
+                                 QStringLiteral("oleObjects"),
+                                 QStringLiteral("controls"),
+                                 QStringLiteral("webPublishItems"),
+                                 QStringLiteral("tableParts"),
+                                 QStringLiteral("extLst")};
 
 constexpr qint64 kMaxFormattedCells = 20'000'000;
 
-Error damagedSheet(const QString& detail)
-{
+Error damagedSheet(const QString& detail) {
     return Error(QStringLiteral("文件已损坏或不是Excel工作簿（工作表：%1）").arg(detail));
 }
 
-XmlNode* ensureChild(XmlNode& root, const QString& local)
-{
+XmlNode* ensureChild(XmlNode& root, const QString& local) {
     if (XmlNode* existing = root.child(local))
         return existing;
     const qsizetype order = kSheetOrder.indexOf(local);
@@ -44,15 +66,13 @@ XmlNode* ensureChild(XmlNode& root, const QString& local)
     return &*root.children.insert(insertAt, root.makeSibling(local));
 }
 
-void removeChild(XmlNode& root, QStringView local)
-{
+void removeChild(XmlNode& root, QStringView local) {
     std::erase_if(root.children,
                   [&](const XmlNode& n) { return n.kind == XmlNode::Element && n.localName() == local; });
 }
 
 // Where the start tag that begins at `from` ends: '>' may stand inside quoted attribute values.
-qsizetype startTagEnd(QStringView markup)
-{
+qsizetype startTagEnd(QStringView markup) {
     QChar quote;
     for (qsizetype i = 1; i < markup.size(); ++i) {
         const QChar c = markup[i];
@@ -69,8 +89,7 @@ qsizetype startTagEnd(QStringView markup)
 }
 
 // Puts `name="value"` into the start tag of `markup`, replacing an attribute of that name.
-QString patchAttribute(const QString& markup, const QString& name, const QString& value)
-{
+QString patchAttribute(const QString& markup, const QString& name, const QString& value) {
     const qsizetype end = startTagEnd(markup);
     qsizetype nameEnd = 1;
     while (nameEnd < markup.size() && !markup.at(nameEnd).isSpace() && markup.at(nameEnd) != u'>' &&
@@ -91,21 +110,39 @@ QString patchAttribute(const QString& markup, const QString& name, const QString
     return markup.left(nameEnd) + attr + kept + markup.mid(end);
 }
 
-bool isPlainNumber(const QString& text)
-{
+void appendNumber(QString& out, int value) {
+    char16_t buf[12];
+    int i = 12;
+    unsigned v = unsigned(value);
+    do {
+        buf[--i] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    out.append(reinterpret_cast<const QChar*>(buf + i), 12 - i);
+}
+
+void appendColumnName(QString& out, int col) {
+    char16_t buf[4];
+    int i = 4;
+    while (col > 0 && i > 0) {
+        buf[--i] = char16_t(u'A' + (col - 1) % 26);
+        col = (col - 1) / 26;
+    }
+    out.append(reinterpret_cast<const QChar*>(buf + i), 4 - i);
+}
+
+bool isPlainNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,10})?$"));
     return number.match(text).hasMatch();
 }
 } // namespace
 
-QString Worksheet::Impl::q(const QString& local) const
-{
+QString Worksheet::Impl::q(const QString& local) const {
     const QString p = root.prefix();
     return p.isEmpty() ? local : p + u':' + local;
 }
 
-void Worksheet::Impl::createEmpty()
-{
+void Worksheet::Impl::createEmpty() {
     root = XmlNode();
     root.name = QStringLiteral("worksheet");
     root.attrs = {{QStringLiteral("xmlns"), ns::kMain}, {QStringLiteral("xmlns:r"), ns::kRel}};
@@ -116,16 +153,16 @@ void Worksheet::Impl::createEmpty()
     root.children.push_back(views);
     root.children.push_back(root.makeSibling(QStringLiteral("sheetData")));
     XmlNode margins = root.makeSibling(QStringLiteral("pageMargins"));
-    margins.attrs = {{QStringLiteral("left"), QStringLiteral("0.7")},   {QStringLiteral("right"), QStringLiteral("0.7")},
-                     {QStringLiteral("top"), QStringLiteral("0.75")},   {QStringLiteral("bottom"), QStringLiteral("0.75")},
-                     {QStringLiteral("header"), QStringLiteral("0.3")}, {QStringLiteral("footer"), QStringLiteral("0.3")}};
+    margins.attrs = {
+        {QStringLiteral("left"), QStringLiteral("0.7")},   {QStringLiteral("right"), QStringLiteral("0.7")},
+        {QStringLiteral("top"), QStringLiteral("0.75")},   {QStringLiteral("bottom"), QStringLiteral("0.75")},
+        {QStringLiteral("header"), QStringLiteral("0.3")}, {QStringLiteral("footer"), QStringLiteral("0.3")}};
     root.children.push_back(margins);
     sheetDataName = QStringLiteral("sheetData");
     dirty = true;
 }
 
-void Worksheet::Impl::parse(const QByteArray& bytes)
-{
+void Worksheet::Impl::parse(const QByteArray& bytes) {
     const QString what = part;
     source = decodeXmlText(bytes);
     QXmlStreamReader reader(source);
@@ -233,8 +270,8 @@ void Worksheet::Impl::parse(const QByteArray& bytes)
                         if (cell.pos < 0 || cell.len <= 0)
                             throw damagedSheet(what);
                         if (!hasRef)
-                            cell.value = patchAttribute(source.mid(cell.pos, cell.len), QStringLiteral("r"),
-                                                        cellName(r, c));
+                            cell.value =
+                                patchAttribute(source.mid(cell.pos, cell.len), QStringLiteral("r"), cellName(r, c));
                         row.cells.push_back(std::move(cell));
                     }
                     rows.emplace(r, std::move(row));
@@ -275,8 +312,7 @@ void Worksheet::Impl::parse(const QByteArray& bytes)
     }
 }
 
-SheetCell* Worksheet::Impl::findCell(int row, int col)
-{
+SheetCell* Worksheet::Impl::findCell(int row, int col) {
     auto rit = rows.find(row);
     if (rit == rows.end())
         return nullptr;
@@ -285,8 +321,7 @@ SheetCell* Worksheet::Impl::findCell(int row, int col)
     return it != cells.end() && it->col == col ? &*it : nullptr;
 }
 
-SheetCell& Worksheet::Impl::cellAt(int row, int col)
-{
+SheetCell& Worksheet::Impl::cellAt(int row, int col) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
         throw Error(QStringLiteral("单元格地址超出工作表范围"));
     dirty = true;
@@ -311,8 +346,7 @@ SheetCell& Worksheet::Impl::cellAt(int row, int col)
     return *cells.insert(it, make());
 }
 
-QByteArray Worksheet::Impl::serialize(StyleSheet& styles)
-{
+QByteArray Worksheet::Impl::serialize(StyleSheet& styles) {
     // Dimension, columns and merges are written from the model.
     const auto [lastRow, lastCol] = [this] {
         int r = 0, c = 0;
@@ -334,9 +368,9 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles)
             firstCol = firstCol ? std::min(firstCol, row.cells.front().col) : row.cells.front().col;
         }
     XmlNode* dimension = ensureChild(root, QStringLiteral("dimension"));
-    dimension->attrs = {{QStringLiteral("ref"), lastRow ? rangeName({firstRow ? firstRow : 1, firstCol ? firstCol : 1,
-                                                                      lastRow, lastCol})
-                                                        : QStringLiteral("A1")}};
+    dimension->attrs = {{QStringLiteral("ref"),
+                         lastRow ? rangeName({firstRow ? firstRow : 1, firstCol ? firstCol : 1, lastRow, lastCol})
+                                 : QStringLiteral("A1")}};
     if (cols.empty()) {
         removeChild(root, u"cols");
     } else {
@@ -351,7 +385,8 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles)
                 ++last;
             }
             XmlNode col = root.makeSibling(QStringLiteral("col"));
-            col.attrs = {{QStringLiteral("min"), QString::number(it->first)}, {QStringLiteral("max"), QString::number(last)}};
+            col.attrs = {{QStringLiteral("min"), QString::number(it->first)},
+                         {QStringLiteral("max"), QString::number(last)}};
             col.attrs += it->second;
             colsNode->children.push_back(std::move(col));
             it = std::next(end);
@@ -370,21 +405,42 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles)
         }
     }
 
+    qsizetype cellCount = 0;
+    for (const auto& [n, row] : rows)
+        cellCount += qsizetype(row.cells.size());
     QString out;
-    out.reserve(source.size() + qsizetype(rows.size()) * 64);
-    out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
-    out += u'<' + root.name;
-    for (const auto& a : root.attrs) {
-        out += u' ' + a.first + QStringLiteral("=\"");
-        appendEscapedAttr(out, a.second);
-        out += u'"';
-    }
+    out.reserve(source.size() + cellCount * 72 + qsizetype(rows.size()) * 24 + 4096);
+    out += QStringView(u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
+    auto appendAttrs = [&out](const QList<QPair<QString, QString>>& attrs) {
+        for (const auto& a : attrs) {
+            out += u' ';
+            out += a.first;
+            out += QStringView(u"=\"");
+            appendEscapedAttr(out, a.second);
+            out += u'"';
+        }
+    };
+    out += u'<';
+    out += root.name;
+    appendAttrs(root.attrs);
     out += u'>';
     const QString rowName = q(QStringLiteral("row"));
     const QString cName = q(QStringLiteral("c"));
     const QString isName = q(QStringLiteral("is"));
     const QString tName = q(QStringLiteral("t"));
     const QString vName = q(QStringLiteral("v"));
+    // Neighbouring cells nearly always share a format; remembering the last one spares most style lookups.
+    int lastBase = -2, lastDecimals = -2, lastStyle = 0;
+    FormatChange lastChange;
+    auto styleOf = [&](int base, const FormatChange& change, int decimals) {
+        if (base != lastBase || decimals != lastDecimals || !(change == lastChange)) {
+            lastBase = base;
+            lastDecimals = decimals;
+            lastChange = change;
+            lastStyle = styles.resolve(base, change, decimals);
+        }
+        return lastStyle;
+    };
     bool sheetDataDone = false;
     for (const XmlNode& child : root.children) {
         if (sheetDataDone || child.kind != XmlNode::Element || child.localName() != u"sheetData") {
@@ -392,35 +448,42 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles)
             continue;
         }
         sheetDataDone = true;
-        out += u'<' + sheetDataName + u'>';
+        out += u'<';
+        out += sheetDataName;
+        out += u'>';
         for (const auto& [n, row] : rows) {
             if (row.cells.empty() && row.attrs.isEmpty() && !row.restyled)
                 continue;
-            out += u'<' + rowName + QStringLiteral(" r=\"") + QString::number(n) + u'"';
-            auto attrs = row.attrs;
+            out += u'<';
+            out += rowName;
+            out += QStringView(u" r=\"");
+            appendNumber(out, n);
+            out += u'"';
             if (row.restyled) {
+                auto attrs = row.attrs;
                 attrs.removeIf([](const auto& a) { return a.first == u"s" || a.first == u"customFormat"; });
                 const int s = styles.resolve(row.baseXf, row.change, -1);
                 attrs.append({QStringLiteral("s"), QString::number(std::max(s, 0))});
                 attrs.append({QStringLiteral("customFormat"), QStringLiteral("1")});
-            }
-            for (const auto& a : attrs) {
-                out += u' ' + a.first + QStringLiteral("=\"");
-                appendEscapedAttr(out, a.second);
-                out += u'"';
+                appendAttrs(attrs);
+            } else {
+                appendAttrs(row.attrs);
             }
             if (row.cells.empty()) {
-                out += QStringLiteral("/>");
+                out += QStringView(u"/>");
                 continue;
             }
             out += u'>';
             for (const SheetCell& cell : row.cells) {
                 if (cell.kind == SheetCell::Source) {
-                    QString markup = cell.value.isNull() ? source.mid(cell.pos, cell.len) : cell.value;
+                    const QStringView markup =
+                        cell.value.isNull() ? QStringView(source).mid(cell.pos, cell.len) : QStringView(cell.value);
                     if (cell.restyled)
-                        markup = patchAttribute(markup, QStringLiteral("s"),
-                                                QString::number(std::max(styles.resolve(cell.baseXf, cell.change, -1), 0)));
-                    out += markup;
+                        out +=
+                            patchAttribute(markup.toString(), QStringLiteral("s"),
+                                           QString::number(std::max(styles.resolve(cell.baseXf, cell.change, -1), 0)));
+                    else
+                        out += markup;
                     continue;
                 }
                 int decimals = -1;
@@ -428,30 +491,62 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles)
                     const qsizetype dot = cell.value.indexOf(u'.');
                     decimals = dot < 0 ? 0 : int(cell.value.size() - dot - 1);
                 }
-                const int s = cell.restyled || decimals >= 0 ? styles.resolve(cell.baseXf, cell.change, decimals)
-                                                             : cell.baseXf;
-                out += u'<' + cName + QStringLiteral(" r=\"") + cellName(n, cell.col) + u'"';
-                if (s > 0)
-                    out += QStringLiteral(" s=\"") + QString::number(s) + u'"';
+                const int s =
+                    cell.restyled || decimals >= 0 ? styleOf(cell.baseXf, cell.change, decimals) : cell.baseXf;
+                out += u'<';
+                out += cName;
+                out += QStringView(u" r=\"");
+                appendColumnName(out, cell.col);
+                appendNumber(out, n);
+                out += u'"';
+                if (s > 0) {
+                    out += QStringView(u" s=\"");
+                    appendNumber(out, s);
+                    out += u'"';
+                }
                 switch (cell.kind) {
-                case SheetCell::Text:
-                    out += QStringLiteral(" t=\"inlineStr\"><") + isName + u'>' + u'<' + tName +
-                           QStringLiteral(" xml:space=\"preserve\">");
-                    appendEscapedText(out, cleanCellText(cell.value));
-                    out += QStringLiteral("</") + tName + QStringLiteral("></") + isName + QStringLiteral("></") +
-                           cName + u'>';
+                case SheetCell::Text: {
+                    const QString text = cleanCellText(cell.value);
+                    out += QStringView(u" t=\"inlineStr\"><");
+                    out += isName;
+                    out += QStringView(u"><");
+                    out += tName;
+                    // Without this, leading and trailing blanks and line breaks would be dropped by readers.
+                    if (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n'))
+                        out += QStringView(u" xml:space=\"preserve\"");
+                    out += u'>';
+                    appendEscapedText(out, text);
+                    out += QStringView(u"</");
+                    out += tName;
+                    out += QStringView(u"></");
+                    out += isName;
+                    out += QStringView(u"></");
+                    out += cName;
+                    out += u'>';
                     break;
+                }
                 case SheetCell::Number:
-                    out += QStringLiteral("><") + vName + u'>' + cell.value + QStringLiteral("</") + vName +
-                           QStringLiteral("></") + cName + u'>';
+                    out += QStringView(u"><");
+                    out += vName;
+                    out += u'>';
+                    out += cell.value;
+                    out += QStringView(u"</");
+                    out += vName;
+                    out += QStringView(u"></");
+                    out += cName;
+                    out += u'>';
                     break;
                 default:
-                    out += QStringLiteral("/>");
+                    out += QStringView(u"/>");
                 }
             }
-            out += QStringLiteral("</") + rowName + u'>';
+            out += QStringView(u"</");
+            out += rowName;
+            out += u'>';
         }
-        out += QStringLiteral("</") + sheetDataName + u'>';
+        out += QStringView(u"</");
+        out += sheetDataName;
+        out += u'>';
     }
     out += QStringLiteral("</") + root.name + u'>';
     return out.toUtf8();
@@ -460,10 +555,11 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles)
 Worksheet::Worksheet(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 Worksheet::~Worksheet() = default;
 
-QString Worksheet::name() const { return d->name; }
+QString Worksheet::name() const {
+    return d->name;
+}
 
-std::pair<int, int> Worksheet::usedExtent() const
-{
+std::pair<int, int> Worksheet::usedExtent() const {
     int r = 0, c = 0;
     for (const auto& [n, row] : d->rows)
         if (!row.cells.empty()) {
@@ -477,8 +573,7 @@ std::pair<int, int> Worksheet::usedExtent() const
     return {r, c};
 }
 
-void Worksheet::clear(const CellRange& range)
-{
+void Worksheet::clear(const CellRange& range) {
     if (!range.isValid())
         throw Error(QStringLiteral("单元格区域无效"));
     d->dirty = true;
@@ -499,8 +594,7 @@ void Worksheet::clear(const CellRange& range)
     std::erase_if(d->merges, [&](const CellRange& m) { return m.intersects(range); });
 }
 
-void Worksheet::setText(int row, int col, const QString& text)
-{
+void Worksheet::setText(int row, int col, const QString& text) {
     SheetCell& c = d->cellAt(row, col);
     if (c.kind == SheetCell::Source)
         d->droppedSourceCells = true;
@@ -508,8 +602,7 @@ void Worksheet::setText(int row, int col, const QString& text)
     c.value = text;
 }
 
-void Worksheet::setNumber(int row, int col, const QString& literal)
-{
+void Worksheet::setNumber(int row, int col, const QString& literal) {
     if (!isPlainNumber(literal))
         throw Error(QStringLiteral("数值格式无效：%1").arg(literal));
     SheetCell& c = d->cellAt(row, col);
@@ -519,8 +612,7 @@ void Worksheet::setNumber(int row, int col, const QString& literal)
     c.value = literal;
 }
 
-void Worksheet::clearValue(int row, int col)
-{
+void Worksheet::clearValue(int row, int col) {
     if (SheetCell* c = d->findCell(row, col)) {
         if (c->kind == SheetCell::Source) {
             d->droppedSourceCells = true;
@@ -531,14 +623,12 @@ void Worksheet::clearValue(int row, int col)
     }
 }
 
-QString Worksheet::editedValue(int row, int col) const
-{
+QString Worksheet::editedValue(int row, int col) const {
     const SheetCell* c = d->findCell(row, col);
     return c && (c->kind == SheetCell::Text || c->kind == SheetCell::Number) ? c->value : QString();
 }
 
-void Worksheet::setColumnWidth(int col, double width)
-{
+void Worksheet::setColumnWidth(int col, double width) {
     if (col < 1 || col > kMaxColumns || !(width >= 0 && width <= 255))
         throw Error(QStringLiteral("列宽无效"));
     d->dirty = true;
@@ -559,8 +649,7 @@ void Worksheet::setColumnWidth(int col, double width)
         attrs.removeIf([](const auto& a) { return a.first == u"hidden"; });
 }
 
-void Worksheet::merge(const CellRange& range)
-{
+void Worksheet::merge(const CellRange& range) {
     if (!range.isValid())
         throw Error(QStringLiteral("单元格区域无效"));
     if (range.top == range.bottom && range.left == range.right)
@@ -583,8 +672,7 @@ void Worksheet::merge(const CellRange& range)
     d->merges.push_back(merged);
 }
 
-void Worksheet::applyFormat(const CellRange& range, const FormatChange& change)
-{
+void Worksheet::applyFormat(const CellRange& range, const FormatChange& change) {
     if (!range.isValid())
         throw Error(QStringLiteral("单元格区域无效"));
     d->dirty = true;

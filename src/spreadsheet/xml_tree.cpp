@@ -12,39 +12,36 @@ namespace {
 // Nesting deeper than this is no workbook part; refusing it keeps recursion bounded.
 constexpr int kMaxDepth = 256;
 
-QStringView localOf(QStringView qualified)
-{
+QStringView localOf(QStringView qualified) {
     const qsizetype colon = qualified.indexOf(u':');
     return colon < 0 ? qualified : qualified.mid(colon + 1);
 }
 } // namespace
 
-QStringView XmlNode::localName() const { return localOf(name); }
+QStringView XmlNode::localName() const {
+    return localOf(name);
+}
 
-QString XmlNode::prefix() const
-{
+QString XmlNode::prefix() const {
     const qsizetype colon = name.indexOf(u':');
     return colon < 0 ? QString() : name.left(colon);
 }
 
-QString XmlNode::attr(QStringView qualified) const
-{
+QString XmlNode::attr(QStringView qualified) const {
     for (const auto& a : attrs)
         if (a.first == qualified)
             return a.second;
     return {};
 }
 
-bool XmlNode::hasAttr(QStringView qualified) const
-{
+bool XmlNode::hasAttr(QStringView qualified) const {
     for (const auto& a : attrs)
         if (a.first == qualified)
             return true;
     return false;
 }
 
-void XmlNode::setAttr(const QString& qualified, const QString& value)
-{
+void XmlNode::setAttr(const QString& qualified, const QString& value) {
     for (auto& a : attrs)
         if (a.first == qualified) {
             a.second = value;
@@ -53,23 +50,22 @@ void XmlNode::setAttr(const QString& qualified, const QString& value)
     attrs.append({qualified, value});
 }
 
-void XmlNode::removeAttr(QStringView qualified)
-{
+void XmlNode::removeAttr(QStringView qualified) {
     attrs.removeIf([&](const QPair<QString, QString>& a) { return a.first == qualified; });
 }
 
-XmlNode* XmlNode::child(QStringView local)
-{
+XmlNode* XmlNode::child(QStringView local) {
     for (auto& c : children)
         if (c.kind == Element && c.localName() == local)
             return &c;
     return nullptr;
 }
 
-const XmlNode* XmlNode::child(QStringView local) const { return const_cast<XmlNode*>(this)->child(local); }
+const XmlNode* XmlNode::child(QStringView local) const {
+    return const_cast<XmlNode*>(this)->child(local);
+}
 
-std::vector<XmlNode*> XmlNode::elements(QStringView local)
-{
+std::vector<XmlNode*> XmlNode::elements(QStringView local) {
     std::vector<XmlNode*> out;
     for (auto& c : children)
         if (c.kind == Element && (local.isEmpty() || c.localName() == local))
@@ -77,16 +73,14 @@ std::vector<XmlNode*> XmlNode::elements(QStringView local)
     return out;
 }
 
-XmlNode XmlNode::makeSibling(const QString& local) const
-{
+XmlNode XmlNode::makeSibling(const QString& local) const {
     XmlNode n;
     const QString p = prefix();
     n.name = p.isEmpty() ? local : p + u':' + local;
     return n;
 }
 
-QString decodeXmlText(const QByteArray& bytes)
-{
+QString decodeXmlText(const QByteArray& bytes) {
     auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -95,16 +89,14 @@ QString decodeXmlText(const QByteArray& bytes)
     return text;
 }
 
-void checkToken(QXmlStreamReader& reader, const QString& what)
-{
+void checkToken(QXmlStreamReader& reader, const QString& what) {
     if (reader.tokenType() == QXmlStreamReader::DTD || reader.tokenType() == QXmlStreamReader::EntityReference)
         throw Error(QStringLiteral("工作簿部件 %1 含有不允许的文档类型定义").arg(what));
     if (reader.hasError())
         throw Error(QStringLiteral("工作簿部件 %1 已损坏：%2").arg(what, reader.errorString()));
 }
 
-void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth)
-{
+void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth) {
     if (depth > kMaxDepth)
         throw Error(QStringLiteral("工作簿部件 %1 嵌套过深").arg(what));
     node.kind = XmlNode::Element;
@@ -152,8 +144,7 @@ void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& wha
     throw Error(QStringLiteral("工作簿部件 %1 不完整").arg(what));
 }
 
-XmlNode parseXml(const QByteArray& bytes, const QString& what)
-{
+XmlNode parseXml(const QByteArray& bytes, const QString& what) {
     const QString text = decodeXmlText(bytes);
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
@@ -175,37 +166,62 @@ XmlNode parseXml(const QByteArray& bytes, const QString& what)
     return root;
 }
 
-void appendEscapedText(QString& out, QStringView text)
-{
+void appendEscapedText(QString& out, QStringView text) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != '&' && c != '<' && c != '>' && c != '\r')
+            continue;
+        out.append(text.mid(run, i - run));
+        run = i + 1;
+        switch (c) {
+        case '&':
+            out += QStringView(u"&amp;");
+            break;
+        case '<':
+            out += QStringView(u"&lt;");
+            break;
+        case '>':
+            out += QStringView(u"&gt;");
+            break;
+        default:
+            out += QStringView(u"&#13;");
+        }
+    }
+    out.append(text.mid(run));
+}
+
+void appendEscapedAttr(QString& out, QStringView text) {
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '\r': out += QStringLiteral("&#13;"); break;
-        default: out += c;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        case '\t':
+            out += QStringLiteral("&#9;");
+            break;
+        case '\n':
+            out += QStringLiteral("&#10;");
+            break;
+        case '\r':
+            out += QStringLiteral("&#13;");
+            break;
+        default:
+            out += c;
         }
     }
 }
 
-void appendEscapedAttr(QString& out, QStringView text)
-{
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\t': out += QStringLiteral("&#9;"); break;
-        case '\n': out += QStringLiteral("&#10;"); break;
-        case '\r': out += QStringLiteral("&#13;"); break;
-        default: out += c;
-        }
-    }
-}
-
-void writeNode(QString& out, const XmlNode& node)
-{
+void writeNode(QString& out, const XmlNode& node) {
     switch (node.kind) {
     case XmlNode::Text:
         appendEscapedText(out, node.text);
@@ -237,15 +253,24 @@ void writeNode(QString& out, const XmlNode& node)
     out += u'>';
 }
 
-QByteArray serializeXml(const XmlNode& root)
-{
+QByteArray serializeXml(const XmlNode& root) {
     QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
     writeNode(out, root);
     return out.toUtf8();
 }
 
-QString cleanCellText(const QString& text)
-{
+QString cleanCellText(const QString& text) {
+    // Most texts need nothing; only then is a copy made.
+    bool clean = true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe) {
+            clean = false;
+            break;
+        }
+    }
+    if (clean)
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

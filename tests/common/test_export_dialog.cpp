@@ -22,26 +22,22 @@
 using common::frmToExcel;
 
 namespace {
-QByteArray fileBytes(const QString& path)
-{
+QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString cellText(const QJsonObject& book, const QString& ref)
-{
+QString cellText(const QJsonObject& book, const QString& ref) {
     const QJsonValue v = cellOf(book, ref).value(QStringLiteral("value"));
     return v.isDouble() ? QString::number(v.toDouble()) : v.toString();
 }
 
-QVariantList list(const QJsonObject& book, const char* key)
-{
+QVariantList list(const QJsonObject& book, const char* key) {
     return book.value(QString::fromLatin1(key)).toArray().toVariantList();
 }
 
 // Owner, amount, a hidden ticked column and a key column without header that is never exported.
-void fillLedger(platform::FlexGrid& grid, int bodyRows)
-{
+void fillLedger(platform::FlexGrid& grid, int bodyRows) {
     grid.setCols(4);
     grid.setRows(1 + bodyRows);
     grid.setFixedRows(1);
@@ -61,7 +57,9 @@ void fillLedger(platform::FlexGrid& grid, int bodyRows)
     grid.setFixedAlignment(0, platform::AlignCenterCenter);
 }
 
-QAction* button(frmToExcel& dlg, const QString& key) { return dlg.Toolbar1->findChild<QAction*>(key); }
+QAction* button(frmToExcel& dlg, const QString& key) {
+    return dlg.Toolbar1->findChild<QAction*>(key);
+}
 } // namespace
 
 class TestExportDialog : public QObject {
@@ -78,26 +76,23 @@ private slots:
     void exportingAgainReplacesTheBlockAndKeepsOtherSheets();
     void failures_data();
     void failures();
-    void legacyFormat();
+    void legacyFormatWithoutConverter();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestExportDialog::init()
-{
+void TestExportDialog::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     db::setFixedNow(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
 }
 
-void TestExportDialog::cleanup()
-{
+void TestExportDialog::cleanup() {
     db::setFixedNow(std::nullopt);
     spreadsheet::setOfficeProgram(QString());
 }
 
-void TestExportDialog::configBuildsTheTickGrid()
-{
+void TestExportDialog::configBuildsTheTickGrid() {
     platform::FlexGrid grid;
     fillLedger(grid, 2);
     frmToExcel dlg;
@@ -134,8 +129,7 @@ void TestExportDialog::configBuildsTheTickGrid()
     QCOMPARE(dlg2.Grid1->textMatrix(0, 2), QStringLiteral(" 合计"));
 }
 
-void TestExportDialog::clicksTickAndDoubleClicksUntick()
-{
+void TestExportDialog::clicksTickAndDoubleClicksUntick() {
     platform::FlexGrid grid;
     fillLedger(grid, 1);
     frmToExcel dlg;
@@ -153,8 +147,7 @@ void TestExportDialog::clicksTickAndDoubleClicksUntick()
     QCOMPARE(dlg.Grid1->colAlignment(1), int(platform::AlignCenterCenter));
 }
 
-void TestExportDialog::fileDialogFillsThePath()
-{
+void TestExportDialog::fileDialogFillsThePath() {
     platform::FileServiceRecorder files;
     frmToExcel dlg;
     dlg.Text1[0]->setText(QStringLiteral("/kept.xlsx"));
@@ -166,8 +159,7 @@ void TestExportDialog::fileDialogFillsThePath()
     QCOMPARE(files.dialogsShown(), 2);
 }
 
-void TestExportDialog::exportWritesTheTickedColumns()
-{
+void TestExportDialog::exportWritesTheTickedColumns() {
     platform::MessageRecorder messages;
     platform::FileServiceRecorder files;
     platform::FlexGrid grid;
@@ -195,17 +187,26 @@ void TestExportDialog::exportWritesTheTickedColumns()
     QCOMPARE(cellOf(book, QStringLiteral("B5")).value(QStringLiteral("value")).toDouble(), 100.5);
     QCOMPARE(cellText(book, QStringLiteral("C5")), QStringLiteral("01")); // a code keeps its leading zero
     QVERIFY(!book.value(QStringLiteral("cells")).toObject().contains(QStringLiteral("D5")));
-    QCOMPARE(list(book, "merges"), QVariantList({QStringLiteral("A1:C1"), QStringLiteral("A2:C2"), QStringLiteral("A3:C3")}));
+    QCOMPARE(list(book, "merges"),
+             QVariantList({QStringLiteral("A1:C1"), QStringLiteral("A2:C2"), QStringLiteral("A3:C3")}));
 
     const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
     QCOMPARE(widths.value(QStringLiteral("A")).toObject().value(QStringLiteral("width")).toDouble(), 15.0);
     QCOMPARE(widths.value(QStringLiteral("B")).toObject().value(QStringLiteral("width")).toDouble(), 12.0);
     QVERIFY(widths.value(QStringLiteral("C")).toObject().value(QStringLiteral("hidden")).toBool());
 
-    struct Expect { const char* ref; double size; const char* h; const char* v; bool border; };
+    struct Expect {
+        const char* ref;
+        double size;
+        const char* h;
+        const char* v;
+        bool border;
+    };
     const Expect expected[] = {
-        {"A1", 18, "center", "distributed", false}, {"A3", 10, "right", "distributed", false},
-        {"B4", 10.5, "center", "distributed", true}, {"C7", 10.5, nullptr, nullptr, true},
+        {"A1", 18, "center", "distributed", false},
+        {"A3", 10, "right", "distributed", false},
+        {"B4", 10.5, "center", "distributed", true},
+        {"C7", 10.5, nullptr, nullptr, true},
     };
     for (const Expect& e : expected) {
         const QJsonObject cell = cellOf(book, QString::fromLatin1(e.ref));
@@ -218,8 +219,7 @@ void TestExportDialog::exportWritesTheTickedColumns()
     QVERIFY(!cellOf(book, QStringLiteral("A8")).value(QStringLiteral("border")).toBool());
 }
 
-void TestExportDialog::twoFixedRowsMergeTheHeader()
-{
+void TestExportDialog::twoFixedRowsMergeTheHeader() {
     platform::MessageRecorder messages;
     platform::FileServiceRecorder files;
     platform::FlexGrid grid;
@@ -243,8 +243,9 @@ void TestExportDialog::twoFixedRowsMergeTheHeader()
     QVERIFY(files.openedFiles().isEmpty());
 
     const QJsonObject book = readBack(path, QStringLiteral("表"));
-    QCOMPARE(list(book, "merges"), QVariantList({QStringLiteral("A1:C1"), QStringLiteral("A2:C2"), QStringLiteral("A3:C3"),
-                                                 QStringLiteral("A4:B4"), QStringLiteral("C4:C5")}));
+    QCOMPARE(list(book, "merges"),
+             QVariantList({QStringLiteral("A1:C1"), QStringLiteral("A2:C2"), QStringLiteral("A3:C3"),
+                           QStringLiteral("A4:B4"), QStringLiteral("C4:C5")}));
     QCOMPARE(cellText(book, QStringLiteral("A4")), QStringLiteral("A"));
     QCOMPARE(cellText(book, QStringLiteral("C4")), QStringLiteral("C"));
     QCOMPARE(cellText(book, QStringLiteral("A5")), QStringLiteral("A1"));
@@ -252,8 +253,7 @@ void TestExportDialog::twoFixedRowsMergeTheHeader()
     QCOMPARE(cellText(book, QStringLiteral("C6")), QStringLiteral("v2"));
 }
 
-void TestExportDialog::exportingAgainReplacesTheBlockAndKeepsOtherSheets()
-{
+void TestExportDialog::exportingAgainReplacesTheBlockAndKeepsOtherSheets() {
     platform::MessageRecorder messages;
     platform::FileServiceRecorder files;
     const QString path = m_dir->filePath(QStringLiteral("again.xlsx"));
@@ -281,15 +281,15 @@ void TestExportDialog::exportingAgainReplacesTheBlockAndKeepsOtherSheets()
     QVERIFY(exportRows(2, QStringLiteral("汇总")));
     QCOMPARE(spreadsheet::Package::openFile(path).read(QStringLiteral("xl/worksheets/sheet2.xml")), firstSheet);
     book = readBack(path, QStringLiteral("汇总"));
-    QCOMPARE(list(book, "sheets"), QVariantList({QStringLiteral("Sheet1"), QStringLiteral("明细"), QStringLiteral("汇总")}));
+    QCOMPARE(list(book, "sheets"),
+             QVariantList({QStringLiteral("Sheet1"), QStringLiteral("明细"), QStringLiteral("汇总")}));
     QCOMPARE(cellText(book, QStringLiteral("A6")), QStringLiteral("业主2"));
     QCOMPARE(files.openedFiles().size(), 3);
     QVERIFY(messages.messages().isEmpty());
 }
 
-void TestExportDialog::failures_data()
-{
-    QTest::addColumn<QString>("file");   // "" leaves the box empty; "damaged" and "existing" prepare a file
+void TestExportDialog::failures_data() {
+    QTest::addColumn<QString>("file"); // "" leaves the box empty; "damaged" and "existing" prepare a file
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<bool>("untickAll");
@@ -311,14 +311,15 @@ void TestExportDialog::failures_data()
                                         << QStringList{QStringLiteral("Sheet1")};
     QTest::newRow("name differs in case only")
         << QStringLiteral("existing") << QStringLiteral("题") << QStringLiteral("SHEET1") << false
-        << QStringList{failed + QStringLiteral("工作簿中已有名为“Sheet1”的工作表")} << QStringList{QStringLiteral("Sheet1")};
+        << QStringList{failed + QStringLiteral("工作簿中已有名为“Sheet1”的工作表")}
+        << QStringList{QStringLiteral("Sheet1")};
     QTest::newRow("damaged file") << QStringLiteral("damaged") << QStringLiteral("题") << QStringLiteral("表") << false
-                                  << QStringList{failed + QStringLiteral("文件已损坏或不是Excel工作簿（Not a zip archive）")}
+                                  << QStringList{failed +
+                                                 QStringLiteral("文件已损坏或不是Excel工作簿（Not a zip archive）")}
                                   << QStringList();
 }
 
-void TestExportDialog::failures()
-{
+void TestExportDialog::failures() {
     QFETCH(QString, file);
     QFETCH(QString, title);
     QFETCH(QString, sheet);
@@ -366,8 +367,7 @@ void TestExportDialog::failures()
         QVERIFY(!QFileInfo::exists(path));
 }
 
-void TestExportDialog::legacyFormat()
-{
+void TestExportDialog::legacyFormatWithoutConverter() {
     platform::MessageRecorder messages;
     platform::FileServiceRecorder files;
     platform::FlexGrid grid;
@@ -383,25 +383,7 @@ void TestExportDialog::legacyFormat()
     QVERIFY(messages.lastText().startsWith(QStringLiteral("输出到Execl失败: ")));
     QVERIFY(messages.lastText().contains(QStringLiteral("soffice")));
     QVERIFY(!QFileInfo::exists(path));
-    spreadsheet::setOfficeProgram(QString());
-    messages.clear();
-
-    if (spreadsheet::officeProgram().isEmpty())
-        QSKIP("LibreOffice is not installed");
-    button(dlg, QStringLiteral("输出"))->trigger();
-    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-    QCOMPARE(fileBytes(path).left(4), QByteArray("\xd0\xcf\x11\xe0"));
-    QTemporaryDir out;
-    QCOMPARE(QProcess::execute(spreadsheet::officeProgram(),
-                               {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(out.filePath("p")).toString(),
-                                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-                                QStringLiteral("--outdir"), out.path(), path}),
-             0);
-    const QJsonObject book = readBack(out.filePath(QStringLiteral("legacy.xlsx")), QStringLiteral("旧格式"));
-    QCOMPARE(cellText(book, QStringLiteral("A1")), QStringLiteral("题"));
-    QCOMPARE(cellText(book, QStringLiteral("A6")), QStringLiteral("业主2"));
-    QVERIFY(list(book, "merges").contains(QStringLiteral("A1:C1")));
-    QCOMPARE(cellOf(book, QStringLiteral("A1")).value(QStringLiteral("size")).toDouble(), 18.0);
+    QVERIFY(files.openedFiles().isEmpty());
 }
 
 QTEST_MAIN(TestExportDialog)

@@ -12,28 +12,24 @@
 using namespace spreadsheet;
 
 namespace {
-QByteArray fileBytes(const QString& path)
-{
+QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray withPart(const QByteArray& base, const QString& name, const QByteArray& content)
-{
+QByteArray withPart(const QByteArray& base, const QString& name, const QByteArray& content) {
     Package p = Package::openBytes(base);
     p.write(name, content);
     return p.saveToBytes();
 }
 
-QByteArray withoutPart(const QByteArray& base, const QString& name)
-{
+QByteArray withoutPart(const QByteArray& base, const QString& name) {
     Package p = Package::openBytes(base);
     p.remove(name);
     return p.saveToBytes();
 }
 
-QHash<QString, QByteArray> allParts(const QString& path)
-{
+QHash<QString, QByteArray> allParts(const QString& path) {
     Package p = Package::openFile(path);
     QHash<QString, QByteArray> parts;
     for (const QString& name : p.names())
@@ -63,8 +59,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestWorkbook::writesWhatTheExportNeeds()
-{
+void TestWorkbook::writesWhatTheExportNeeds() {
     const QString path = m_dir.filePath(QStringLiteral("new.xlsx"));
     Workbook::createEmpty(path);
     auto book = Workbook::open(path);
@@ -112,17 +107,16 @@ void TestWorkbook::writesWhatTheExportNeeds()
     QVERIFY(widths.value(QStringLiteral("C")).toObject().value(QStringLiteral("hidden")).toBool());
 }
 
-void TestWorkbook::otherSheetsStayByteForByte()
-{
+void TestWorkbook::otherSheetsStayByteForByte() {
     // A workbook from another program: shared strings, a defined name, a comment, three sheets.
     const QString path = m_dir.filePath(QStringLiteral("foreign.xlsx"));
-    const QString script = QStringLiteral(
-        "import sys, openpyxl\n"
-        "from openpyxl.comments import Comment\n"
-        "wb = openpyxl.Workbook(); ws = wb.active; ws.title = '甲'; ws['A1'] = '一'; ws['B2'] = 3.5\n"
-        "ws2 = wb.create_sheet('乙'); ws2['B2'] = '旧'; ws2['D7'] = '=1+2'; ws2.merge_cells('B2:C3')\n"
-        "ws3 = wb.create_sheet('丙'); ws3['A1'] = '三'; ws3['A1'].comment = Comment('备注', 'x')\n"
-        "wb.save(sys.argv[1])\n");
+    const QString script =
+        QStringLiteral("import sys, openpyxl\n"
+                       "from openpyxl.comments import Comment\n"
+                       "wb = openpyxl.Workbook(); ws = wb.active; ws.title = '甲'; ws['A1'] = '一'; ws['B2'] = 3.5\n"
+                       "ws2 = wb.create_sheet('乙'); ws2['B2'] = '旧'; ws2['D7'] = '=1+2'; ws2.merge_cells('B2:C3')\n"
+                       "ws3 = wb.create_sheet('丙'); ws3['A1'] = '三'; ws3['A1'].comment = Comment('备注', 'x')\n"
+                       "wb.save(sys.argv[1])\n");
     QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}), 0);
     const auto before = allParts(path);
 
@@ -158,12 +152,12 @@ void TestWorkbook::otherSheetsStayByteForByte()
     QVERIFY(edited.value(QStringLiteral("merges")).toArray().isEmpty());
     const QJsonObject first = readBack(path, QStringLiteral("甲"));
     QCOMPARE(cellOf(first, QStringLiteral("A1")).value(QStringLiteral("value")).toString(), QStringLiteral("一"));
-    QCOMPARE(cellOf(readBack(path, QStringLiteral("丁")), QStringLiteral("B2")).value(QStringLiteral("value")).toString(),
-             QStringLiteral("加"));
+    QCOMPARE(
+        cellOf(readBack(path, QStringLiteral("丁")), QStringLiteral("B2")).value(QStringLiteral("value")).toString(),
+        QStringLiteral("加"));
 }
 
-void TestWorkbook::rewritingASheetClearsTheOldBlock()
-{
+void TestWorkbook::rewritingASheetClearsTheOldBlock() {
     const QString path = m_dir.filePath(QStringLiteral("twice.xlsx"));
     Workbook::createEmpty(path);
     for (int round = 0; round < 2; ++round) {
@@ -188,8 +182,7 @@ void TestWorkbook::rewritingASheetClearsTheOldBlock()
     QCOMPARE(back.value(QStringLiteral("merges")).toArray().toVariantList(), QVariantList{QStringLiteral("A1:B1")});
 }
 
-void TestWorkbook::sheetNames_data()
-{
+void TestWorkbook::sheetNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("chinese") << QStringLiteral("收款明细") << true;
@@ -205,8 +198,7 @@ void TestWorkbook::sheetNames_data()
     QTest::newRow("existing in other case") << QStringLiteral("SHEET1") << false;
 }
 
-void TestWorkbook::sheetNames()
-{
+void TestWorkbook::sheetNames() {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     auto book = Workbook::openBytes(Workbook::emptyWorkbookBytes());
@@ -219,8 +211,7 @@ void TestWorkbook::sheetNames()
     }
 }
 
-void TestWorkbook::overlappingMergesJoin()
-{
+void TestWorkbook::overlappingMergesJoin() {
     // Overlapping merged areas make a file the spreadsheet program refuses; they become one area.
     auto book = Workbook::openBytes(Workbook::emptyWorkbookBytes());
     Worksheet* sheet = book->sheet(QStringLiteral("Sheet1"));
@@ -236,8 +227,7 @@ void TestWorkbook::overlappingMergesJoin()
              QVariantList{QStringLiteral("A4:B5")});
 }
 
-void TestWorkbook::damagedFiles_data()
-{
+void TestWorkbook::damagedFiles_data() {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray good = Workbook::emptyWorkbookBytes();
     const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
@@ -249,36 +239,35 @@ void TestWorkbook::damagedFiles_data()
     QTest::newRow("no content types") << withoutPart(good, QStringLiteral("[Content_Types].xml"));
     QTest::newRow("no workbook") << withoutPart(good, QStringLiteral("xl/workbook.xml"));
     QTest::newRow("no sheet part") << withoutPart(good, sheet);
-    QTest::newRow("entity bomb")
-        << withPart(good, QStringLiteral("xl/workbook.xml"),
-                    kXmlHead + "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
-                               "<workbook><sheets><sheet name=\"&b;\"/></sheets></workbook>");
-    QTest::newRow("external entity")
-        << withPart(good, sheet, kXmlHead + "<!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><worksheet>&x;</worksheet>");
+    QTest::newRow("entity bomb") << withPart(
+        good, QStringLiteral("xl/workbook.xml"),
+        kXmlHead + "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                   "<workbook><sheets><sheet name=\"&b;\"/></sheets></workbook>");
+    QTest::newRow("external entity") << withPart(
+        good, sheet, kXmlHead + "<!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><worksheet>&x;</worksheet>");
     QTest::newRow("sheet escapes the package")
         << withPart(good, rels,
                     kXmlHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                                "relationships/worksheet\" Target=\"../../../../etc/passwd\"/></Relationships>");
-    QTest::newRow("absolute uri target")
-        << withPart(good, rels,
-                    kXmlHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                               "relationships/worksheet\" Target=\"file:///etc/passwd\"/></Relationships>");
-    QTest::newRow("deep nesting")
-        << withPart(good, sheet, kXmlHead + "<worksheet><sheetData/>" + QByteArray(100000, '<').replace("<", "<a>") +
-                                     "</worksheet>");
+    QTest::newRow("absolute uri target") << withPart(
+        good, rels,
+        kXmlHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/worksheet\" Target=\"file:///etc/passwd\"/></Relationships>");
+    QTest::newRow("deep nesting") << withPart(good, sheet,
+                                              kXmlHead + "<worksheet><sheetData/>" +
+                                                  QByteArray(100000, '<').replace("<", "<a>") + "</worksheet>");
     QTest::newRow("unclosed sheet") << withPart(good, sheet, kXmlHead + "<worksheet><sheetData><row r=\"1\">");
-    QTest::newRow("rows out of order")
-        << withPart(good, sheet, kXmlHead + "<worksheet><sheetData><row r=\"5\"/><row r=\"2\"/></sheetData></worksheet>");
-    QTest::newRow("cell outside its row")
-        << withPart(good, sheet, kXmlHead + "<worksheet><sheetData><row r=\"5\"><c r=\"A6\"/></row></sheetData></worksheet>");
-    QTest::newRow("column past the sheet")
-        << withPart(good, sheet,
-                    kXmlHead + "<worksheet><cols><col min=\"1\" max=\"99999999\"/></cols><sheetData/></worksheet>");
-    QTest::newRow("bad merge")
-        << withPart(good, sheet,
-                    kXmlHead + "<worksheet><sheetData/><mergeCells><mergeCell ref=\"A0:ZZZZ9\"/></mergeCells></worksheet>");
+    QTest::newRow("rows out of order") << withPart(
+        good, sheet, kXmlHead + "<worksheet><sheetData><row r=\"5\"/><row r=\"2\"/></sheetData></worksheet>");
+    QTest::newRow("cell outside its row") << withPart(
+        good, sheet, kXmlHead + "<worksheet><sheetData><row r=\"5\"><c r=\"A6\"/></row></sheetData></worksheet>");
+    QTest::newRow("column past the sheet") << withPart(
+        good, sheet, kXmlHead + "<worksheet><cols><col min=\"1\" max=\"99999999\"/></cols><sheetData/></worksheet>");
+    QTest::newRow("bad merge") << withPart(
+        good, sheet,
+        kXmlHead + "<worksheet><sheetData/><mergeCells><mergeCell ref=\"A0:ZZZZ9\"/></mergeCells></worksheet>");
     QTest::newRow("garbage workbook") << withPart(good, QStringLiteral("xl/workbook.xml"), "\xff\xfe\x00<\x00");
 
     // An entry that claims to unpack to 2 GiB: the size fields are patched in both headers.
@@ -294,8 +283,7 @@ void TestWorkbook::damagedFiles_data()
     QTest::newRow("huge declared size") << huge;
 }
 
-void TestWorkbook::damagedFiles()
-{
+void TestWorkbook::damagedFiles() {
     QFETCH(QByteArray, bytes);
     // Each damaged file must give our error, wherever the damage shows up, and never a crash.
     QVERIFY_THROWS_EXCEPTION(Error, {
@@ -307,8 +295,7 @@ void TestWorkbook::damagedFiles()
     });
 }
 
-void TestWorkbook::legacyFormatRoundTrip()
-{
+void TestWorkbook::legacyFormatRoundTrip() {
     if (officeProgram().isEmpty())
         QSKIP("LibreOffice is not installed");
     const QString path = m_dir.filePath(QStringLiteral("legacy.xls"));
@@ -338,12 +325,16 @@ void TestWorkbook::legacyFormatRoundTrip()
     QCOMPARE(cellOf(back, QStringLiteral("A1")).value(QStringLiteral("size")).toDouble(), 18.0);
     QCOMPARE(cellOf(back, QStringLiteral("B4")).value(QStringLiteral("value")).toDouble(), 88.8);
     QCOMPARE(back.value(QStringLiteral("merges")).toArray().toVariantList(), QVariantList{QStringLiteral("A1:C1")});
-    QVERIFY(qAbs(back.value(QStringLiteral("widths")).toObject().value(QStringLiteral("B")).toObject().value(
-                QStringLiteral("width")).toDouble() - 20) < 1);
+    QVERIFY(qAbs(back.value(QStringLiteral("widths"))
+                     .toObject()
+                     .value(QStringLiteral("B"))
+                     .toObject()
+                     .value(QStringLiteral("width"))
+                     .toDouble() -
+                 20) < 1);
 }
 
-void TestWorkbook::legacyFormatWithoutOfficeWritesNothing()
-{
+void TestWorkbook::legacyFormatWithoutOfficeWritesNothing() {
     setOfficeProgram(m_dir.filePath(QStringLiteral("no-such-soffice")));
     const QString path = m_dir.filePath(QStringLiteral("never.xls"));
     try {

@@ -7,8 +7,7 @@
 #include <QString>
 
 // Reads a written workbook back with openpyxl, independently of our own reader.
-inline QJsonObject readBack(const QString& path, const QString& sheet = {}, QString* error = nullptr)
-{
+inline QJsonObject readBack(const QString& path, const QString& sheet = {}, QString* error = nullptr) {
     QProcess p;
     QStringList args{QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/read_back.py"), path};
     if (!sheet.isEmpty())
@@ -20,7 +19,6 @@ inline QJsonObject readBack(const QString& path, const QString& sheet = {}, QStr
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-inline QJsonObject cellOf(const QJsonObject& book, const QString& ref)
-{
+inline QJsonObject cellOf(const QJsonObject& book, const QString& ref) {
     return book.value(QStringLiteral("cells")).toObject().value(ref).toObject();
 }

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the workbook fuzzer with clang (libFuzzer, address and undefined-behaviour sanitizers) in its own build
+# directory and runs it for a bounded time. Usage: scripts/fuzz.sh [seconds] (default 60).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build=${VELMORA_FUZZ_BUILD_DIR:-$top/build-fuzz}
+clangxx=$(command -v clang++-14 || command -v clang++)
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g"
+cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_workbook
+
+corpus="$build/fuzz-corpus"
+mkdir -p "$corpus"
+# Seeds: workbooks written by openpyxl, prefixed with the mode byte 0 (a whole file).
+if [ -z "$(ls -A "$corpus")" ]; then
+    /usr/bin/python3 - "$corpus" <<'PY'
+import io, sys, openpyxl
+from openpyxl.styles import Alignment, Font
+wb = openpyxl.Workbook()
+ws = wb.active
+ws["A1"] = "标题"; ws["B2"] = 3.5; ws["C3"] = "=B2*2"
+ws.merge_cells("A1:C1"); ws["A1"].font = Font(size=18); ws["A1"].alignment = Alignment(horizontal="center")
+ws.column_dimensions["B"].width = 20
+wb.create_sheet("第二").append(["a", "b", 1, 2])
+buf = io.BytesIO(); wb.save(buf)
+open(sys.argv[1] + "/openpyxl.seed", "wb").write(b"\0" + buf.getvalue())
+open(sys.argv[1] + "/sheet.seed", "wb").write(
+    b"\1<worksheet xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'><cols><col min='1' max='3' "
+    b"width='9'/></cols><sheetData><row r='2'><c r='B2' t='s'><v>0</v></c></row></sheetData><mergeCells>"
+    b"<mergeCell ref='A1:B2'/></mergeCells></worksheet>")
+PY
+fi
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+"$build/tests/spreadsheet/fuzz_workbook" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=262144 \
+    -timeout=20 -artifact_prefix="$build/" "$corpus"
