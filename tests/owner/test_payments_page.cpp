@@ -191,6 +191,28 @@ private slots:
         QCOMPARE(rec.texts(), (QStringList{"请选择需要付款的业主", "请选择需要付款的业主"}));
     }
 
+    void failuresAreShownInTheirWording() {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->ZH_FkRecord();
+        db::exec(QStringLiteral("DROP TABLE DSDF付款记录New"));
+        platform::MessageRecorder rec;
+        rec.queue(Answer::Yes);
+        f.click("Command13");
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("错误号: ")) &&
+                     rec.lastText().contains(QStringLiteral(" 错误描述: ")),
+                 qPrintable(rec.lastText()));
+        // The row stays listed: nothing was deleted.
+        QCOMPARE(f.grid->rows(), 4);
+        rec.clear();
+        f.page->ZH_FkRecord();
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("错误号: ")) &&
+                     rec.lastText().contains(QStringLiteral("错误描述: ")),
+                 qPrintable(rec.lastText()));
+        QCOMPARE(f.grid->rows(), 1);
+    }
+
     void exitClosesTheWindow() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);

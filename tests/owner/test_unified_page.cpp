@@ -452,6 +452,26 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
     }
 
+    void failedAddStaysInAddMode() {
+        TestDatabase t({QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        f.page->TyfkRecord();
+        f.press(0);
+        f.box(1)->setText(QStringLiteral("2024-03-09"));
+        f.chooseItem(QStringLiteral("D01 水费"));
+        f.box(4)->setText(QStringLiteral("5"));
+        db::exec(QStringLiteral("DROP TABLE DSDF付款记录New"));
+        platform::MessageRecorder rec;
+        f.press(1);
+        QCOMPARE(rec.messages().size(), 1);
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("错误号：")) &&
+                     rec.lastText().contains(QStringLiteral("描述：")),
+                 qPrintable(rec.lastText()));
+        QCOMPARE(f.button(0)->text(), QStringLiteral("取消"));
+        QCOMPARE(f.box(4)->text(), QStringLiteral("5"));
+    }
+
     void calendarFillsTheDateBox() {
         TestDatabase t({QStringLiteral("owner_payments.sql")});
         VELMORA_REQUIRE_DB(t);
