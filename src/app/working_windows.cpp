@@ -13,8 +13,7 @@
 
 namespace app {
 
-void registerWorkingWindows()
-{
+void registerWorkingWindows() {
     // A menu command whose form has no factory here opens nothing.
 #ifdef VELMORA_REFERENCE_WINDOWS
     registerWindowFactory(QStringLiteral("frm项目设置"), createItemCategoryForm);

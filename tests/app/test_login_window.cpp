@@ -50,7 +50,6 @@ private:
 
 private slots:
     void init() {
-        QSettings().clear();
         QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"))
             .clear();
         m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("app_login.sql")}, true);

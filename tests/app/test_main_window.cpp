@@ -4,8 +4,8 @@
 #include "app/program_end.h"
 #include "app/window_registry.h"
 #include "app/working_windows.h"
-#include "db/login_identity.h"
 #include "common/mdi_util.h"
+#include "db/login_identity.h"
 #include "platform/file_service.h"
 #include "platform/message_box.h"
 #include "test_database.h"
@@ -134,8 +134,7 @@ private slots:
     }
 
     // The working windows built so far open through their menu commands, once each.
-    void realWorkingWindows()
-    {
+    void realWorkingWindows() {
         TestDatabase t({}, true);
         VELMORA_REQUIRE_DB(t);
         db::LoginIdentity::fromFields(
@@ -255,6 +254,14 @@ private slots:
         const QImage shown = m_window->backgroundPicture().toImage();
         const QColor a = source.pixelColor(0, 0), b = shown.pixelColor(0, 0);
         QVERIFY(qAbs(a.red() - b.red()) < 8 && qAbs(a.green() - b.green()) < 8 && qAbs(a.blue() - b.blue()) < 8);
+    }
+
+    void restoreAfterMinimiseRebuildsTheBackground() {
+        m_window->showMinimized();
+        const int builds = m_window->backgroundBuilds();
+        m_window->showNormal();
+        QTRY_VERIFY(m_window->backgroundBuilds() > builds);
+        QCOMPARE(m_window->backgroundPicture().size(), m_window->mdiArea()->viewport()->size());
     }
 
     void missingBackgroundGivesPlainAreaAndNoMessage() {
