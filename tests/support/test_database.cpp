@@ -31,14 +31,21 @@ TestDatabase::TestDatabase(const QStringList& fixtures, bool withDemo)
             m_error = *err;
             return;
         }
+        // A test database need not survive a power cut; skipping the syncs keeps the suite fast.
+        db::exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        db::exec(QStringLiteral("BEGIN"));
         db::runScript(QStringLiteral(VELMORA_SQL_DIR "/sqlite/schema.sql"));
         if (withDemo)
             db::runScript(QStringLiteral(VELMORA_SQL_DIR "/sqlite/demo.sql"));
         for (const QString& f : fixtures)
             db::runScript(fixture(f));
+        db::exec(QStringLiteral("COMMIT"));
         if (driver() != QStringLiteral("QSQLITE")) {
-            if (auto err = db::openSqliteFile(m_path, driver()))
+            if (auto err = db::openSqliteFile(m_path, driver())) {
                 m_error = *err;
+                return;
+            }
+            db::exec(QStringLiteral("PRAGMA synchronous = OFF"));
         }
     } catch (const db::DbError& e) {
         m_error = e.description();
