@@ -425,6 +425,16 @@ private slots:
         rec.queue(Answer::No);
         p->Command3->click();
         QCOMPARE(g->rows(), 3);
+
+        // A write-off committed after the panel loaded the receipt still locks the change.
+        g->setRow(1);
+        emit g->cellClicked(1, 1);
+        TestDatabase::run(QStringLiteral("INSERT INTO DSDF代收代付New (FK_ID, SK_ID) VALUES (9, 1);"));
+        rec.clear();
+        p->Text3->setText(QStringLiteral("1"));
+        p->Command2->click();
+        QCOMPARE(rec.texts(), QStringList{"你所选择的业主收款记录在付款中已经使用了，不能进行修改"});
+        QCOMPARE(db::dialect().money(receiptColumn(1, QStringLiteral("金额"))).toString(), QStringLiteral("123.45"));
     }
 
     void advanceReceipts()
