@@ -47,6 +47,8 @@ const QStringList kSheetOrder = {QStringLiteral("sheetPr"),
                                  QStringLiteral("extLst")};
 
 constexpr qint64 kMaxFormattedCells = 20'000'000;
+// Each cell read costs about a hundred bytes; more than this is no sheet we are asked to rewrite.
+constexpr qint64 kMaxCells = 5'000'000;
 
 Error damagedSheet(const QString& detail) {
     return Error(QStringLiteral("文件已损坏或不是Excel工作簿（工作表：%1）").arg(detail));
@@ -168,6 +170,9 @@ void Worksheet::Impl::parse(const QByteArray& bytes) {
     QXmlStreamReader reader(source);
     reader.setNamespaceProcessing(false);
     bool haveRoot = false;
+    qint64 budget = kMaxXmlNodes;
+    qint64 cellBudget = kMaxCells;
+    qint64 colBudget = 4 * kMaxColumns; // overlapping column ranges must not cost unbounded work
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         checkToken(reader, what);
@@ -223,11 +228,13 @@ void Worksheet::Impl::parse(const QByteArray& bytes) {
                             if (!ok)
                                 throw damagedSheet(what);
                         } else if (an != u"spans") {
-                            if (an == u"s")
-                                row.baseXf = a.value().toInt();
                             row.attrs.append({an.toString(), a.value().toString()});
                         }
                     }
+                    // A row's style counts only when the row says it is formatted.
+                    const QString customFormat = reader.attributes().value(QStringLiteral("customFormat")).toString();
+                    if (customFormat == u"1" || customFormat == u"true")
+                        row.baseXf = reader.attributes().value(QStringLiteral("s")).toInt();
                     if (r <= lastRow || r > kMaxRows)
                         throw damagedSheet(QStringLiteral("%1 行号无效").arg(what));
                     lastRow = r;
@@ -244,6 +251,8 @@ void Worksheet::Impl::parse(const QByteArray& bytes) {
                             checkToken(reader, what);
                             continue;
                         }
+                        if (--cellBudget < 0)
+                            throw Error(QStringLiteral("工作表“%1”的单元格过多，无法编辑").arg(name));
                         SheetCell cell;
                         cell.kind = SheetCell::Source;
                         const qsizetype tagEnd = reader.characterOffset();
@@ -279,7 +288,7 @@ void Worksheet::Impl::parse(const QByteArray& bytes) {
                 continue;
             }
             root.children.emplace_back();
-            readElementInto(reader, root.children.back(), what, 1);
+            readElementInto(reader, root.children.back(), what, 1, budget);
             XmlNode& node = root.children.back();
             if (node.localName() == u"cols") {
                 for (XmlNode* col : node.elements(QStringLiteral("col"))) {
@@ -290,6 +299,9 @@ void Worksheet::Impl::parse(const QByteArray& bytes) {
                         throw damagedSheet(QStringLiteral("%1 列定义无效").arg(what));
                     auto attrs = col->attrs;
                     attrs.removeIf([](const auto& a) { return a.first == u"min" || a.first == u"max"; });
+                    colBudget -= mx - mn + 1;
+                    if (colBudget < 0)
+                        throw damagedSheet(QStringLiteral("%1 列定义过多").arg(what));
                     for (int c = mn; c <= mx; ++c)
                         cols[c] = attrs;
                 }

@@ -96,7 +96,7 @@ void checkToken(QXmlStreamReader& reader, const QString& what) {
         throw Error(QStringLiteral("工作簿部件 %1 已损坏：%2").arg(what, reader.errorString()));
 }
 
-void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth) {
+void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth, qint64& budget) {
     if (depth > kMaxDepth)
         throw Error(QStringLiteral("工作簿部件 %1 嵌套过深").arg(what));
     node.kind = XmlNode::Element;
@@ -106,10 +106,12 @@ void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& wha
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         checkToken(reader, what);
+        if (--budget < 0)
+            throw Error(QStringLiteral("工作簿部件 %1 过大").arg(what));
         switch (token) {
         case QXmlStreamReader::StartElement: {
             node.children.emplace_back();
-            readElementInto(reader, node.children.back(), what, depth + 1);
+            readElementInto(reader, node.children.back(), what, depth + 1, budget);
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -150,13 +152,14 @@ XmlNode parseXml(const QByteArray& bytes, const QString& what) {
     reader.setNamespaceProcessing(false);
     XmlNode root;
     bool haveRoot = false;
+    qint64 budget = kMaxXmlNodes;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         checkToken(reader, what);
         if (token == QXmlStreamReader::StartElement) {
             if (haveRoot)
                 throw Error(QStringLiteral("工作簿部件 %1 已损坏").arg(what));
-            readElementInto(reader, root, what, 0);
+            readElementInto(reader, root, what, 0, budget);
             haveRoot = true;
         }
     }

@@ -40,7 +40,9 @@ struct XmlNode {
 XmlNode parseXml(const QByteArray& bytes, const QString& what);
 QString decodeXmlText(const QByteArray& bytes);
 // Turns the reader's current token (already read) into the tree; used by parsers that special-case a subtree.
-void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth);
+// `budget` is the number of nodes still allowed; a part with more is refused rather than held in memory.
+void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth, qint64& budget);
+constexpr qint64 kMaxXmlNodes = 2'000'000;
 void checkToken(QXmlStreamReader& reader, const QString& what);
 
 QByteArray serializeXml(const XmlNode& root);

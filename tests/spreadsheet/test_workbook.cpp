@@ -268,6 +268,13 @@ void TestWorkbook::damagedFiles_data() {
     QTest::newRow("bad merge") << withPart(
         good, sheet,
         kXmlHead + "<worksheet><sheetData/><mergeCells><mergeCell ref=\"A0:ZZZZ9\"/></mergeCells></worksheet>");
+    QTest::newRow("overlapping column ranges") << withPart(
+        good, sheet,
+        kXmlHead + "<worksheet><cols>" + QByteArray("<col min=\"1\" max=\"16384\" width=\"9\"/>").repeated(100) +
+            "</cols><sheetData/></worksheet>");
+    QTest::newRow("styles node flood") << withPart(good, QStringLiteral("xl/styles.xml"),
+                                                   kXmlHead + "<styleSheet>" + QByteArray("<a/>").repeated(2'100'000) +
+                                                       "</styleSheet>");
     QTest::newRow("garbage workbook") << withPart(good, QStringLiteral("xl/workbook.xml"), "\xff\xfe\x00<\x00");
 
     // An entry that claims to unpack to 2 GiB: the size fields are patched in both headers.
