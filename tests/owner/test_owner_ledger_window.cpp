@@ -512,6 +512,22 @@ private slots:
         QCOMPARE(p->Text2->property("Tag").toString(), QStringLiteral("I0101"));
     }
 
+    void inconsistentItemStopsThePicker()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        TestDatabase::run(QStringLiteral("INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) "
+                                         "VALUES ('I09', '孤项', 'NOPE', 2, '收入');"));
+        MessageRecorder rec;
+        Ledger l;
+        QCOMPARE(rec.messages().size(), 1);
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("错误号: ")));
+        QVERIFY(rec.lastText().contains(QStringLiteral(" 错误描述: ")));
+        QCOMPARE(child<QComboBox>(l.form, "Combo10")->count(), 0);
+        // The lists after the picker still load.
+        QCOMPARE(l.receipts()->Combo2->count(), 3);
+    }
+
     void failuresAreTrapped()
     {
         TestDatabase t({QStringLiteral("owner_ledger.sql")});
