@@ -1,4 +1,5 @@
 #include "common/code_name_list.h"
+#include "common/export_dialog.h"
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
@@ -11,6 +12,7 @@
 #include "platform/tree_view.h"
 #include "test_database.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using owner::OwnerLedgerForm;
@@ -562,6 +565,29 @@ private slots:
         QCOMPARE(p->Command5->text(), QStringLiteral("取消"));
         QCOMPARE(p->MSFlexGrid1->rows(), rows);
         QCOMPARE(p->Text3->text(), QStringLiteral("10"));
+    }
+
+    void exportHandsTheGridOver()
+    {
+        TestDatabase t({QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(t);
+        MessageRecorder rec;
+        Ledger l;
+        l.chooseOffice(QStringLiteral("2"));
+        // Nothing is checked first: with no owner the header row alone goes over.
+        for (QPushButton* button : {l.receipts()->Command4, l.advances()->Command11}) {
+            FlexGrid* handed = nullptr;
+            QTimer::singleShot(0, [&] {
+                if (auto* dialog = qobject_cast<common::frmToExcel*>(QApplication::activeModalWidget())) {
+                    handed = dialog->Grid;
+                    dialog->reject();
+                }
+            });
+            l.form->SSTab1->setCurrentIndex(button == l.receipts()->Command4 ? 0 : 1);
+            button->click();
+            QCOMPARE(handed, button == l.receipts()->Command4 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2);
+        }
+        QVERIFY(rec.messages().isEmpty());
     }
 
     void exitClosesTheSubWindow()
