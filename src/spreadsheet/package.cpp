@@ -59,9 +59,11 @@ Package Package::openBytes(const QByteArray& data) {
     Package p;
     zip_error_t error;
     zip_error_init(&error);
+    if (data.isEmpty())
+        throw damaged(QStringLiteral("文件为空"));
     // The buffer source copies nothing; the data must outlive it, so it is duplicated into malloc'd memory
     // the source frees itself.
-    void* copy = malloc(size_t(qMax<qsizetype>(data.size(), 1)));
+    void* copy = malloc(size_t(data.size()));
     if (!copy)
         throw Error(QStringLiteral("内存不足"));
     memcpy(copy, data.constData(), size_t(data.size()));
