@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ledger_context.h"
-
-#include <optional>
+#include "entry_page.h"
 
 class QComboBox;
 class QDateEdit;
@@ -13,7 +11,7 @@ class QPushButton;
 namespace owner {
 
 // "预收记录": the current owner's advance receipts of the working period, with the entry panel.
-class AdvancesPage : public LedgerPage {
+class AdvancesPage : public EntryPage {
     Q_OBJECT
 public:
     AdvancesPage(LedgerContext& context, QWidget* parent);
@@ -26,8 +24,6 @@ public:
     void clearYsInput();
     // Lists the current owner's advance receipts of the period and loads the first row.
     void ZH_YsRecord();
-    // Back to change mode ("新增").
-    void setEditMode();
 
     platform::FlexGrid* MSFlexGrid2 = nullptr;
     QWidget* Picture3 = nullptr;
@@ -48,18 +44,12 @@ public:
     QPushButton* Command7 = nullptr;  // 退出
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool ownerChosen() const override;
+    void clearInput() override { clearYsInput(); }
 
 private:
-    bool addMode() const;
-    void loadCurrentRow();
-    void Command8_Click();
     void Command9_Click();
     void Command10_Click();
-    void Command11_Click();
-
-    // The advance receipt the panel shows (loaded or last added); a save in change mode writes this one only.
-    std::optional<qint64> m_panelKey;
 };
 
 } // namespace owner

@@ -25,20 +25,7 @@ QList<AdvanceRow> listAdvances(int ownerId, const db::Period& period)
     QList<AdvanceRow> rows;
     while (q.next()) {
         AdvanceRow r;
-        r.ownerName = q.value(0).toString();
-        r.amount = d.moneyOrNull(q.value(1));
-        r.date = d.date(q.value(2));
-        r.summary = q.value(3).toString();
-        r.invoiceTypeName = nameOrNone(q.value(4));
-        r.invoiceNo = q.value(5).toString();
-        r.methodName = nameOrNone(q.value(6));
-        r.billNo = q.value(7).toString();
-        r.collectorName = nameOrNone(q.value(8));
-        r.remark = q.value(9).toString();
-        r.key = q.value(10).toLongLong();
-        r.collectorCode = q.value(11).toString();
-        r.methodCode = q.value(12).toString();
-        r.invoiceTypeCode = q.value(13).toString();
+        readEntryColumns(q, r);
         rows.append(std::move(r));
     }
     return rows;

@@ -12,23 +12,8 @@
 // Statements of the owner advance receipts page (DSDF预收记录). No widgets; throws db::DbError when refused.
 namespace owner {
 
-// A listed advance receipt; coded columns as on the receipts page ("无" and an empty code when unmatched).
-struct AdvanceRow {
-    qint64 key = 0; // YS_ID
-    QString ownerName;
-    std::optional<db::Money> amount;
-    QDate date;
-    QString summary;
-    QString invoiceTypeName;
-    QString invoiceTypeCode;
-    QString invoiceNo;
-    QString methodName;
-    QString methodCode;
-    QString billNo;
-    QString collectorName;
-    QString collectorCode;
-    QString remark;
-};
+// A listed advance receipt.
+using AdvanceRow = EntryRow;
 
 // The owner's live advance receipts of the month, in key order.
 QList<AdvanceRow> listAdvances(int ownerId, const db::Period& period);

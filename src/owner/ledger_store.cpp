@@ -2,6 +2,8 @@
 
 #include "db/connection.h"
 
+#include <QSqlQuery>
+
 namespace owner {
 
 QList<TreeRow> ownerTreeRows(const QString& officeCode, bool movedOut)
@@ -98,5 +100,24 @@ QVariant trimmedOrNull(const QString& s)
 QVariant typedText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 QString nameOrNone(const QVariant& v) { return v.isNull() ? QStringLiteral("无") : v.toString(); }
+
+void readEntryColumns(const QSqlQuery& q, EntryRow& r)
+{
+    const db::SqlDialect& d = db::dialect();
+    r.ownerName = q.value(0).toString();
+    r.amount = d.moneyOrNull(q.value(1));
+    r.date = d.date(q.value(2));
+    r.summary = q.value(3).toString();
+    r.invoiceTypeName = nameOrNone(q.value(4));
+    r.invoiceNo = q.value(5).toString();
+    r.methodName = nameOrNone(q.value(6));
+    r.billNo = q.value(7).toString();
+    r.collectorName = nameOrNone(q.value(8));
+    r.remark = q.value(9).toString();
+    r.key = q.value(10).toLongLong();
+    r.collectorCode = q.value(11).toString();
+    r.methodCode = q.value(12).toString();
+    r.invoiceTypeCode = q.value(13).toString();
+}
 
 } // namespace owner

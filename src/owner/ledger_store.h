@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <optional>
 
+class QSqlQuery;
+
 // Statements of the owner ledger's frame: the owner tree and the code lists. No widgets; every function
 // throws db::DbError when a statement is refused.
 namespace owner {
@@ -48,6 +50,29 @@ struct RecordInput {
     QString remark;
     QString office;
 };
+
+// A listed receipt or advance receipt. Names of the coded columns come from the joined tables: "无" when nothing
+// matches, and the hidden code is then empty.
+struct EntryRow {
+    qint64 key = 0; // SK_ID or YS_ID
+    QString ownerName;
+    std::optional<db::Money> amount;
+    QDate date;
+    QString summary;
+    QString invoiceTypeName;
+    QString invoiceTypeCode;
+    QString invoiceNo;
+    QString methodName;
+    QString methodCode;
+    QString billNo;
+    QString collectorName;
+    QString collectorCode;
+    QString remark;
+};
+
+// Reads the first fourteen columns of a listing: owner name, amount, date, summary, invoice type name, invoice
+// no, method name, bill no, collector name, remark, key, collector code, method code, invoice type code.
+void readEntryColumns(const QSqlQuery& q, EntryRow& r);
 
 enum class WriteResult {
     Done,

@@ -22,6 +22,13 @@ namespace owner {
 void setTag(QWidget* w, const QString& tag);
 QString tag(const QWidget* w);
 
+// Gives a control its given name, which tests and the window registry find it by.
+template <typename W> W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
 QLabel* makeLabel(QWidget* parent, const QString& text);
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption);
 

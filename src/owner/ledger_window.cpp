@@ -48,12 +48,6 @@ QLabel* placedLabel(QWidget* parent, const char* name, const QString& text, int 
     return l;
 }
 
-template <typename W> W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 const QString kBuildingImage = QStringLiteral("1");
 const QString kRoomImage = QStringLiteral("2");
 

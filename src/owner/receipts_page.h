@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ledger_context.h"
-
-#include <optional>
+#include "entry_page.h"
 
 class QComboBox;
 class QDateEdit;
@@ -19,7 +17,7 @@ class TreeView;
 namespace owner {
 
 // "收款记录": the current owner's receipts of the working period, with the entry panel and the item picker.
-class ReceiptsPage : public LedgerPage {
+class ReceiptsPage : public EntryPage {
     Q_OBJECT
 public:
     ReceiptsPage(LedgerContext& context, QWidget* parent);
@@ -32,8 +30,6 @@ public:
     void clearSkInput();
     // Lists the current owner's receipts of the period and loads the first row.
     void ZH_SkRecord();
-    // Back to change mode ("新增").
-    void setEditMode();
     // Builds the item picker from the income and collect-and-pay items; throws on a failure.
     void loadItemPicker();
 
@@ -59,21 +55,17 @@ public:
     platform::TreeView* TreeView2 = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool ownerChosen() const override;
+    void clearInput() override { clearSkInput(); }
+    void showPageFields(int r) override;
+    void addPageCells(QStringList& cells, const RecordInput& in) const override;
 
 private:
-    bool addMode() const;
     void MSFlexGrid1_Click();
-    void loadCurrentRow();
-    void Command5_Click();
     void Command2_Click();
     void Command3_Click();
-    void Command4_Click();
     void Command1_Click();
     void TreeView2_NodeClick(QTreeWidgetItem* node);
-
-    // The receipt the panel shows (loaded or last added); a save in change mode writes this one only.
-    std::optional<qint64> m_panelKey;
 };
 
 } // namespace owner

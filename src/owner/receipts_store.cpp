@@ -17,8 +17,8 @@ QList<ReceiptRow> listReceipts(int ownerId, const db::Period& period)
     const db::SqlDialect& d = db::dialect();
     // The owner row is joined by its key, which is the same owner as 名称 holds, so the join stays a lookup.
     const QString sql = QStringLiteral(
-        "SELECT Z.姓名, X.名称, R.金额, R.收款日期, R.摘要, K.名称, R.开票号, F.名称, R.票据号, E.姓名, R.备注, "
-        "R.SK_ID, R.项目, E.工号, F.代号, K.代号 "
+        "SELECT Z.姓名, R.金额, R.收款日期, R.摘要, K.名称, R.开票号, F.名称, R.票据号, E.姓名, R.备注, "
+        "R.SK_ID, E.工号, F.代号, K.代号, X.名称, R.项目 "
         "FROM DSDF收款记录New R "
         "INNER JOIN 业主表 Z ON Z.ZH_ID = ? "
         "LEFT JOIN DSDF项目类别 X ON X.代号 = R.项目 "
@@ -32,22 +32,9 @@ QList<ReceiptRow> listReceipts(int ownerId, const db::Period& period)
     QList<ReceiptRow> rows;
     while (q.next()) {
         ReceiptRow r;
-        r.ownerName = q.value(0).toString();
-        r.itemName = q.value(1).toString();
-        r.amount = d.moneyOrNull(q.value(2));
-        r.date = d.date(q.value(3));
-        r.summary = q.value(4).toString();
-        r.invoiceTypeName = nameOrNone(q.value(5));
-        r.invoiceNo = q.value(6).toString();
-        r.methodName = nameOrNone(q.value(7));
-        r.billNo = q.value(8).toString();
-        r.collectorName = nameOrNone(q.value(9));
-        r.remark = q.value(10).toString();
-        r.key = q.value(11).toLongLong();
-        r.itemCode = q.value(12).toString();
-        r.collectorCode = q.value(13).toString();
-        r.methodCode = q.value(14).toString();
-        r.invoiceTypeCode = q.value(15).toString();
+        readEntryColumns(q, r);
+        r.itemName = q.value(14).toString();
+        r.itemCode = q.value(15).toString();
         rows.append(std::move(r));
     }
     return rows;

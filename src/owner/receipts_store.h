@@ -12,25 +12,10 @@
 // Statements of the owner receipts page (DSDF收款记录New). No widgets; throws db::DbError when refused.
 namespace owner {
 
-// A listed receipt. Names of the coded columns come from the joined tables: "无" when nothing matches, and
-// the hidden code is then empty.
-struct ReceiptRow {
-    qint64 key = 0; // SK_ID
-    QString ownerName;
+// A listed receipt: an entry row with its item.
+struct ReceiptRow : EntryRow {
     QString itemName;
     QString itemCode; // the receipt's own 项目
-    std::optional<db::Money> amount;
-    QDate date;
-    QString summary;
-    QString invoiceTypeName;
-    QString invoiceTypeCode;
-    QString invoiceNo;
-    QString methodName;
-    QString methodCode;
-    QString billNo;
-    QString collectorName;
-    QString collectorCode;
-    QString remark;
 };
 
 // The owner's live receipts of the month, in key order.
