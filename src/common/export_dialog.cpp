@@ -283,7 +283,7 @@ void frmToExcel::writeSheet(platform::FlexGrid* grid, const QString& title, cons
                 header5.append(text);
         }
     }
-    const int lastRow = rows + 3;
+    const int lastRow = std::max(rows, 1) + 3;
 
     for (int r = 1; r <= 3; ++r)
         sheet->merge({r, 1, r, n});
