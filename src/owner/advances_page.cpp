@@ -110,15 +110,7 @@ void AdvancesPage::ZH_YsRecord()
 {
     // The owner click shows the current page's grid right after.
     listRecords(
-        [](int owner, const db::Period& period) {
-            const QList<AdvanceRow> rows = listAdvances(owner, period);
-            QVector<QStringList> body;
-            body.reserve(rows.size());
-            for (const AdvanceRow& r : rows)
-                body.append(entryCells(int(body.size()) + 1, r));
-            return body;
-        },
-        false);
+        [](int owner, const db::Period& period) { return bodyOf(listAdvances(owner, period), entryCells); }, false);
 }
 
 void AdvancesPage::Command9_Click()

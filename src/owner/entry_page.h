@@ -83,6 +83,15 @@ protected:
     // Lists the current owner's records of the period; `showGrid` shows the grid again afterwards.
     void listRecords(const std::function<QVector<QStringList>(int owner, const db::Period& period)>& body,
                      bool showGrid);
+    // Grid body of listed rows, numbered from 1.
+    template <typename Row, typename Cells> static QVector<QStringList> bodyOf(const QList<Row>& rows, Cells cells)
+    {
+        QVector<QStringList> body;
+        body.reserve(rows.size());
+        for (const Row& r : rows)
+            body.append(cells(int(body.size()) + 1, r));
+        return body;
+    }
     void loadCurrentRow();
 
     // "请选择需要修改的记录" when a change has no loaded record to write.

@@ -129,7 +129,9 @@ bool ReceiptsPage::ownerChosen() const { return context().currentOwnerId().has_v
 void ReceiptsPage::initSkGrid()
 {
     // "^序|<业主姓名|<代收代付项目|>金额|<收款日期|<摘要|<开票类型|<开票号|<收款方式|<票据号|<收款人|<备注|||||"
-    initGrid(kCols, {"序", "业主姓名", "代收代付项目", "金额", "收款日期", "摘要", "开票类型", "开票号", "收款方式", "票据号", "收款人", "备注"},
+    initGrid(kCols,
+             {"序", "业主姓名", "代收代付项目", "金额", "收款日期", "摘要", "开票类型", "开票号", "收款方式", "票据号",
+              "收款人", "备注"},
              {500, 1600, 2500, 1600, 1600, 4000, 1600, 1600, 1600, 1600, 1600, 4000});
 }
 
@@ -143,15 +145,7 @@ void ReceiptsPage::clearSkInput()
 void ReceiptsPage::ZH_SkRecord()
 {
     listRecords(
-        [](int owner, const db::Period& period) {
-            const QList<ReceiptRow> rows = listReceipts(owner, period);
-            QVector<QStringList> body;
-            body.reserve(rows.size());
-            for (const ReceiptRow& r : rows)
-                body.append(cellsOf(int(body.size()) + 1, r));
-            return body;
-        },
-        true);
+        [](int owner, const db::Period& period) { return bodyOf(listReceipts(owner, period), cellsOf); }, true);
 }
 
 void ReceiptsPage::MSFlexGrid1_Click()
