@@ -2,7 +2,6 @@
 
 #include "common/balances.h"
 #include "common/code_name_list.h"
-#include "common/export_dialog.h"
 #include "db/clock.h"
 #include "db/period.h"
 #include "ledger_widgets.h"
@@ -31,11 +30,9 @@ void EntryPage::setFields(const Fields& fields)
 {
     m_fields = fields;
     connect(m_fields.add, &QPushButton::clicked, this, [this] { toggleAddMode(); });
-    connect(m_fields.exportGrid, &QPushButton::clicked, this, [this] { exportGrid(); });
-    connect(m_fields.exit, &QPushButton::clicked, this, [this] {
-        if (QWidget* w = this->context().ledgerWindow())
-            w->close();
-    });
+    connect(m_fields.exportGrid, &QPushButton::clicked, this,
+            [this] { platform::trapErrors([&] { exportGrid(); }); });
+    closeLedgerOn(m_fields.exit);
 }
 
 QDateEdit* EntryPage::makeDateEdit(QWidget* panel, const char* name)
@@ -72,16 +69,6 @@ void EntryPage::finishPanelForm(QGridLayout* form, std::initializer_list<QPushBu
     for (int c : {1, 3, 5, 7})
         form->setColumnStretch(c, 1);
     form->setRowStretch(3, 1);
-}
-
-void EntryPage::resizeEvent(QResizeEvent* event)
-{
-    LedgerPage::resizeEvent(event);
-    const int panelHeight = platform::twipsToPixels(panelHeightTwips());
-    const int gridHeight = std::max(0, height() - panelHeight - platform::twipsToPixels(100));
-    grid()->setGeometry(platform::twipsToPixels(45), 0, std::max(0, width() - platform::twipsToPixels(145)),
-                        gridHeight);
-    panel()->setGeometry(platform::twipsToPixels(195), gridHeight, platform::twipsToPixels(11415), panelHeight);
 }
 
 void EntryPage::initGrid(int cols, std::initializer_list<const char*> headers, std::initializer_list<int> widths)
@@ -287,15 +274,6 @@ void EntryPage::showBalance()
 {
     if (const std::optional<int> owner = context().currentOwnerId())
         context().setAdvanceBalanceText(common::OwnerAdvanceBalance(*owner, context().period()).toString());
-}
-
-void EntryPage::exportGrid()
-{
-    platform::trapErrors([&] {
-        common::frmToExcel dialog(context().ledgerWindow());
-        dialog.Config(grid(), QString(), QString());
-        dialog.exec();
-    });
 }
 
 } // namespace owner

@@ -62,8 +62,6 @@ protected:
     // The buttons row under the fields, and the stretch of the eight-column form.
     static void finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons);
 
-    void resizeEvent(QResizeEvent* event) override;
-
     // An empty grid of `cols` columns: the shown ones get their header and width (twips), the amount aligned
     // right, the others hidden.
     void initGrid(int cols, std::initializer_list<const char*> headers, std::initializer_list<int> widths);
@@ -111,7 +109,6 @@ protected:
 
 private:
     void toggleAddMode();
-    void exportGrid();
     int col(int sharedCol) const { return sharedCol + m_fields.itemColumns; }
 
     Fields m_fields;

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPushButton;
+
 namespace platform {
 class FlexGrid;
 }
@@ -45,6 +47,12 @@ public:
 
 protected:
     LedgerContext& context() const { return m_context; }
+    // The grid over the panel, across the page.
+    void resizeEvent(QResizeEvent* event) override;
+    // Hands the grid to the export dialog.
+    void exportGrid();
+    // The pages' 退出 closes the ledger window.
+    void closeLedgerOn(QPushButton* button);
 
 private:
     LedgerContext& m_context;

@@ -2,7 +2,6 @@
 
 #include "advance_payment_dialog.h"
 #include "common/balances.h"
-#include "common/export_dialog.h"
 #include "payment_edit_dialog.h"
 #include "payments_store.h"
 #include "platform/flex_grid.h"
@@ -52,24 +51,11 @@ PaymentsPage::PaymentsPage(LedgerContext& context, QWidget* parent) : LedgerPage
     connect(MSFlexGrid3, &platform::FlexGrid::cellClicked, this, [this] { selectWholeRow(); });
     connect(Command13, &QPushButton::clicked, this, [this] { deletePayment(); });
     connect(Command12, &QPushButton::clicked, this, [this] { exportGrid(); });
-    connect(Command16, &QPushButton::clicked, this, [this] {
-        if (QWidget* w = this->context().ledgerWindow())
-            w->close();
-    });
+    closeLedgerOn(Command16);
     connect(Command14, &QPushButton::clicked, this, [this] { openAdvancePayment(this->context()); });
     connect(Command15, &QPushButton::clicked, this, [this] { openWriteOff(this->context()); });
     connect(Command17, &QPushButton::clicked, this, [this] { openPaymentEdit(this->context(), *MSFlexGrid3); });
     initFkGrid();
-}
-
-void PaymentsPage::resizeEvent(QResizeEvent* event) {
-    LedgerPage::resizeEvent(event);
-    // Grid above, button bar under it; the frame may place both again with its own geometry.
-    const int panelHeight = platform::twipsToPixels(panelHeightTwips());
-    const int gridHeight = std::max(0, height() - panelHeight - platform::twipsToPixels(100));
-    MSFlexGrid3->setGeometry(platform::twipsToPixels(45), 0, std::max(0, width() - platform::twipsToPixels(145)),
-                             gridHeight);
-    Picture4->setGeometry(platform::twipsToPixels(195), gridHeight, platform::twipsToPixels(11415), panelHeight);
 }
 
 void PaymentsPage::initFkGrid() {
@@ -188,12 +174,6 @@ void PaymentsPage::deletePayment() {
         return;
     }
     platform::info(QStringLiteral("数据删除成功！"));
-}
-
-void PaymentsPage::exportGrid() {
-    common::frmToExcel dialog(context().ledgerWindow());
-    dialog.Config(MSFlexGrid3, QString(), QString());
-    dialog.exec();
 }
 
 } // namespace owner

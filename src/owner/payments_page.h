@@ -29,13 +29,9 @@ public:
     QPushButton* Command12 = nullptr; // 输出到Excel
     QPushButton* Command16 = nullptr; // 退出
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void selectWholeRow();
     void deletePayment();
-    void exportGrid();
     void showBalance();
 };
 

@@ -1,7 +1,6 @@
 #include "unified_page.h"
 
 #include "common/code_name_list.h"
-#include "common/export_dialog.h"
 #include "db/clock.h"
 #include "db/login_identity.h"
 #include "db/money_record.h"
@@ -179,10 +178,7 @@ UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(c
     connect(Command18_1, &QPushButton::clicked, this, [this] { save(); });
     connect(Command18_4, &QPushButton::clicked, this, [this] { deletePayment(); });
     connect(Command18_2, &QPushButton::clicked, this, [this] { exportGrid(); });
-    connect(Command18_3, &QPushButton::clicked, this, [this] {
-        if (QWidget* w = this->context().ledgerWindow())
-            w->close();
-    });
+    closeLedgerOn(Command18_3);
     connect(Command19, &QPushButton::clicked, this, [this] { toggleCalendar(); });
     connect(MonthView1, &QCalendarWidget::clicked, this, [this](QDate d) {
         Text16_1->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
@@ -190,15 +186,6 @@ UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(c
     });
 
     initTyfkGrid();
-}
-
-void UnifiedPage::resizeEvent(QResizeEvent* event) {
-    LedgerPage::resizeEvent(event);
-    using platform::twipsToPixels;
-    const int panelHeight = twipsToPixels(panelHeightTwips());
-    const int gridHeight = std::max(0, height() - panelHeight - twipsToPixels(100));
-    Grid1->setGeometry(twipsToPixels(45), 0, std::max(0, width() - twipsToPixels(145)), gridHeight);
-    Picture5->setGeometry(twipsToPixels(195), gridHeight, twipsToPixels(11415), panelHeight);
 }
 
 QString UnifiedPage::side() const {
@@ -449,12 +436,6 @@ void UnifiedPage::deletePayment() {
         TyfkRecord();
     }
     warn(QStringLiteral("删除结束!"));
-}
-
-void UnifiedPage::exportGrid() {
-    common::frmToExcel dialog(context().ledgerWindow());
-    dialog.Config(Grid1, QString(), QString());
-    dialog.exec();
 }
 
 void UnifiedPage::toggleCalendar() {

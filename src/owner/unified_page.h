@@ -55,9 +55,6 @@ public:
     QPushButton* Command18_4 = nullptr; // 删除
     QCalendarWidget* MonthView1 = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QString side() const;
     bool addMode() const;
@@ -67,7 +64,6 @@ private:
     void toggleAddMode();
     void save();
     void deletePayment();
-    void exportGrid();
     void toggleCalendar();
 
     // The payment the panel shows; a save in change mode writes this row only.
