@@ -47,6 +47,7 @@ private slots:
     void writesWhatTheExportNeeds();
     void otherSheetsStayByteForByte();
     void rewritingASheetClearsTheOldBlock();
+    void cellsOutsideAnEditKeepTheirMarkup();
     void sheetNames_data();
     void sheetNames();
     void overlappingMergesJoin();
@@ -180,6 +181,40 @@ void TestWorkbook::rewritingASheetClearsTheOldBlock() {
     QCOMPARE(cells.value(QStringLiteral("B2")).toObject().value(QStringLiteral("value")).toString(),
              QStringLiteral("1-22"));
     QCOMPARE(back.value(QStringLiteral("merges")).toArray().toVariantList(), QVariantList{QStringLiteral("A1:B1")});
+}
+
+void TestWorkbook::cellsOutsideAnEditKeepTheirMarkup() {
+    // Cells without addresses, a prefixed namespace and a formula: what we do not touch must read back the same.
+    const QByteArray sheet =
+        kXmlHead +
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<x:row r=\"1\"><x:c t=\"inlineStr\"><x:is><x:t>甲&amp;</x:t></x:is></x:c><x:c r=\"B1\"><x:v>2</x:v></x:c>"
+        "<x:c><x:f>B1*2</x:f><x:v>4</x:v></x:c></x:row>"
+        "<x:row><x:c><x:v>5</x:v></x:c><x:c r=\"C2\" s=\"0\" t=\"inlineStr\"><x:is><x:t>乙</x:t></x:is></x:c></x:row>"
+        "</x:sheetData></x:worksheet>";
+    auto book = Workbook::openBytes(
+        withPart(Workbook::emptyWorkbookBytes(), QStringLiteral("xl/worksheets/sheet1.xml"), sheet));
+    Worksheet* s = book->sheet(QStringLiteral("Sheet1"));
+    QCOMPARE(s->usedExtent(), std::make_pair(2, 3));
+    s->clear({2, 3, 2, 3});
+    s->setText(2, 2, QStringLiteral("新"));
+    s->applyFormat(CellRange::row(1), {{}, {}, 16.0, {}});
+    const QString path = m_dir.filePath(QStringLiteral("kept.xlsx"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(book->saveToBytes());
+    out.close();
+
+    QString error;
+    const QJsonObject back = readBack(path, QStringLiteral("Sheet1"), &error);
+    QVERIFY2(!back.isEmpty(), qPrintable(error));
+    QCOMPARE(cellOf(back, QStringLiteral("A1")).value(QStringLiteral("value")).toString(), QStringLiteral("甲&"));
+    QCOMPARE(cellOf(back, QStringLiteral("A1")).value(QStringLiteral("size")).toDouble(), 16.0);
+    QCOMPARE(cellOf(back, QStringLiteral("B1")).value(QStringLiteral("value")).toInt(), 2);
+    QCOMPARE(cellOf(back, QStringLiteral("C1")).value(QStringLiteral("value")).toString(), QStringLiteral("=B1*2"));
+    QCOMPARE(cellOf(back, QStringLiteral("A2")).value(QStringLiteral("value")).toInt(), 5);
+    QCOMPARE(cellOf(back, QStringLiteral("B2")).value(QStringLiteral("value")).toString(), QStringLiteral("新"));
+    QVERIFY(!back.value(QStringLiteral("cells")).toObject().contains(QStringLiteral("C2")));
 }
 
 void TestWorkbook::sheetNames_data() {
