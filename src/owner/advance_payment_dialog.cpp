@@ -7,6 +7,7 @@
 #include "db/login_identity.h"
 #include "ledger_context.h"
 #include "ledger_store.h"
+#include "ledger_widgets.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
@@ -29,11 +30,6 @@ namespace {
 
 using platform::ErrorWording;
 
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QLabel* label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -54,17 +50,9 @@ QPlainTextEdit* multiLine(const char* name, QWidget* parent) {
     return edit;
 }
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* b = named(new QPushButton(text, parent), name);
-    // No default button: Enter in a box must not save.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 } // namespace
 
-PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QWidget* parent) : QDialog(parent) {
+PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QWidget* parent) : FirstShowDialog(parent) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -86,8 +74,8 @@ PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QW
     Text5 = named(new QLineEdit(this), "Text5");
     Text7 = multiLine("Text7", this);
     Text8 = multiLine("Text8", this);
-    Command2 = button(QStringLiteral("确定"), "Command2", this);
-    Command6 = button(QStringLiteral("取消"), "Command6", this);
+    Command2 = dialogButton(this, "Command2", QStringLiteral("确定"));
+    Command6 = dialogButton(this, "Command6", QStringLiteral("取消"));
 
     auto* item = new QHBoxLayout;
     item->setSpacing(2);
@@ -143,15 +131,6 @@ PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QW
 
     connect(Command2, &QPushButton::clicked, this, [this] { save(); });
     connect(Command6, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void PaymentFormDialog::showEvent(QShowEvent* event) {
-    // Load on the first show, after the caller has written the public variables.
-    if (!m_loaded) {
-        m_loaded = true;
-        load();
-    }
-    QDialog::showEvent(event);
 }
 
 void PaymentFormDialog::setItem(const QString& name, const QString& code) {
@@ -294,11 +273,9 @@ void FrmZhYSZF::save() {
 void openAdvancePayment(LedgerContext& context) {
     platform::trapErrors(
         [&] {
-            const auto ownerId = context.currentOwnerId();
-            if (!ownerId) {
-                platform::info(QStringLiteral("请选择需要付款的业主"));
+            const auto ownerId = ownerToPay(context);
+            if (!ownerId)
                 return;
-            }
             FrmZhYSZF dialog(context, context.ledgerWindow());
             // Payouts go to the office the owner was picked under, not whatever the office list shows now.
             dialog.GYD_DH = context.ownerOfficeCode();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "db/money.h"
+#include "first_show_dialog.h"
 #include "owner_payout_store.h"
 
-#include <QDialog>
 #include <QString>
 #include <optional>
 
@@ -27,7 +27,7 @@ class LedgerContext;
 // alike, of employees): name and balance, item and amount, date and payer, invoice type and number,
 // method and bill number, then summary and remark across, 确定 and 取消 at the bottom right.
 // The form is loaded on its first show, so callers write the public variables and then exec().
-class PaymentFormDialog : public QDialog {
+class PaymentFormDialog : public FirstShowDialog {
     Q_OBJECT
 public:
     QLineEdit* Text6 = nullptr; // 姓名
@@ -51,9 +51,7 @@ protected:
     // withPicker puts the small picker button Command1 at the right end of the item box.
     PaymentFormDialog(const QString& caption, bool withPicker, QWidget* parent);
 
-    virtual void load() = 0;
     virtual void save() = 0;
-    void showEvent(QShowEvent* event) override;
 
     void setItem(const QString& name, const QString& code);
     // The operator's entry in the payer list, and the invoice types and methods, each after "无".
@@ -69,7 +67,6 @@ protected:
 
 private:
     QString m_itemCode;
-    bool m_loaded = false;
 };
 
 // Pays an owner out of the advance balance: one payment row with 预收支付 = 1.

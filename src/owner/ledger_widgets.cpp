@@ -1,6 +1,7 @@
 #include "ledger_widgets.h"
 
 #include "common/code_name_list.h"
+#include "ledger_context.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
@@ -24,6 +25,22 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     b->setObjectName(name);
     b->setMinimumWidth(platform::twipsToPixels(1095));
     return b;
+}
+
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+std::optional<int> ownerToPay(const LedgerContext& context)
+{
+    const std::optional<int> owner = context.currentOwnerId();
+    if (!owner)
+        platform::info(QStringLiteral("请选择需要付款的业主"));
+    return owner;
 }
 
 void chooseFirst(QComboBox* box)

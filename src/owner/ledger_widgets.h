@@ -18,6 +18,8 @@ class FlexGrid;
 // Small pieces the owner ledger's panels share.
 namespace owner {
 
+class LedgerContext;
+
 // A control's Tag: a text it carries beside what it shows.
 void setTag(QWidget* w, const QString& tag);
 QString tag(const QWidget* w);
@@ -31,6 +33,9 @@ template <typename W> W* named(W* w, const char* name)
 
 QLabel* makeLabel(QWidget* parent, const QString& text);
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption);
+// A dialog's button that is never the default: Enter in a box (or the write-off's amount editor) must not
+// press it.
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& caption);
 
 // Shows a listed code in a pick list: the entry with that code, or "无" (the first entry) when the code is
 // empty. A code the list lacks (a collector other than the operator, a code added after the window opened)
@@ -43,6 +48,9 @@ void chooseFirst(QComboBox* box);
 // wholly an amount "请输入金额，不能输入其他类型数据"; with zeroRefused a zero amount is refused as empty. The
 // message is shown, the focus goes to the box, and nothing is returned.
 std::optional<db::Money> readAmount(QLineEdit* box, bool zeroRefused);
+
+// The current owner for a payment dialog; "请选择需要付款的业主" and nothing when none is chosen.
+std::optional<int> ownerToPay(const LedgerContext& context);
 
 // Selects the grid's current row across all columns (current column 0).
 void selectWholeRow(platform::FlexGrid* grid);

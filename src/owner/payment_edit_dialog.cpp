@@ -7,6 +7,7 @@
 #include "db/login_identity.h"
 #include "db/money_record.h"
 #include "ledger_context.h"
+#include "ledger_widgets.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
@@ -91,11 +92,9 @@ void FrmZhFKXG::save() {
 void openPaymentEdit(LedgerContext& context, const platform::FlexGrid& grid) {
     platform::trapErrors(
         [&] {
-            const auto ownerId = context.currentOwnerId();
-            if (!ownerId) {
-                platform::info(QStringLiteral("请选择需要付款的业主"));
+            const auto ownerId = ownerToPay(context);
+            if (!ownerId)
                 return;
-            }
             const int row = grid.row();
             if (grid.rows() <= 1 || row < 1)
                 return;

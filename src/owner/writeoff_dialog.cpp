@@ -6,6 +6,7 @@
 #include "db/login_identity.h"
 #include "ledger_context.h"
 #include "ledger_store.h"
+#include "ledger_widgets.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
@@ -28,19 +29,6 @@ namespace {
 
 using platform::ErrorWording;
 
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* b = named(new QPushButton(text, parent), name);
-    // No default button: Enter belongs to the amount editor.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 struct Column {
     const char* header;
     int blanks; // the header text and this many blanks give the starting width
@@ -59,7 +47,7 @@ constexpr int kColumnCount = int(std::size(kColumns));
 
 } // namespace
 
-WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : QDialog(parent) {
+WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : FirstShowDialog(parent) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -77,8 +65,8 @@ WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : QDialo
     Text3->setFixedHeight(56);
     Combo3 = named(new QComboBox(this), "Combo3");
     Text5 = named(new QLineEdit(this), "Text5");
-    Command1 = button(QStringLiteral("核销"), "Command1", this);
-    Command2 = button(QStringLiteral("取消"), "Command2", this);
+    Command1 = dialogButton(this, "Command1", QStringLiteral("核销"));
+    Command2 = dialogButton(this, "Command2", QStringLiteral("取消"));
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(6);
@@ -141,14 +129,6 @@ WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : QDialo
     connect(MSFlexGrid1, &platform::FlexGrid::cellClicked, this, [this](int row, int col) { cellClicked(row, col); });
     connect(Command1, &QPushButton::clicked, this, [this] { writeOff(); });
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void WriteOffDialog::showEvent(QShowEvent* event) {
-    if (!m_loaded) {
-        m_loaded = true;
-        load();
-    }
-    QDialog::showEvent(event);
 }
 
 bool WriteOffDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -308,11 +288,9 @@ void FrmZhDSDF::refreshPayments() {
 
 void openWriteOff(LedgerContext& context) {
     platform::trapErrors([&] {
-        const auto ownerId = context.currentOwnerId();
-        if (!ownerId) {
-            platform::info(QStringLiteral("请选择需要付款的业主"));
+        const auto ownerId = ownerToPay(context);
+        if (!ownerId)
             return;
-        }
         FrmZhDSDF dialog(context, context.ledgerWindow());
         // Payouts go to the office the owner was picked under, not whatever the office list shows now.
         dialog.setGYD_DH(context.ownerOfficeCode());

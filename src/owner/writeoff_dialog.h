@@ -1,8 +1,8 @@
 #pragma once
 
+#include "first_show_dialog.h"
 #include "owner_payout_store.h"
 
-#include <QDialog>
 
 class QComboBox;
 class QDateEdit;
@@ -22,7 +22,7 @@ class LedgerContext;
 // remainder in a grid, an amount typed per receipt, and one payout plus one link per amount, written in one
 // transaction. Whose receipts and what to refresh afterwards are the subclass's; the rest is shared with the
 // employee ledger's write-off. Loaded on the first show, so callers set the party first and then exec().
-class WriteOffDialog : public QDialog {
+class WriteOffDialog : public FirstShowDialog {
     Q_OBJECT
 public:
     platform::FlexGrid* MSFlexGrid1 = nullptr;
@@ -48,11 +48,10 @@ protected:
     // After a committed write-off: the ledger lists the party's payments again.
     virtual void refreshPayments() = 0;
 
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void load();
+    void load() override;
     void initGrid();
     void cellClicked(int row, int col);
     void placeEditor(int row);
@@ -60,7 +59,6 @@ private:
     void writeOff();
 
     int m_editorRow = 0;
-    bool m_loaded = false;
 };
 
 // The owner's write-off dialog.
