@@ -166,7 +166,7 @@ void Worksheet::Impl::createEmpty() {
 
 void Worksheet::Impl::parse(const QByteArray& bytes) {
     const QString what = part;
-    source = decodeXmlText(bytes);
+    source = decodeXmlText(bytes, what);
     QXmlStreamReader reader(source);
     reader.setNamespaceProcessing(false);
     bool haveRoot = false;

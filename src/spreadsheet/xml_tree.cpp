@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <cctype>
@@ -80,12 +81,21 @@ XmlNode XmlNode::makeSibling(const QString& local) const {
     return n;
 }
 
-QString decodeXmlText(const QByteArray& bytes) {
-    auto encoding = QStringConverter::encodingForData(bytes);
+QString decodeXmlText(const QByteArray& bytes, const QString& what) {
+    // The format allows UTF-8 and UTF-16 only; anything else would be misread and written back damaged.
+    const auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw Error(QStringLiteral("工作簿部件 %1 的文字编码无效").arg(what));
     if (!text.isEmpty() && text.front() == QChar(0xfeff))
         text.remove(0, 1);
+    if (text.startsWith(QStringLiteral("<?xml"))) {
+        static const QRegularExpression declared(QStringLiteral("^<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+        const auto m = declared.match(text.left(256));
+        if (m.hasMatch() && !m.captured(1).startsWith(QStringLiteral("utf-"), Qt::CaseInsensitive))
+            throw Error(QStringLiteral("工作簿部件 %1 的文字编码无效").arg(what));
+    }
     return text;
 }
 
@@ -147,7 +157,7 @@ void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& wha
 }
 
 XmlNode parseXml(const QByteArray& bytes, const QString& what) {
-    const QString text = decodeXmlText(bytes);
+    const QString text = decodeXmlText(bytes, what);
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     XmlNode root;

@@ -38,7 +38,7 @@ struct XmlNode {
 // Parses one part. A DTD (and with it every entity trick) is refused; so is anything that is not well formed.
 // `what` names the part in error messages.
 XmlNode parseXml(const QByteArray& bytes, const QString& what);
-QString decodeXmlText(const QByteArray& bytes);
+QString decodeXmlText(const QByteArray& bytes, const QString& what);
 // Turns the reader's current token (already read) into the tree; used by parsers that special-case a subtree.
 // `budget` is the number of nodes still allowed; a part with more is refused rather than held in memory.
 void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth, qint64& budget);

@@ -310,6 +310,12 @@ void TestWorkbook::damagedFiles_data() {
     QTest::newRow("styles node flood") << withPart(good, QStringLiteral("xl/styles.xml"),
                                                    kXmlHead + "<styleSheet>" + QByteArray("<a/>").repeated(2'100'000) +
                                                        "</styleSheet>");
+    QTest::newRow("not utf-8") << withPart(good, sheet,
+                                           kXmlHead + "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
+                                                      "t=\"inlineStr\"><is><t>\xb9\xa4</t></is></c></row>"
+                                                      "</sheetData></worksheet>");
+    QTest::newRow("declared legacy encoding")
+        << withPart(good, sheet, "<?xml version=\"1.0\" encoding=\"GBK\"?><worksheet><sheetData/></worksheet>");
     QTest::newRow("garbage workbook") << withPart(good, QStringLiteral("xl/workbook.xml"), "\xff\xfe\x00<\x00");
 
     // An entry that claims to unpack to 2 GiB: the size fields are patched in both headers.
