@@ -1,6 +1,7 @@
 #include "ledger_store.h"
 
 #include "db/connection.h"
+#include "db/period.h"
 
 #include <QSqlQuery>
 
@@ -100,6 +101,14 @@ QVariant trimmedOrNull(const QString& s)
 QVariant typedText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 QString nameOrNone(const QVariant& v) { return v.isNull() ? QStringLiteral("无") : v.toString(); }
+
+db::Period periodOrThrow(const QString& period)
+{
+    const std::optional<db::Period> p = db::Period::parse(period);
+    if (!p)
+        throw db::DbError(-1, QStringLiteral("无效的期间：%1").arg(period));
+    return *p;
+}
 
 void readEntryColumns(const QSqlQuery& q, EntryRow& r)
 {

@@ -11,6 +11,10 @@
 
 class QSqlQuery;
 
+namespace db {
+class Period;
+}
+
 // Statements of the owner ledger's frame: the owner tree and the code lists. No widgets; every function
 // throws db::DbError when a statement is refused.
 namespace owner {
@@ -88,5 +92,7 @@ QVariant trimmedOrNull(const QString& s);
 QVariant typedText(const QString& s);
 // A joined name, "无" when the join found nothing.
 QString nameOrNone(const QVariant& v);
+// The working period "YYYYMM"; a text that is none is refused as a statement failure would be.
+db::Period periodOrThrow(const QString& period);
 
 } // namespace owner

@@ -3,24 +3,14 @@
 #include "db/connection.h"
 #include "db/money_record.h"
 #include "db/period.h"
+#include "ledger_store.h"
 
 #include <QSqlQuery>
 
 namespace owner {
 
-namespace {
-
-// A joined name that found no row shows "无".
-QString nameOrNone(const QVariant& v) {
-    return v.isNull() ? QStringLiteral("无") : v.toString();
-}
-
-} // namespace
-
 QList<OwnerPaymentRow> ownerPayments(int ownerId, const QString& period) {
-    const auto p = db::Period::parse(period);
-    if (!p)
-        throw db::DbError(-1, QStringLiteral("无效的期间：%1").arg(period));
+    const db::Period p = periodOrThrow(period);
     const db::SqlDialect& d = db::dialect();
     // 名称 holds the id as text; joining the owner on the bound id keeps the owner's primary key in use.
     QSqlQuery q = db::exec(
@@ -34,7 +24,7 @@ QList<OwnerPaymentRow> ownerPayments(int ownerId, const QString& period) {
                        "LEFT JOIN 员工档案 y ON f.付款人 = y.工号 "
                        "WHERE f.对象类型 = ? AND f.名称 = ? AND f.sc = 0 AND f.付款日期 >= ? AND f.付款日期 < ? "
                        "ORDER BY f.FK_ID"),
-        {ownerId, db::kOwner, QString::number(ownerId), d.dateValue(p->first()), d.dateValue(p->next())});
+        {ownerId, db::kOwner, QString::number(ownerId), d.dateValue(p.first()), d.dateValue(p.next())});
     QList<OwnerPaymentRow> rows;
     while (q.next()) {
         OwnerPaymentRow r;

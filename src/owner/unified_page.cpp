@@ -4,6 +4,7 @@
 #include "db/clock.h"
 #include "db/login_identity.h"
 #include "db/money_record.h"
+#include "ledger_widgets.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
@@ -68,82 +69,57 @@ void chooseCode(QComboBox* box, const QString& code, QString (*nameOf)(const QSt
 
 UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(context, parent) {
     using platform::twipsToPixels;
-    Grid1 = new platform::FlexGrid(this);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    Picture5 = new QWidget(this);
-    Picture5->setObjectName(QStringLiteral("Picture5"));
+    Grid1 = named(new platform::FlexGrid(this), "Grid1");
+    Picture5 = named(new QWidget(this), "Picture5");
     Picture5->resize(twipsToPixels(11415), twipsToPixels(panelHeightTwips()));
 
-    auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
-    Combo10 = new QComboBox(Picture5);
-    named(Combo10, "Combo10");
-    Combo8 = new QComboBox(Picture5);
-    named(Combo8, "Combo8");
+    Combo10 = named(new QComboBox(Picture5), "Combo10");
+    Combo8 = named(new QComboBox(Picture5), "Combo8");
     Combo8->setEditable(true);
     Combo8->setInsertPolicy(QComboBox::NoInsert);
-    Combo9 = new QComboBox(Picture5);
-    named(Combo9, "Combo9");
-    Text16_0 = new QLineEdit(Picture5);
-    named(Text16_0, "Text16_0");
-    Text16_1 = new QLineEdit(Picture5);
-    named(Text16_1, "Text16_1");
-    Text16_4 = new QLineEdit(Picture5);
-    named(Text16_4, "Text16_4");
-    Text16_2 = new QPlainTextEdit(Picture5);
-    named(Text16_2, "Text16_2");
-    Text16_3 = new QPlainTextEdit(Picture5);
-    named(Text16_3, "Text16_3");
+    Combo9 = named(new QComboBox(Picture5), "Combo9");
+    Text16_0 = named(new QLineEdit(Picture5), "Text16_0");
+    Text16_1 = named(new QLineEdit(Picture5), "Text16_1");
+    Text16_4 = named(new QLineEdit(Picture5), "Text16_4");
+    Text16_2 = named(new QPlainTextEdit(Picture5), "Text16_2");
+    Text16_3 = named(new QPlainTextEdit(Picture5), "Text16_3");
     for (QPlainTextEdit* box : {Text16_2, Text16_3}) {
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setTabChangesFocus(true);
     }
-    Command19 = new QPushButton(QStringLiteral("▾"), Picture5);
-    named(Command19, "Command19");
+    Command19 = named(new QPushButton(QStringLiteral("▾"), Picture5), "Command19");
     Command19->setFixedWidth(twipsToPixels(300));
-    Option1_0 = new QRadioButton(QStringLiteral("业主"), Picture5);
-    named(Option1_0, "Option1_0");
-    Option1_1 = new QRadioButton(QStringLiteral("员工"), Picture5);
-    named(Option1_1, "Option1_1");
+    Option1_0 = named(new QRadioButton(QStringLiteral("业主"), Picture5), "Option1_0");
+    Option1_1 = named(new QRadioButton(QStringLiteral("员工"), Picture5), "Option1_1");
     Option1_0->setChecked(true);
-    Label29 = new QLabel(QStringLiteral("本项目余额："), Picture5);
-    named(Label29, "Label29");
+    Label29 = named(new QLabel(QStringLiteral("本项目余额："), Picture5), "Label29");
     Label29->setStyleSheet(QStringLiteral("color: #C00000;"));
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, Picture5);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(platform::twipsToPixels(1095));
-        return b;
-    };
-    Command18_0 = button("Command18_0", kAddCaption);
-    Command18_1 = button("Command18_1", QStringLiteral("保存"));
-    Command18_4 = button("Command18_4", QStringLiteral("删除"));
-    Command18_2 = button("Command18_2", QStringLiteral("输出至Excel"));
-    Command18_3 = button("Command18_3", QStringLiteral("退出"));
+    Command18_0 = makeButton(Picture5, QStringLiteral("Command18_0"), kAddCaption);
+    Command18_1 = makeButton(Picture5, QStringLiteral("Command18_1"), QStringLiteral("保存"));
+    Command18_4 = makeButton(Picture5, QStringLiteral("Command18_4"), QStringLiteral("删除"));
+    Command18_2 = makeButton(Picture5, QStringLiteral("Command18_2"), QStringLiteral("输出至Excel"));
+    Command18_3 = makeButton(Picture5, QStringLiteral("Command18_3"), QStringLiteral("退出"));
 
     auto* form = new QGridLayout(Picture5);
     form->setContentsMargins(twipsToPixels(120), twipsToPixels(60), twipsToPixels(120), twipsToPixels(60));
     form->setHorizontalSpacing(twipsToPixels(90));
     form->setVerticalSpacing(twipsToPixels(45));
-    auto label = [this](const QString& text) { return new QLabel(text, Picture5); };
     auto* dateBox = new QHBoxLayout;
     dateBox->setSpacing(0);
     dateBox->addWidget(Text16_1);
     dateBox->addWidget(Command19);
-    form->addWidget(label(QStringLiteral("付款项目")), 0, 0);
+    form->addWidget(makeLabel(Picture5, QStringLiteral("付款项目")), 0, 0);
     form->addWidget(Combo10, 0, 1);
-    form->addWidget(label(QStringLiteral("付款日期")), 0, 2);
+    form->addWidget(makeLabel(Picture5, QStringLiteral("付款日期")), 0, 2);
     form->addLayout(dateBox, 0, 3);
-    form->addWidget(label(QStringLiteral("付款金额")), 0, 4);
+    form->addWidget(makeLabel(Picture5, QStringLiteral("付款金额")), 0, 4);
     form->addWidget(Text16_4, 0, 5);
-    form->addWidget(label(QStringLiteral("凭证号码")), 1, 0);
+    form->addWidget(makeLabel(Picture5, QStringLiteral("凭证号码")), 1, 0);
     form->addWidget(Text16_0, 1, 1);
-    form->addWidget(label(QStringLiteral("付款人")), 1, 2);
+    form->addWidget(makeLabel(Picture5, QStringLiteral("付款人")), 1, 2);
     form->addWidget(Combo8, 1, 3);
-    form->addWidget(label(QStringLiteral("付款方式")), 1, 4);
+    form->addWidget(makeLabel(Picture5, QStringLiteral("付款方式")), 1, 4);
     form->addWidget(Combo9, 1, 5);
     auto* sideRow = new QHBoxLayout;
     sideRow->addWidget(Option1_0);
@@ -151,9 +127,9 @@ UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(c
     sideRow->addSpacing(twipsToPixels(600));
     sideRow->addWidget(Label29, 1);
     form->addLayout(sideRow, 2, 1, 1, 5);
-    form->addWidget(label(QStringLiteral("用途")), 3, 0, Qt::AlignTop);
+    form->addWidget(makeLabel(Picture5, QStringLiteral("用途")), 3, 0, Qt::AlignTop);
     form->addWidget(Text16_2, 3, 1, 1, 2);
-    form->addWidget(label(QStringLiteral("备注")), 3, 3, Qt::AlignTop | Qt::AlignRight);
+    form->addWidget(makeLabel(Picture5, QStringLiteral("备注")), 3, 3, Qt::AlignTop | Qt::AlignRight);
     form->addWidget(Text16_3, 3, 4, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/money_record.h"
 #include "db/period.h"
+#include "ledger_store.h"
 
 #include <QSqlQuery>
 
@@ -38,9 +39,7 @@ QVariantList writtenValues(const UnifiedPaymentEntry& e, const QString& office, 
 } // namespace
 
 QList<UnifiedPaymentRow> unifiedPayments(const QString& office, const QString& side, const QString& period) {
-    const auto p = db::Period::parse(period);
-    if (!p)
-        throw db::DbError(-1, QStringLiteral("无效的期间：%1").arg(period));
+    const db::Period p = periodOrThrow(period);
     const db::SqlDialect& d = db::dialect();
     QSqlQuery q = db::exec(
         QStringLiteral("SELECT f.FK_ID, f.项目, x.名称 AS 项目名称, f.付款日期, f.摘要, f.金额, f.付款方式, f.票据号, "
@@ -48,7 +47,7 @@ QList<UnifiedPaymentRow> unifiedPayments(const QString& office, const QString& s
                        "FROM DSDF付款记录New f INNER JOIN DSDF项目类别 x ON f.项目 = x.代号 "
                        "WHERE f.名称 = ? AND f.对象类型 = ? AND f.付款日期 >= ? AND f.付款日期 < ? AND f.管理处 = ? "
                        "ORDER BY f.付款日期, f.FK_ID"),
-        {db::kUnified, side, d.dateValue(p->first()), d.dateValue(p->next()), office});
+        {db::kUnified, side, d.dateValue(p.first()), d.dateValue(p.next()), office});
     QList<UnifiedPaymentRow> rows;
     while (q.next()) {
         UnifiedPaymentRow r;
