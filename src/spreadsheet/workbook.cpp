@@ -274,7 +274,20 @@ Worksheet* Workbook::addSheet(const QString& name) {
     XmlNode* sheets = d->sheetsNode();
     for (XmlNode* s : sheets->elements(QStringLiteral("sheet")))
         sheetId = std::max(sheetId, s->attr(QStringLiteral("sheetId")).toInt());
-    const QString id = d->addRelationship(ns::kRel + QStringLiteral("/worksheet"), d->relativeTarget(part));
+    // A new sheet speaks the workbook's own dialect (transitional or strict).
+    QString sheetType = ns::kRel + QStringLiteral("/worksheet");
+    for (XmlNode* rel : d->rels.elements(QStringLiteral("Relationship")))
+        if (relTypeIs(*rel, u"worksheet")) {
+            sheetType = rel->attr(QStringLiteral("Type"));
+            break;
+        }
+    const QString rootPrefix = d->workbook.prefix();
+    QString mainNamespace =
+        d->workbook.attr(rootPrefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + rootPrefix);
+    if (mainNamespace.isEmpty())
+        mainNamespace = ns::kMain;
+    const QString relNamespace = d->workbook.attr(QStringLiteral("xmlns:") + d->relPrefix);
+    const QString id = d->addRelationship(sheetType, d->relativeTarget(part));
     XmlNode entry = sheets->makeSibling(QStringLiteral("sheet"));
     entry.attrs = {
         {QStringLiteral("name"), name}, {QStringLiteral("sheetId"), QString::number(sheetId + 1)}, {d->idAttr(), id}};
@@ -286,7 +299,7 @@ Worksheet* Workbook::addSheet(const QString& name) {
     impl->book = d.get();
     impl->name = name;
     impl->part = part;
-    impl->createEmpty();
+    impl->createEmpty(mainNamespace, relNamespace.isEmpty() ? ns::kRel : relNamespace);
     // Reserve the name so a second new sheet gets another one.
     d->pkg->write(part, QByteArray());
     d->loaded.push_back(std::unique_ptr<Worksheet>(new Worksheet(std::move(impl))));

@@ -78,7 +78,7 @@ struct Worksheet::Impl {
     bool droppedSourceCells = false;
 
     void parse(const QByteArray& bytes);
-    void createEmpty();
+    void createEmpty(const QString& mainNamespace, const QString& relNamespace);
     QByteArray serialize(StyleSheet& styles);
     SheetCell& cellAt(int row, int col);
     SheetCell* findCell(int row, int col);

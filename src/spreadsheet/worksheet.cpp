@@ -144,10 +144,10 @@ QString Worksheet::Impl::q(const QString& local) const {
     return p.isEmpty() ? local : p + u':' + local;
 }
 
-void Worksheet::Impl::createEmpty() {
+void Worksheet::Impl::createEmpty(const QString& mainNamespace, const QString& relNamespace) {
     root = XmlNode();
     root.name = QStringLiteral("worksheet");
-    root.attrs = {{QStringLiteral("xmlns"), ns::kMain}, {QStringLiteral("xmlns:r"), ns::kRel}};
+    root.attrs = {{QStringLiteral("xmlns"), mainNamespace}, {QStringLiteral("xmlns:r"), relNamespace}};
     XmlNode views = root.makeSibling(QStringLiteral("sheetViews"));
     XmlNode view = root.makeSibling(QStringLiteral("sheetView"));
     view.setAttr(QStringLiteral("workbookViewId"), QStringLiteral("0"));
