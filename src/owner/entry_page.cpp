@@ -1,6 +1,5 @@
 #include "entry_page.h"
 
-#include "common/balances.h"
 #include "common/code_name_list.h"
 #include "db/clock.h"
 #include "db/period.h"
@@ -268,12 +267,6 @@ void EntryPage::dropCurrentRow()
         loadCurrentRow();
     }
     showBalance();
-}
-
-void EntryPage::showBalance()
-{
-    if (const std::optional<int> owner = context().currentOwnerId())
-        context().setAdvanceBalanceText(common::OwnerAdvanceBalance(*owner, context().period()).toString());
 }
 
 } // namespace owner

@@ -102,7 +102,6 @@ protected:
     qint64 currentKey() const;
     // Takes the deleted current row out of the grid and shows the next one (or an empty panel) and the balance.
     void dropCurrentRow();
-    void showBalance();
 
     // The record the panel shows (loaded or last added); a save in change mode writes this one only.
     std::optional<qint64> m_panelKey;

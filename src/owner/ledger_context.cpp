@@ -1,5 +1,6 @@
 #include "ledger_context.h"
 
+#include "common/balances.h"
 #include "common/export_dialog.h"
 #include "platform/flex_grid.h"
 #include "platform/twips.h"
@@ -23,6 +24,12 @@ void LedgerPage::exportGrid()
     common::frmToExcel dialog(context().ledgerWindow());
     dialog.Config(grid(), QString(), QString());
     dialog.exec();
+}
+
+void LedgerPage::showBalance()
+{
+    if (const std::optional<int> owner = context().currentOwnerId())
+        context().setAdvanceBalanceText(common::OwnerAdvanceBalance(*owner, context().period()).toString());
 }
 
 void LedgerPage::closeLedgerOn(QPushButton* button)

@@ -51,6 +51,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Hands the grid to the export dialog.
     void exportGrid();
+    // Text6 shows the current owner's advance balance again.
+    void showBalance();
     // The pages' 退出 closes the ledger window.
     void closeLedgerOn(QPushButton* button);
 

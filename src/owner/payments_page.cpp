@@ -1,7 +1,7 @@
 #include "payments_page.h"
 
 #include "advance_payment_dialog.h"
-#include "common/balances.h"
+#include "ledger_widgets.h"
 #include "payment_edit_dialog.h"
 #include "payments_store.h"
 #include "platform/flex_grid.h"
@@ -20,35 +20,26 @@ namespace {
 constexpr int kCols = 17;
 constexpr int kKeyCol = kCols - 1;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumWidth(platform::twipsToPixels(1095));
-    return b;
-}
-
 } // namespace
 
 PaymentsPage::PaymentsPage(LedgerContext& context, QWidget* parent) : LedgerPage(context, parent) {
-    MSFlexGrid3 = new platform::FlexGrid(this);
-    MSFlexGrid3->setObjectName(QStringLiteral("MSFlexGrid3"));
-    Picture4 = new QWidget(this);
-    Picture4->setObjectName(QStringLiteral("Picture4"));
+    MSFlexGrid3 = named(new platform::FlexGrid(this), "MSFlexGrid3");
+    Picture4 = named(new QWidget(this), "Picture4");
     Picture4->resize(platform::twipsToPixels(11415), platform::twipsToPixels(panelHeightTwips()));
 
-    Command15 = makeButton(Picture4, "Command15", QStringLiteral("代收代付"));
-    Command14 = makeButton(Picture4, "Command14", QStringLiteral("预收支付"));
-    Command17 = makeButton(Picture4, "Command17", QStringLiteral("修改"));
-    Command13 = makeButton(Picture4, "Command13", QStringLiteral("删除"));
-    Command12 = makeButton(Picture4, "Command12", QStringLiteral("输出到Excel"));
-    Command16 = makeButton(Picture4, "Command16", QStringLiteral("退出"));
+    Command15 = makeButton(Picture4, QStringLiteral("Command15"), QStringLiteral("代收代付"));
+    Command14 = makeButton(Picture4, QStringLiteral("Command14"), QStringLiteral("预收支付"));
+    Command17 = makeButton(Picture4, QStringLiteral("Command17"), QStringLiteral("修改"));
+    Command13 = makeButton(Picture4, QStringLiteral("Command13"), QStringLiteral("删除"));
+    Command12 = makeButton(Picture4, QStringLiteral("Command12"), QStringLiteral("输出到Excel"));
+    Command16 = makeButton(Picture4, QStringLiteral("Command16"), QStringLiteral("退出"));
     auto* bar = new QHBoxLayout(Picture4);
     bar->setContentsMargins(platform::twipsToPixels(120), 0, 0, 0);
     for (QPushButton* b : {Command15, Command14, Command17, Command13, Command12, Command16})
         bar->addWidget(b);
     bar->addStretch();
 
-    connect(MSFlexGrid3, &platform::FlexGrid::cellClicked, this, [this] { selectWholeRow(); });
+    connect(MSFlexGrid3, &platform::FlexGrid::cellClicked, this, [this] { selectWholeRow(MSFlexGrid3); });
     connect(Command13, &QPushButton::clicked, this, [this] { deletePayment(); });
     connect(Command12, &QPushButton::clicked, this, [this] { exportGrid(); });
     closeLedgerOn(Command16);
@@ -124,20 +115,7 @@ void PaymentsPage::ZH_FkRecord() {
                 g->setRow(1);
         },
         platform::ErrorWording::Spaced);
-    selectWholeRow();
-}
-
-void PaymentsPage::selectWholeRow() {
-    platform::FlexGrid* g = MSFlexGrid3;
-    if (g->rows() <= 1 || g->row() < 1)
-        return;
-    g->selectRow(g->row());
-    g->setCol(0);
-}
-
-void PaymentsPage::showBalance() {
-    if (const std::optional<int> owner = context().currentOwnerId())
-        context().setAdvanceBalanceText(common::OwnerAdvanceBalance(*owner, context().period()).toString());
+    selectWholeRow(MSFlexGrid3);
 }
 
 void PaymentsPage::deletePayment() {
@@ -161,7 +139,7 @@ void PaymentsPage::deletePayment() {
             else
                 g->removeItem(row);
             showBalance();
-            selectWholeRow();
+            selectWholeRow(MSFlexGrid3);
         },
         platform::ErrorWording::SpacedBlank);
     if (!ok)

@@ -30,9 +30,7 @@ public:
     QPushButton* Command16 = nullptr; // 退出
 
 private:
-    void selectWholeRow();
     void deletePayment();
-    void showBalance();
 };
 
 } // namespace owner
