@@ -30,12 +30,6 @@ namespace {
 
 using platform::ErrorWording;
 
-QLabel* label(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 QComboBox* dropDownList(const char* name, QWidget* parent) {
     auto* box = named(new QComboBox(parent), name);
     box->setEditable(false);
@@ -92,29 +86,29 @@ PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QW
     grid->setVerticalSpacing(8);
     grid->setColumnMinimumWidth(1, 190);
     grid->setColumnMinimumWidth(3, 190);
-    grid->addWidget(label(QStringLiteral("姓名"), this), 0, 0);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("姓名")), 0, 0);
     grid->addWidget(Text6, 0, 1);
-    grid->addWidget(label(QStringLiteral("预收余额"), this), 0, 2);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("预收余额")), 0, 2);
     grid->addWidget(Text1, 0, 3);
-    grid->addWidget(label(QStringLiteral("项目"), this), 1, 0);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("项目")), 1, 0);
     grid->addLayout(item, 1, 1);
-    grid->addWidget(label(QStringLiteral("金额"), this), 1, 2);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("金额")), 1, 2);
     grid->addWidget(Text3, 1, 3);
-    grid->addWidget(label(QStringLiteral("付款日期"), this), 2, 0);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("付款日期")), 2, 0);
     grid->addWidget(DTPicker1, 2, 1);
-    grid->addWidget(label(QStringLiteral("付款人"), this), 2, 2);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("付款人")), 2, 2);
     grid->addWidget(Combo1, 2, 3);
-    grid->addWidget(label(QStringLiteral("开票类型"), this), 3, 0);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("开票类型")), 3, 0);
     grid->addWidget(Combo2, 3, 1);
-    grid->addWidget(label(QStringLiteral("开票号"), this), 3, 2);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("开票号")), 3, 2);
     grid->addWidget(Text4, 3, 3);
-    grid->addWidget(label(QStringLiteral("付款方式"), this), 4, 0);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("付款方式")), 4, 0);
     grid->addWidget(Combo3, 4, 1);
-    grid->addWidget(label(QStringLiteral("票据号"), this), 4, 2);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("票据号")), 4, 2);
     grid->addWidget(Text5, 4, 3);
-    grid->addWidget(label(QStringLiteral("摘要"), this), 5, 0, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("摘要")), 5, 0, Qt::AlignTop | Qt::AlignRight);
     grid->addWidget(Text7, 5, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("备注"), this), 6, 0, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(makeFieldLabel(this, QStringLiteral("备注")), 6, 0, Qt::AlignTop | Qt::AlignRight);
     grid->addWidget(Text8, 6, 1, 1, 3);
 
     auto* buttons = new QHBoxLayout;
@@ -136,24 +130,6 @@ PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QW
 void PaymentFormDialog::setItem(const QString& name, const QString& code) {
     Text2->setText(name);
     m_itemCode = code;
-}
-
-void PaymentFormDialog::loadPayerList() {
-    QList<CodeName> rows;
-    if (auto me = operatorEntry(db::loginIdentity().employeeNo))
-        rows.append(*me);
-    common::CodeNameList::fill(Combo1, rows, true);
-    Combo1->setCurrentIndex(0);
-}
-
-void PaymentFormDialog::loadInvoiceTypeList() {
-    common::CodeNameList::fill(Combo2, invoiceTypes(), true);
-    Combo2->setCurrentIndex(0);
-}
-
-void PaymentFormDialog::loadMethodList() {
-    common::CodeNameList::fill(Combo3, paymentMethods(), true);
-    Combo3->setCurrentIndex(0);
 }
 
 std::optional<db::Money> PaymentFormDialog::checkedAmount() {
@@ -205,9 +181,9 @@ void FrmZhYSZF::load() {
         },
         ErrorWording::SpacedBlank);
     platform::trapErrors([&] { loadXMLB(); }, ErrorWording::SpacedBlank);
-    platform::trapErrors([&] { loadPayerList(); }, ErrorWording::SpacedBlank);
-    platform::trapErrors([&] { loadInvoiceTypeList(); }, ErrorWording::SpacedBlank);
-    platform::trapErrors([&] { loadMethodList(); }, ErrorWording::SpacedBlank);
+    platform::trapErrors([&] { fillPayerList(Combo1); }, ErrorWording::SpacedBlank);
+    platform::trapErrors([&] { fillInvoiceTypeList(Combo2); }, ErrorWording::SpacedBlank);
+    platform::trapErrors([&] { fillMethodList(Combo3); }, ErrorWording::SpacedBlank);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -54,10 +54,6 @@ protected:
     virtual void save() = 0;
 
     void setItem(const QString& name, const QString& code);
-    // The operator's entry in the payer list, and the invoice types and methods, each after "无".
-    void loadPayerList();
-    void loadInvoiceTypeList();
-    void loadMethodList();
     // The amount box's checks, in order; nothing when a message was shown.
     std::optional<db::Money> checkedAmount();
     // What the form holds, codes taken from the lists ("无" gives NULL).

@@ -1,7 +1,9 @@
 #include "ledger_widgets.h"
 
 #include "common/code_name_list.h"
+#include "db/login_identity.h"
 #include "ledger_context.h"
+#include "ledger_store.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
@@ -18,6 +20,13 @@ void setTag(QWidget* w, const QString& tag) { w->setProperty("Tag", tag); }
 QString tag(const QWidget* w) { return w->property("Tag").toString(); }
 
 QLabel* makeLabel(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
+
+QLabel* makeFieldLabel(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -41,6 +50,27 @@ std::optional<int> ownerToPay(const LedgerContext& context)
     if (!owner)
         platform::info(QStringLiteral("请选择需要付款的业主"));
     return owner;
+}
+
+void fillPayerList(QComboBox* box)
+{
+    QList<CodeName> rows;
+    if (auto me = operatorEntry(db::loginIdentity().employeeNo))
+        rows.append(*me);
+    common::CodeNameList::fill(box, rows, true);
+    box->setCurrentIndex(0);
+}
+
+void fillInvoiceTypeList(QComboBox* box)
+{
+    common::CodeNameList::fill(box, invoiceTypes(), true);
+    box->setCurrentIndex(0);
+}
+
+void fillMethodList(QComboBox* box)
+{
+    common::CodeNameList::fill(box, paymentMethods(), true);
+    box->setCurrentIndex(0);
 }
 
 void chooseFirst(QComboBox* box)

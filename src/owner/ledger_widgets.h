@@ -32,10 +32,18 @@ template <typename W> W* named(W* w, const char* name)
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& text);
+// A dialog's caption beside its field, aligned to the field.
+QLabel* makeFieldLabel(QWidget* parent, const QString& text);
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption);
 // A dialog's button that is never the default: Enter in a box (or the write-off's amount editor) must not
 // press it.
 QPushButton* dialogButton(QWidget* parent, const char* name, const QString& caption);
+
+// The operator's own entry (the only payer offered), the invoice types, the payment methods: each list after
+// "无", which is chosen. Throws db::DbError when the list cannot be read.
+void fillPayerList(QComboBox* box);
+void fillInvoiceTypeList(QComboBox* box);
+void fillMethodList(QComboBox* box);
 
 // Shows a listed code in a pick list: the entry with that code, or "无" (the first entry) when the code is
 // empty. A code the list lacks (a collector other than the operator, a code added after the window opened)

@@ -53,11 +53,11 @@ void FrmZhFKXG::load() {
         Text1->setText(common::OwnerAdvanceBalance(ZH_ID, JZNY).toString());
         setItem(XM_Name, XM_DH);
         Text3->setText(JE.toString());
-        loadPayerList();
+        fillPayerList(Combo1);
         chooseEntry(Combo1, FKR);
-        loadInvoiceTypeList();
+        fillInvoiceTypeList(Combo2);
         chooseEntry(Combo2, KPLX);
-        loadMethodList();
+        fillMethodList(Combo3);
         chooseEntry(Combo3, FKFS);
         Text4->setText(KPH);
         Text5->setText(PJH);

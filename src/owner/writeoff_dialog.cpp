@@ -71,24 +71,19 @@ WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : FirstS
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(6);
     fields->setVerticalSpacing(8);
-    const auto label = [this](const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    fields->addWidget(label(QStringLiteral("付款日期")), 0, 0);
+    fields->addWidget(makeFieldLabel(this, QStringLiteral("付款日期")), 0, 0);
     fields->addWidget(DTPicker1, 0, 1);
-    fields->addWidget(label(QStringLiteral("付款人")), 0, 2);
+    fields->addWidget(makeFieldLabel(this, QStringLiteral("付款人")), 0, 2);
     fields->addWidget(Combo1, 0, 3);
-    fields->addWidget(label(QStringLiteral("开票类型")), 0, 4);
+    fields->addWidget(makeFieldLabel(this, QStringLiteral("开票类型")), 0, 4);
     fields->addWidget(Combo2, 0, 5);
-    fields->addWidget(label(QStringLiteral("开票号")), 0, 6);
+    fields->addWidget(makeFieldLabel(this, QStringLiteral("开票号")), 0, 6);
     fields->addWidget(Text4, 0, 7);
-    fields->addWidget(label(QStringLiteral("备注")), 1, 0, Qt::AlignTop | Qt::AlignRight);
+    fields->addWidget(makeFieldLabel(this, QStringLiteral("备注")), 1, 0, Qt::AlignTop | Qt::AlignRight);
     fields->addWidget(Text3, 1, 1, 2, 3);
-    fields->addWidget(label(QStringLiteral("付款方式")), 1, 4);
+    fields->addWidget(makeFieldLabel(this, QStringLiteral("付款方式")), 1, 4);
     fields->addWidget(Combo3, 1, 5);
-    fields->addWidget(label(QStringLiteral("票据号")), 1, 6);
+    fields->addWidget(makeFieldLabel(this, QStringLiteral("票据号")), 1, 6);
     fields->addWidget(Text5, 1, 7);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -162,15 +157,9 @@ void WriteOffDialog::load() {
                                   r.itemName, r.summary, r.amount.toString(), r.remainder.toString(), QString(),
                                   QString::number(r.receiptId), r.itemCode});
         });
-        QList<CodeName> me;
-        if (auto entry = operatorEntry(db::loginIdentity().employeeNo))
-            me.append(*entry);
-        common::CodeNameList::fill(Combo1, me, true);
-        Combo1->setCurrentIndex(0);
-        common::CodeNameList::fill(Combo2, invoiceTypes(), true);
-        Combo2->setCurrentIndex(0);
-        common::CodeNameList::fill(Combo3, paymentMethods(), true);
-        Combo3->setCurrentIndex(0);
+        fillPayerList(Combo1);
+        fillInvoiceTypeList(Combo2);
+        fillMethodList(Combo3);
     });
 }
 
