@@ -18,7 +18,6 @@ public:
 
     platform::FlexGrid* grid() const override { return MSFlexGrid2; }
     QWidget* panel() const override { return Picture3; }
-    int panelHeightTwips() const override { return 2895; }
 
     void initYsGrid();
     void clearYsInput();

@@ -29,6 +29,8 @@ class EntryPage : public LedgerPage {
 public:
     using LedgerPage::LedgerPage;
 
+    int panelHeightTwips() const override { return 2895; }
+
     // Back to change mode ("新增").
     void setEditMode();
     // The shared cells of a record, in grid order, without the page's own.

@@ -24,7 +24,6 @@ public:
 
     platform::FlexGrid* grid() const override { return MSFlexGrid1; }
     QWidget* panel() const override { return Picture2; }
-    int panelHeightTwips() const override { return 2895; }
 
     void initSkGrid();
     void clearSkInput();
