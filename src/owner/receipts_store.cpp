@@ -8,10 +8,6 @@
 
 namespace owner {
 
-namespace {
-QVariant codeOrNull(const QString& code) { return db::textOrNull(code); }
-} // namespace
-
 QList<ReceiptRow> listReceipts(int ownerId, const db::Period& period)
 {
     const db::SqlDialect& d = db::dialect();
@@ -57,9 +53,9 @@ qint64 addReceipt(int ownerId, const RecordInput& in)
     return db::insertReturningKey(
         d.insertReturningKey(QStringLiteral("DSDF收款记录New"), QStringLiteral("SK_ID"), cols),
         {QString::number(ownerId), db::kOwner, in.item, d.dateValue(in.date), d.moneyValue(in.amount),
-         trimmedOrNull(in.summary), codeOrNull(in.invoiceType), trimmedOrNull(in.invoiceNo), codeOrNull(in.method),
-         trimmedOrNull(in.billNo), codeOrNull(in.collector), trimmedOrNull(in.remark), db::loginIdentity().employeeNo,
-         d.dateTimeValue(db::now()), 0, db::textOrNull(in.office)});
+         trimmedOrNull(in.summary), db::textOrNull(in.invoiceType), trimmedOrNull(in.invoiceNo),
+         db::textOrNull(in.method), trimmedOrNull(in.billNo), db::textOrNull(in.collector), trimmedOrNull(in.remark),
+         db::loginIdentity().employeeNo, d.dateTimeValue(db::now()), 0, db::textOrNull(in.office)});
 }
 
 WriteResult changeReceipt(qint64 key, const RecordInput& in)
@@ -71,9 +67,10 @@ WriteResult changeReceipt(qint64 key, const RecordInput& in)
                        "收款方式 = ?, 票据号 = ?, 收款人 = ?, 备注 = ?, czydh = ?, updatedate = ?, 管理处 = ? "
                        "WHERE SK_ID = ? AND sc = 0 AND NOT EXISTS "
                        "(SELECT 1 FROM DSDF代收代付New L WHERE L.SK_ID = DSDF收款记录New.SK_ID)"),
-        {in.item, d.dateValue(in.date), d.moneyValue(in.amount), typedText(in.summary), codeOrNull(in.invoiceType),
-         typedText(in.invoiceNo), codeOrNull(in.method), typedText(in.billNo), codeOrNull(in.collector), typedText(in.remark), db::loginIdentity().employeeNo,
-         d.dateTimeValue(db::now()), db::textOrNull(in.office), key});
+        {in.item, d.dateValue(in.date), d.moneyValue(in.amount), typedText(in.summary), db::textOrNull(in.invoiceType),
+         typedText(in.invoiceNo), db::textOrNull(in.method), typedText(in.billNo), db::textOrNull(in.collector),
+         typedText(in.remark), db::loginIdentity().employeeNo, d.dateTimeValue(db::now()), db::textOrNull(in.office),
+         key});
     if (n > 0)
         return WriteResult::Done;
     return receiptLinked(key) ? WriteResult::Locked : WriteResult::Gone;
