@@ -58,9 +58,7 @@ PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QW
     Text2 = named(new QLineEdit(this), "Text2");
     Text2->setReadOnly(true);
     Text3 = named(new QLineEdit(this), "Text3");
-    DTPicker1 = named(new QDateEdit(this), "DTPicker1");
-    DTPicker1->setCalendarPopup(true);
-    DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DTPicker1 = makeDateEdit(this, "DTPicker1");
     Combo1 = dropDownList("Combo1", this);
     Combo2 = dropDownList("Combo2", this);
     Text4 = named(new QLineEdit(this), "Text4");

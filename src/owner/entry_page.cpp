@@ -34,14 +34,6 @@ void EntryPage::setFields(const Fields& fields)
     closeLedgerOn(m_fields.exit);
 }
 
-QDateEdit* EntryPage::makeDateEdit(QWidget* panel, const char* name)
-{
-    auto* d = named(new QDateEdit(panel), name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(kDateFormat);
-    return d;
-}
-
 QPlainTextEdit* EntryPage::makeRemarkBox(QWidget* panel, const char* name)
 {
     auto* t = named(new QPlainTextEdit(panel), name);

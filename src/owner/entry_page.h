@@ -58,7 +58,6 @@ protected:
     // Takes the page's controls once they exist and connects the add, export and exit buttons.
     void setFields(const Fields& fields);
 
-    static QDateEdit* makeDateEdit(QWidget* panel, const char* name);
     static QPlainTextEdit* makeRemarkBox(QWidget* panel, const char* name);
     static QGridLayout* makePanelForm(QWidget* panel);
     // The buttons row under the fields, and the stretch of the eight-column form.

@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,14 @@ void setTag(QWidget* w, const QString& tag) { w->setProperty("Tag", tag); }
 QString tag(const QWidget* w) { return w->property("Tag").toString(); }
 
 QLabel* makeLabel(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
+
+QDateEdit* makeDateEdit(QWidget* parent, const char* name)
+{
+    auto* d = named(new QDateEdit(parent), name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
 
 QLabel* makeFieldLabel(QWidget* parent, const QString& text)
 {

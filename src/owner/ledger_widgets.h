@@ -6,6 +6,7 @@
 #include <optional>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +33,8 @@ template <typename W> W* named(W* w, const char* name)
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& text);
+// A date box with the drop-down calendar, showing "yyyy-MM-dd".
+QDateEdit* makeDateEdit(QWidget* parent, const char* name);
 // A dialog's caption beside its field, aligned to the field.
 QLabel* makeFieldLabel(QWidget* parent, const QString& text);
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption);

@@ -53,9 +53,7 @@ WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : FirstS
 
     MSFlexGrid1 = named(new platform::FlexGrid(this), "MSFlexGrid1");
     MSFlexGrid1->setFixedHeight(platform::twipsToPixels(4980));
-    DTPicker1 = named(new QDateEdit(this), "DTPicker1");
-    DTPicker1->setCalendarPopup(true);
-    DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DTPicker1 = makeDateEdit(this, "DTPicker1");
     Combo1 = named(new QComboBox(this), "Combo1");
     Combo2 = named(new QComboBox(this), "Combo2");
     Text4 = named(new QLineEdit(this), "Text4");
