@@ -73,21 +73,9 @@ AdvancesPage::AdvancesPage(LedgerContext& context, QWidget* parent) : EntryPage(
     form->addWidget(Text14, 3, 1, 1, 7);
     finishPanelForm(form, {Command8, Command9, Command10, Command11, Command7});
 
-    Fields f;
-    f.owner = Text11;
-    f.amount = Text10;
-    f.date = DTPicker1;
-    f.invoiceType = Combo5;
-    f.invoiceNo = Text13;
-    f.summary = Text15;
-    f.method = Combo4;
-    f.billNo = Text12;
-    f.collector = Combo7;
-    f.remark = Text14;
-    f.add = Command8;
-    f.exportGrid = Command11;
-    f.exit = Command7;
-    setFields(f);
+    setFields({.owner = Text11, .amount = Text10, .date = DTPicker1, .invoiceType = Combo5, .invoiceNo = Text13,
+               .summary = Text15, .method = Combo4, .billNo = Text12, .collector = Combo7, .remark = Text14,
+               .add = Command8, .exportGrid = Command11, .exit = Command7});
     connect(MSFlexGrid2, &platform::FlexGrid::cellClicked, this, [this] {
         platform::trapErrors([&] { loadCurrentRow(); }, platform::ErrorWording::Spaced);
     });

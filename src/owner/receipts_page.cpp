@@ -101,22 +101,9 @@ ReceiptsPage::ReceiptsPage(LedgerContext& context, QWidget* parent) : EntryPage(
     TreeView2->resize(platform::twipsToPixels(2475), platform::twipsToPixels(2505));
     TreeView2->hide();
 
-    Fields f;
-    f.owner = Text1;
-    f.amount = Text3;
-    f.date = DTPicker2;
-    f.invoiceType = Combo2;
-    f.invoiceNo = Text4;
-    f.summary = Text7;
-    f.method = Combo3;
-    f.billNo = Text5;
-    f.collector = Combo6;
-    f.remark = Text8;
-    f.add = Command5;
-    f.exportGrid = Command4;
-    f.exit = Command6;
-    f.itemColumns = 1;
-    setFields(f);
+    setFields({.owner = Text1, .amount = Text3, .date = DTPicker2, .invoiceType = Combo2, .invoiceNo = Text4,
+               .summary = Text7, .method = Combo3, .billNo = Text5, .collector = Combo6, .remark = Text8,
+               .add = Command5, .exportGrid = Command4, .exit = Command6, .itemColumns = 1});
     connect(MSFlexGrid1, &platform::FlexGrid::cellClicked, this, [this] { MSFlexGrid1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
