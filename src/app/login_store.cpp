@@ -1,6 +1,7 @@
 #include "login_store.h"
 
 #include "db/connection.h"
+#include "db/money_record.h"
 
 #include <QSqlQuery>
 
@@ -8,15 +9,7 @@ namespace app {
 
 namespace {
 
-// The password column is compared without the spaces typed around the password; only blanks count.
-QString trimBlanks(const QString& s) {
-    qsizetype first = 0, last = s.size();
-    while (first < last && s.at(first) == u' ')
-        ++first;
-    while (last > first && s.at(last - 1) == u' ')
-        --last;
-    return s.mid(first, last - first);
-}
+using db::trimBlanks;
 
 const QString kPostJoins =
     QStringLiteral(" FROM 岗位员工new"

@@ -2,6 +2,7 @@
 
 #include "common/connect.h"
 #include "db/connection.h"
+#include "db/money_record.h"
 #include "db/settings.h"
 #include "main_window.h"
 #include "platform/message_box.h"
@@ -24,14 +25,7 @@ using platform::twipsRect;
 
 namespace {
 
-QString trimBlanks(const QString& s) {
-    qsizetype first = 0, last = s.size();
-    while (first < last && s.at(first) == u' ')
-        ++first;
-    while (last > first && s.at(last - 1) == u' ')
-        --last;
-    return s.mid(first, last - first);
-}
+using db::trimBlanks;
 
 void message(const QString& text, platform::Icon icon = platform::Icon::Information) {
     platform::msgBox(text, platform::Buttons::Ok, icon);

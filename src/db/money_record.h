@@ -41,5 +41,7 @@ inline const QString kRootExpense = QStringLiteral("支出");
 
 // NULL for empty text, so optional columns stay NULL rather than ''.
 QVariant textOrNull(const QString& s);
+// Blanks removed from both ends, as typed text is trimmed (only the blank, not other spacing).
+QString trimBlanks(const QString& s);
 
 } // namespace db

@@ -81,16 +81,6 @@ std::optional<CodeName> operatorEntry(const QString& employeeNo)
     return rows.first();
 }
 
-QString trimBlanks(const QString& s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s.at(begin) == u' ')
-        ++begin;
-    while (end > begin && s.at(end - 1) == u' ')
-        --end;
-    return s.mid(begin, end - begin);
-}
 
 QVariant trimmedOrNull(const QString& s)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/money_record.h"
 #include "db/money.h"
 
 #include <QDate>
@@ -84,8 +85,7 @@ enum class WriteResult {
     Gone,   // no live row with that key any more
 };
 
-// Removes blanks at both ends only, as the panels trim what they add.
-QString trimBlanks(const QString& s);
+using db::trimBlanks;
 // Trimmed text, NULL when nothing is left.
 QVariant trimmedOrNull(const QString& s);
 // Text as typed: empty stays empty text (a null QString would bind as NULL).

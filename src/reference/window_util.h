@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/money_record.h"
+
 #include <QMdiSubWindow>
 #include <QString>
 #include <QWidget>
@@ -14,14 +16,6 @@ inline void unloadWindow(QWidget* form) {
         form->close();
 }
 
-// Blanks removed from both ends, as the item window trims what is typed (only the blank, not other spacing).
-inline QString trimBlanks(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && s.at(from) == u' ')
-        ++from;
-    while (to > from && s.at(to - 1) == u' ')
-        --to;
-    return s.mid(from, to - from);
-}
+using db::trimBlanks;
 
 } // namespace reference
