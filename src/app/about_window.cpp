@@ -59,6 +59,7 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于Velmora"));
     setFixedSize(platform::twipsToPixels(8640), platform::twipsToPixels(7080));
+    CenterInMdiClientOnFirstShow(this);
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -97,14 +98,6 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent) {
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
-}
-
-void frmAbout::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        CenterInMdiClient(this);
-    }
 }
 
 void frmAbout::cmdOK_Click() {

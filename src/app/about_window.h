@@ -23,9 +23,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void cmdOK_Click();
-    bool m_placed = false;
 };

@@ -127,14 +127,7 @@ frmToExcel::frmToExcel(QWidget* parent) : QDialog(parent) {
     layout->addLayout(fields);
     layout->addWidget(Grid1);
     setFixedSize(platform::twipsToPixels(8400), platform::twipsToPixels(4800));
-}
-
-void frmToExcel::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        CenterInMdiClient(this);
-    }
+    CenterInMdiClientOnFirstShow(this);
 }
 
 void frmToExcel::Config(platform::FlexGrid* grid, const QString& sheetName, const QString& title) {

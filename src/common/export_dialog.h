@@ -34,9 +34,6 @@ public:
     platform::FlexGrid* Grid1 = nullptr;
     QToolBar* Toolbar1 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void Command1_Click();
     void Grid1_Click(int row, int col);
@@ -45,7 +42,6 @@ private:
     void writeSheet(platform::FlexGrid* grid, const QString& title, const QString& sheetName);
 
     QString m_lastError;
-    bool m_centred = false;
 };
 
 } // namespace common

@@ -1,5 +1,6 @@
 #include "mdi_util.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -37,3 +38,25 @@ void CenterInMdiClient(QWidget* form) {
     else
         window->move(area->viewport()->mapToGlobal(pos));
 }
+
+namespace {
+
+class CentreOnFirstShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            CenterInMdiClient(static_cast<QWidget*>(watched));
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void CenterInMdiClientOnFirstShow(QWidget* form) { form->installEventFilter(new CentreOnFirstShow(form)); }

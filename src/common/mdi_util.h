@@ -11,3 +11,6 @@ QMdiArea* mdiClient();
 // by a QMdiSubWindow, or the sub-window itself) is placed in the area's coordinates; a separate window, such
 // as a dialog, is placed over the client area on the screen. Without a main window nothing moves.
 void CenterInMdiClient(QWidget* form);
+
+// Centres the form with CenterInMdiClient the first time it is shown, once its frame exists.
+void CenterInMdiClientOnFirstShow(QWidget* form);

@@ -69,6 +69,7 @@ CodeTableForm::CodeTableForm(const CodeTableTexts& texts, QWidget* parent) : QWi
 
 void CodeTableForm::buildControls() {
     setFixedSize(twipsRect(0, 0, 8520, 5760).size());
+    CenterInMdiClientOnFirstShow(this);
 
     MSFlexGrid1 = new platform::FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
@@ -126,14 +127,6 @@ void CodeTableForm::buildControls() {
     connect(Command3, &QPushButton::clicked, this, [this] { command3Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { command4Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { unloadWindow(this); });
-}
-
-void CodeTableForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        CenterInMdiClient(this);
-    }
 }
 
 bool CodeTableForm::addMode() const {

@@ -41,9 +41,6 @@ class CodeTableForm : public QWidget {
 public:
     explicit CodeTableForm(const CodeTableTexts& texts, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildControls();
     void formLoad();
@@ -63,7 +60,6 @@ private:
     QString inUseMessage(const QString& storedCode, const QString& ending) const;
 
     const CodeTableTexts& m_texts;
-    bool m_centred = false;
 
     platform::FlexGrid* MSFlexGrid1 = nullptr;
     QLineEdit* Text1[3] = {};

@@ -40,6 +40,7 @@ ItemCategoryForm::ItemCategoryForm(QWidget* parent) : QWidget(parent) {
 
 void ItemCategoryForm::buildControls() {
     setFixedSize(twipsRect(0, 0, 9720, 6480).size());
+    CenterInMdiClientOnFirstShow(this);
 
     auto* frame1 = new QGroupBox(QStringLiteral("项目类别"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
@@ -111,14 +112,6 @@ void ItemCategoryForm::buildControls() {
     connect(Command2, &QPushButton::clicked, this, [this] { command2Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { command3Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { unloadWindow(this); });
-}
-
-void ItemCategoryForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        CenterInMdiClient(this);
-    }
 }
 
 void ItemCategoryForm::formLoad() {

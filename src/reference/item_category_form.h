@@ -20,9 +20,6 @@ class ItemCategoryForm : public QWidget {
 public:
     explicit ItemCategoryForm(QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildControls();
     void formLoad();
@@ -40,7 +37,6 @@ private:
     void addItem(const QString& code, const QString& name);
     void changeItem(const QString& code, const QString& name);
 
-    bool m_centred = false;
     // The node chosen for change or delete, or in add mode the parent; empty for none.
     QString m_itemNodeKey;
     // Hidden value of the parent box: the parent's code.
