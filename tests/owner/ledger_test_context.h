@@ -31,4 +31,11 @@ public:
             onReload();
     }
     QWidget* ledgerWindow() override { return &window; }
+
+    // Shows a page in the window at the window's size, as the ledger window lays its pages out.
+    void showPage(QWidget* page, QSize size) {
+        window.resize(size);
+        page->resize(size);
+        window.show();
+    }
 };

@@ -1,14 +1,11 @@
-#include "common/export_dialog.h"
 #include "db/connection.h"
 #include "ledger_test_context.h"
 #include "owner/payments_page.h"
 #include "owner/payments_store.h"
+#include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "test_database.h"
-
-#include <QApplication>
-#include <QTimer>
 
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -17,20 +14,6 @@
 using platform::Answer;
 
 namespace {
-
-// Presses a button that opens a modal dialog and hands the dialog, once up, to check; then closes it.
-template <typename Check> bool answerModal(QAbstractButton* button, Check check) {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            seen = true;
-            check(dialog);
-            dialog->reject();
-        }
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    return seen;
-}
 
 QStringList column(const platform::FlexGrid* g, int col) {
     QStringList out;
@@ -51,9 +34,7 @@ struct Fixture {
     Fixture() {
         page = new owner::PaymentsPage(ctx, &ctx.window);
         ctx.onReload = [this] { page->ZH_FkRecord(); };
-        ctx.window.resize(1200, 600);
-        page->resize(1200, 600);
-        ctx.window.show();
+        ctx.showPage(page, QSize(1200, 600));
         grid = page->findChild<platform::FlexGrid*>(QStringLiteral("MSFlexGrid3"));
     }
     void click(const char* button) {
@@ -227,12 +208,10 @@ private slots:
         VELMORA_REQUIRE_DB(t);
         Fixture f;
         // An empty list still opens the dialog.
-        const bool opened = answerModal(f.page->findChild<QPushButton*>(QStringLiteral("Command12")), [&](QDialog* d) {
-            auto* dialog = qobject_cast<common::frmToExcel*>(d);
-            QVERIFY(dialog);
-            QCOMPARE(dialog->Grid, f.grid);
-        });
-        QVERIFY(opened);
+        const ExportSeen seen = pressExport(f.page->findChild<QPushButton*>(QStringLiteral("Command12")));
+        QVERIFY(seen.opened);
+        QVERIFY(seen.isExportDialog);
+        QCOMPARE(seen.grid, f.grid);
     }
 };
 

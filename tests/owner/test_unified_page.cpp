@@ -1,16 +1,13 @@
-#include "common/export_dialog.h"
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
 #include "ledger_test_context.h"
 #include "owner/unified_page.h"
 #include "owner/unified_store.h"
+#include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "test_database.h"
-
-#include <QApplication>
-#include <QTimer>
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -25,20 +22,6 @@ using db::Money;
 using platform::Answer;
 
 namespace {
-
-// Presses a button that opens a modal dialog and hands the dialog, once up, to check; then closes it.
-template <typename Check> bool answerModal(QAbstractButton* button, Check check) {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            seen = true;
-            check(dialog);
-            dialog->reject();
-        }
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    return seen;
-}
 
 const QString kGone = QStringLiteral("该付款记录已不存在，可能已被其他用户删除。");
 
@@ -60,9 +43,7 @@ struct Fixture {
         db::setFixedNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
         db::loginIdentity().employeeNo = QStringLiteral("E01");
         page = new owner::UnifiedPage(ctx, &ctx.window);
-        ctx.window.resize(1200, 700);
-        page->resize(1200, 700);
-        ctx.window.show();
+        ctx.showPage(page, QSize(1200, 700));
         grid = page->findChild<platform::FlexGrid*>(QStringLiteral("Grid1"));
         combo("Combo8")->addItems({QStringLiteral("无"), QStringLiteral("E01 张三")});
         combo("Combo9")->addItems({QStringLiteral("无"), QStringLiteral("S1 现金"), QStringLiteral("S2 转账")});
@@ -491,12 +472,10 @@ private slots:
         VELMORA_REQUIRE_DB(t);
         Fixture f;
         // An empty list still opens the dialog.
-        const bool opened = answerModal(f.button(2), [&](QDialog* d) {
-            auto* dialog = qobject_cast<common::frmToExcel*>(d);
-            QVERIFY(dialog);
-            QCOMPARE(dialog->Grid, f.grid);
-        });
-        QVERIFY(opened);
+        const ExportSeen seen = pressExport(f.button(2));
+        QVERIFY(seen.opened);
+        QVERIFY(seen.isExportDialog);
+        QCOMPARE(seen.grid, f.grid);
     }
 };
 
