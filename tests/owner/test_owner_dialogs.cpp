@@ -57,6 +57,14 @@ public:
     QWidget* ledgerWindow() override { return &window; }
 };
 
+// A fresh database from the fixtures, the messages shown and the ledger the dialogs report to.
+struct Fixture {
+    explicit Fixture(const QStringList& fixtures = {QStringLiteral("dialogs_base.sql")}) : db(fixtures) {}
+    TestDatabase db;
+    platform::MessageRecorder messages;
+    TestLedger ledger;
+};
+
 int count(const QString& table) {
     return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }
@@ -79,6 +87,31 @@ void clickCell(platform::FlexGrid* grid, int row, int col) {
     const QRect r = grid->visualRect(grid->model()->index(row, col));
     QVERIFY(r.isValid());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// Shows the write-off dialog for an owner, with the office the ledger hands over when one is given.
+void showFor(owner::FrmZhDSDF& d, int ownerId, const QString& office = {}) {
+    d.setZH_ID(ownerId);
+    if (!office.isEmpty())
+        d.setGYD_DH(office);
+    d.show();
+}
+
+// Payment 10 of owner 7 as the payments grid hands it to the edit dialog.
+void setPayment10(owner::FrmZhFKXG& d) {
+    d.ZH_ID = 7;
+    d.JZNY = QStringLiteral("202403");
+    d.XM_DH = QStringLiteral("Z01");
+    d.JE = Money::fromCents(12000);
+    d.FKRQ = QStringLiteral("2024-03-10");
+    d.FK_ID = 10;
+}
+
+// The operator, time and office a saved payout carries, in three columns from czyDH on.
+void checkStamp(const QSqlQuery& q, int czyDH) {
+    QCOMPARE(q.value(czyDH).toString(), QStringLiteral("E01"));
+    QCOMPARE(db::dialect().dateTime(q.value(czyDH + 1)), kNow);
+    QCOMPARE(q.value(czyDH + 2).toString(), QStringLiteral("01"));
 }
 
 // Types an amount into the editor and presses Enter.
@@ -119,16 +152,12 @@ private slots:
     void cleanup() { db::setFixedNow(std::nullopt); }
 
     void writeOffMainPath() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
         const int payments = count(QStringLiteral("DSDF付款记录New"));
         {
-            owner::FrmZhDSDF d(ledger, &ledger.window);
-            d.setZH_ID(7);
-            d.setGYD_DH(QStringLiteral("01"));
-            d.show();
+            owner::FrmZhDSDF d(f.ledger, &f.ledger.window);
+            showFor(d, 7, QStringLiteral("01"));
             auto* grid = d.findChild<platform::FlexGrid*>(QStringLiteral("MSFlexGrid1"));
             QVERIFY(grid);
             QCOMPARE(d.windowTitle(), QStringLiteral("业主代收代付"));
@@ -162,9 +191,9 @@ private slots:
             d.Text4->setText(QStringLiteral("KP7"));
             d.Text3->setPlainText(QStringLiteral("  核销备注 "));
             QTest::mouseClick(d.Command1, Qt::LeftButton);
-            QCOMPARE(messages.texts(), QStringList{QStringLiteral("核销代收代付成功")});
+            QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("核销代收代付成功")});
             QCOMPARE(d.result(), int(QDialog::Accepted));
-            QCOMPARE(ledger.refreshes, 1);
+            QCOMPARE(f.ledger.refreshes, 1);
         }
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 2);
         QSqlQuery q = db::exec(QStringLiteral("SELECT p.金额, p.项目, p.摘要, p.开票类型, p.开票号, p.付款方式, "
@@ -190,33 +219,28 @@ private slots:
 
         // Receipt 3 is used up now; deleting its payout on the payments page brings it back, still linked.
         {
-            owner::FrmZhDSDF d(ledger);
-            d.setZH_ID(7);
-            d.show();
+            owner::FrmZhDSDF d(f.ledger);
+            showFor(d, 7);
             QCOMPARE(rowOf(d.MSFlexGrid1, 3), 0);
             QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 1), 5), QStringLiteral("70.00"));
         }
         QVERIFY(owner::softDeletePayment(secondPayout));
-        owner::FrmZhDSDF d(ledger);
-        d.setZH_ID(7);
-        d.show();
+        owner::FrmZhDSDF d(f.ledger);
+        showFor(d, 7);
         QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 3), 5), QStringLiteral("0.01"));
         QVERIFY(owner::receiptLinked(3)); // the receipts page still refuses to change it
     }
 
     void amountEditorChecks() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
-        owner::FrmZhDSDF d(ledger);
-        d.setZH_ID(7);
-        d.show();
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
+        owner::FrmZhDSDF d(f.ledger);
+        showFor(d, 7);
         auto* grid = d.MSFlexGrid1;
         clickCell(grid, 1, 6);
         enterAmount(d, QStringLiteral("abc"));
         enterAmount(d, QStringLiteral("100.01"));
-        QCOMPARE(messages.texts(), (QStringList{"输入格式不正确，请输入正确金额", "输入金额不能大于余额(100.00)"}));
+        QCOMPARE(f.messages.texts(), (QStringList{"输入格式不正确，请输入正确金额", "输入金额不能大于余额(100.00)"}));
         QVERIFY(d.Text1->isVisible());
         QCOMPARE(d.Text1->selectedText(), QStringLiteral("100.01"));
         QCOMPARE(grid->textMatrix(1, 6), QString());
@@ -239,80 +263,68 @@ private slots:
         enterAmount(d, QStringLiteral("20"));
         QVERIFY(!d.Text1->isVisible());
         QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Command1));
-        QCOMPARE(messages.texts().size(), 2);
+        QCOMPARE(f.messages.texts().size(), 2);
     }
 
     void writeOffWithNothingToWriteOff() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
         {
             // No open receipt: 核销 does nothing, the dialog stays.
-            owner::FrmZhDSDF d(ledger);
-            d.setZH_ID(99);
-            d.show();
+            owner::FrmZhDSDF d(f.ledger);
+            showFor(d, 99);
             QCOMPARE(d.MSFlexGrid1->rows(), 1);
             QTest::mouseClick(d.Command1, Qt::LeftButton);
             QVERIFY(d.isVisible());
-            QCOMPARE(ledger.refreshes, 0);
+            QCOMPARE(f.ledger.refreshes, 0);
             QTest::mouseClick(d.Command2, Qt::LeftButton);
             QCOMPARE(d.result(), int(QDialog::Rejected));
         }
         // Receipts but no amount: nothing written, the list refreshed, no message, closed.
         const int payments = count(QStringLiteral("DSDF付款记录New"));
-        owner::FrmZhDSDF d(ledger);
-        d.setZH_ID(7);
-        d.show();
+        owner::FrmZhDSDF d(f.ledger);
+        showFor(d, 7);
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(ledger.refreshes, 1);
-        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(f.ledger.refreshes, 1);
+        QVERIFY(f.messages.texts().isEmpty());
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
     }
 
     void aFailureMidwayWritesNothing() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql"), QStringLiteral("dialogs_link_trigger.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
+        Fixture f({QStringLiteral("dialogs_base.sql"), QStringLiteral("dialogs_link_trigger.sql")});
+        VELMORA_REQUIRE_DB(f.db);
         const int payments = count(QStringLiteral("DSDF付款记录New"));
         const int links = count(QStringLiteral("DSDF代收代付New"));
-        owner::FrmZhDSDF d(ledger);
-        d.setZH_ID(7);
-        d.setGYD_DH(QStringLiteral("01"));
-        d.show();
+        owner::FrmZhDSDF d(f.ledger);
+        showFor(d, 7, QStringLiteral("01"));
         clickCell(d.MSFlexGrid1, 1, 6);
         enterAmount(d, QStringLiteral("10"));
         enterAmount(d, QStringLiteral("0.01")); // receipt 3, whose link the database refuses
         QTest::mouseClick(d.Command1, Qt::LeftButton);
-        QCOMPARE(messages.texts().size(), 1);
-        QVERIFY2(messages.lastText().startsWith(QStringLiteral("错误号：")), qPrintable(messages.lastText()));
-        QVERIFY(messages.lastText().contains(QStringLiteral("描述：")));
-        QVERIFY(messages.lastText().contains(QStringLiteral("link refused")));
+        QCOMPARE(f.messages.texts().size(), 1);
+        QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("错误号：")), qPrintable(f.messages.lastText()));
+        QVERIFY(f.messages.lastText().contains(QStringLiteral("描述：")));
+        QVERIFY(f.messages.lastText().contains(QStringLiteral("link refused")));
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
         QCOMPARE(count(QStringLiteral("DSDF代收代付New")), links);
         QVERIFY(d.isVisible());
-        QCOMPARE(ledger.refreshes, 0);
+        QCOMPARE(f.ledger.refreshes, 0);
         QCOMPARE(d.MSFlexGrid1->textMatrix(1, 6), QStringLiteral("10.00"));
         QCOMPARE(d.MSFlexGrid1->textMatrix(2, 6), QStringLiteral("0.01"));
     }
 
     void aWriteOffMadeMeanwhileIsNotOverrun() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
-        owner::FrmZhDSDF d(ledger);
-        d.setZH_ID(7);
-        d.setGYD_DH(QStringLiteral("01"));
-        d.show();
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
+        owner::FrmZhDSDF d(f.ledger);
+        showFor(d, 7, QStringLiteral("01"));
         clickCell(d.MSFlexGrid1, 1, 6);
         enterAmount(d, QStringLiteral("20")); // fits the 100.00 shown
 
         // Another client pays out 90.00 of the same receipt meanwhile.
         {
-            QCOMPARE(t.openSecondConnection(QStringLiteral("other")), QString());
+            QCOMPARE(f.db.openSecondConnection(QStringLiteral("other")), QString());
             QSqlQuery q(QSqlDatabase::database(QStringLiteral("other")));
             QVERIFY(q.exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 金额, sc) VALUES ('7', "
                                           "'业主', 'D01', 900000, 0)")));
@@ -323,40 +335,38 @@ private slots:
         const int payments = count(QStringLiteral("DSDF付款记录New"));
 
         QTest::mouseClick(d.Command1, Qt::LeftButton);
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("输入金额不能大于余额(10.00)")});
+        QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("输入金额不能大于余额(10.00)")});
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
         QVERIFY(d.isVisible());
-        QCOMPARE(ledger.refreshes, 0);
+        QCOMPARE(f.ledger.refreshes, 0);
         QCOMPARE(d.MSFlexGrid1->textMatrix(1, 5), QStringLiteral("10.00"));
 
         clickCell(d.MSFlexGrid1, 1, 6);
         enterAmount(d, QStringLiteral("10"));
         QTest::mouseClick(d.Command1, Qt::LeftButton);
-        QCOMPARE(messages.lastText(), QStringLiteral("核销代收代付成功"));
+        QCOMPARE(f.messages.lastText(), QStringLiteral("核销代收代付成功"));
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
     }
 
     void openingNeedsAnOwnerAndTakesTheOwnersOffice() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
-        ledger.ownerId.reset();
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
+        f.ledger.ownerId.reset();
         platform::FlexGrid grid;
-        owner::openAdvancePayment(ledger);
-        owner::openWriteOff(ledger);
-        owner::openPaymentEdit(ledger, grid);
-        QCOMPARE(messages.texts(), QStringList(3, QStringLiteral("请选择需要付款的业主")));
+        owner::openAdvancePayment(f.ledger);
+        owner::openWriteOff(f.ledger);
+        owner::openPaymentEdit(f.ledger, grid);
+        QCOMPARE(f.messages.texts(), QStringList(3, QStringLiteral("请选择需要付款的业主")));
         QVERIFY(!QApplication::activeModalWidget());
 
-        ledger.ownerId = 7;
+        f.ledger.ownerId = 7;
         bool seen = false;
         onNextModal<owner::FrmZhDSDF>([&](owner::FrmZhDSDF& d) {
             seen = true;
             QCOMPARE(d.ZH_ID(), 7);
             QCOMPARE(d.GYD_DH(), QStringLiteral("01"));
         });
-        owner::openWriteOff(ledger);
+        owner::openWriteOff(f.ledger);
         QVERIFY(seen);
         seen = false;
         onNextModal<owner::FrmZhYSZF>([&](owner::FrmZhYSZF& d) {
@@ -366,18 +376,16 @@ private slots:
             QCOMPARE(d.JZNY, QStringLiteral("202403"));
             QCOMPARE(d.GYD_DH, QStringLiteral("01"));
         });
-        owner::openAdvancePayment(ledger);
+        owner::openAdvancePayment(f.ledger);
         QVERIFY(seen);
     }
 
     void thePaymentsPageButtonsDriveTheDialogs() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
-        owner::PaymentsPage page(ledger, &ledger.window);
-        ledger.page = &page;
-        ledger.ZH_FkRecord();
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
+        owner::PaymentsPage page(f.ledger, &f.ledger.window);
+        f.ledger.page = &page;
+        f.ledger.ZH_FkRecord();
         QCOMPARE(page.MSFlexGrid3->rows(), 2); // payment 10, the only live one of 2024-03
 
         // 修改 takes the grid's row, codes from the hidden columns, names from the visible ones.
@@ -395,9 +403,9 @@ private slots:
         });
         QTest::mouseClick(page.Command17, Qt::LeftButton);
         QVERIFY(seen);
-        QCOMPARE(messages.lastText(), QStringLiteral("修改成功"));
+        QCOMPARE(f.messages.lastText(), QStringLiteral("修改成功"));
         QCOMPARE(page.MSFlexGrid3->textMatrix(1, 3), QStringLiteral("100.00"));
-        QCOMPARE(ledger.balance, QStringLiteral("400.00"));
+        QCOMPARE(f.ledger.balance, QStringLiteral("400.00"));
 
         // 代收代付 writes off into the list of the period.
         seen = false;
@@ -410,17 +418,15 @@ private slots:
         });
         QTest::mouseClick(page.Command15, Qt::LeftButton);
         QVERIFY(seen);
-        QCOMPARE(messages.lastText(), QStringLiteral("核销代收代付成功"));
+        QCOMPARE(f.messages.lastText(), QStringLiteral("核销代收代付成功"));
         QCOMPARE(page.MSFlexGrid3->rows(), 3);
-        QCOMPARE(ledger.balance, QStringLiteral("400.00")); // a write-off does not draw on the advance
+        QCOMPARE(f.ledger.balance, QStringLiteral("400.00")); // a write-off does not draw on the advance
     }
 
     void advancePaymentAndBalance() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
-        owner::FrmZhYSZF d(ledger, &ledger.window);
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
+        owner::FrmZhYSZF d(f.ledger, &f.ledger.window);
         d.ZH_ID = 7;
         d.ZH_Name = QStringLiteral("李四");
         d.JZNY = QStringLiteral("202403");
@@ -441,7 +447,7 @@ private slots:
         QCOMPARE(tree->node(QStringLiteral("$Z0101"))->parent(), tree->node(QStringLiteral("$Z01")));
 
         QTest::mouseClick(d.Command2, Qt::LeftButton);
-        QCOMPARE(messages.lastText(), QStringLiteral("请选择收费项目"));
+        QCOMPARE(f.messages.lastText(), QStringLiteral("请选择收费项目"));
 
         // The root picks nothing and leaves the picker open; an item fills the box and closes it.
         QTest::mouseClick(d.Command1, Qt::LeftButton);
@@ -460,13 +466,13 @@ private slots:
         QCOMPARE(d.itemCode(), QStringLiteral("Z01"));
 
         QTest::mouseClick(d.Command2, Qt::LeftButton);
-        QCOMPARE(messages.lastText(), QStringLiteral("金额不能为空,请输入金额"));
+        QCOMPARE(f.messages.lastText(), QStringLiteral("金额不能为空,请输入金额"));
         d.Text3->setText(QStringLiteral("12a"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
-        QCOMPARE(messages.lastText(), QStringLiteral("请输入金额，不能输入其他类型数据"));
+        QCOMPARE(f.messages.lastText(), QStringLiteral("请输入金额，不能输入其他类型数据"));
         QVERIFY(d.isVisible());
         const int payments = count(QStringLiteral("DSDF付款记录New"));
-        QCOMPARE(ledger.refreshes, 0);
+        QCOMPARE(f.ledger.refreshes, 0);
 
         // More than the balance is allowed; the balance box then shows the overdraft.
         d.Text3->setText(QStringLiteral("500"));
@@ -474,15 +480,15 @@ private slots:
         d.Combo3->setCurrentIndex(2);
         d.Text5->setText(QStringLiteral("PJ-5"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
-        QCOMPARE(messages.lastText(), QStringLiteral("付款成功！"));
+        QCOMPARE(f.messages.lastText(), QStringLiteral("付款成功！"));
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(ledger.balance, QStringLiteral("-120.00"));
-        QCOMPARE(ledger.refreshes, 1);
+        QCOMPARE(f.ledger.balance, QStringLiteral("-120.00"));
+        QCOMPARE(f.ledger.refreshes, 1);
         QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
         QSqlQuery q = db::exec(QStringLiteral(
             "SELECT 名称, 对象类型, 项目, 付款日期, 金额, 摘要, 开票类型, 付款方式, 票据号, 付款人, 预收支付, 备注, "
-            "CzyDH, "
-            "updatedate, sc, 管理处 FROM DSDF付款记录New WHERE FK_ID = (SELECT MAX(FK_ID) FROM DSDF付款记录New)"));
+            "sc, "
+            "CzyDH, updatedate, 管理处 FROM DSDF付款记录New WHERE FK_ID = (SELECT MAX(FK_ID) FROM DSDF付款记录New)"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("7"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("业主"));
@@ -495,17 +501,13 @@ private slots:
         QCOMPARE(q.value(8).toString(), QStringLiteral("PJ-5"));
         QVERIFY(q.value(9).isNull());
         QCOMPARE(q.value(10).toInt(), 1);
-        QCOMPARE(q.value(12).toString(), QStringLiteral("E01"));
-        QCOMPARE(db::dialect().dateTime(q.value(13)), kNow);
-        QCOMPARE(q.value(14).toInt(), 0);
-        QCOMPARE(q.value(15).toString(), QStringLiteral("01"));
+        QCOMPARE(q.value(12).toInt(), 0);
+        checkStamp(q, 13);
     }
 
     void paymentEditKeepsWhatWasNotTouched() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
         // Payment 10 as the payments grid lists it; its payer is not the operator.
         platform::FlexGrid grid;
         grid.setCols(17);
@@ -533,33 +535,29 @@ private slots:
             d.Text3->setText(QStringLiteral("100"));
             d.Combo2->setCurrentIndex(0);
             QTest::mouseClick(d.Command2, Qt::LeftButton);
-            QCOMPARE(messages.lastText(), QStringLiteral("修改成功"));
+            QCOMPARE(f.messages.lastText(), QStringLiteral("修改成功"));
             QCOMPARE(d.result(), int(QDialog::Accepted));
         });
-        owner::openPaymentEdit(ledger, grid);
+        owner::openPaymentEdit(f.ledger, grid);
         QVERIFY(seen);
-        QCOMPARE(ledger.balance, QStringLiteral("400.00"));
-        QCOMPARE(ledger.refreshes, 1);
+        QCOMPARE(f.ledger.balance, QStringLiteral("400.00"));
+        QCOMPARE(f.ledger.refreshes, 1);
         QSqlQuery q =
-            db::exec(QStringLiteral("SELECT 金额, 付款人, 开票类型, 付款方式, CzyDH, updatedate, 预收支付, 管理处 "
+            db::exec(QStringLiteral("SELECT 金额, 付款人, 开票类型, 付款方式, 预收支付, CzyDH, updatedate, 管理处 "
                                     "FROM DSDF付款记录New WHERE FK_ID = 10"));
         QVERIFY(q.next());
         QCOMPARE(db::dialect().money(q.value(0)).toString(), QStringLiteral("100.00"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("E02"));
         QVERIFY(q.value(2).isNull());
         QCOMPARE(q.value(3).toString(), QStringLiteral("1"));
-        QCOMPARE(q.value(4).toString(), QStringLiteral("E01"));
-        QCOMPARE(db::dialect().dateTime(q.value(5)), kNow);
-        QCOMPARE(q.value(6).toInt(), 1);
-        QCOMPARE(q.value(7).toString(), QStringLiteral("01"));
+        QCOMPARE(q.value(4).toInt(), 1);
+        checkStamp(q, 5);
     }
 
     void paymentEditLocksTheAmountOfAWriteOffPayout() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
-        owner::FrmZhFKXG d(ledger);
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
+        owner::FrmZhFKXG d(f.ledger);
         d.ZH_ID = 7;
         d.JZNY = QStringLiteral("202403");
         d.XM_DH = QStringLiteral("D02");
@@ -577,7 +575,7 @@ private slots:
         d.Text3->setText(QStringLiteral("49.99"));
         d.Text5->setText(QStringLiteral("PJ-9"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
-        QCOMPARE(messages.texts(),
+        QCOMPARE(f.messages.texts(),
                  QStringList{QStringLiteral("您所选择的付款记录属于代收代付记录不能修改金额,金额将被恢复 ")});
         QCOMPARE(d.Text3->text(), QStringLiteral("50.00"));
         QVERIFY(d.isVisible());
@@ -586,7 +584,7 @@ private slots:
         // Equal in value counts as unchanged: the other fields are saved.
         d.Text3->setText(QStringLiteral("50"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
-        QCOMPARE(messages.lastText(), QStringLiteral("修改成功"));
+        QCOMPARE(f.messages.lastText(), QStringLiteral("修改成功"));
         QCOMPARE(db::scalar(QStringLiteral("SELECT 票据号 FROM DSDF付款记录New WHERE FK_ID = 1")).toString(),
                  QStringLiteral("PJ-9"));
         QCOMPARE(db::dialect()
@@ -597,46 +595,32 @@ private slots:
     }
 
     void aHalfLoadedEditCannotSave() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
         TestDatabase::run(QStringLiteral("DROP TABLE DSDF收款方式New;"));
-        platform::MessageRecorder messages;
-        TestLedger ledger;
-        owner::FrmZhFKXG d(ledger);
-        d.ZH_ID = 7;
-        d.JZNY = QStringLiteral("202403");
-        d.XM_DH = QStringLiteral("Z01");
-        d.JE = Money::fromCents(12000);
-        d.FKRQ = QStringLiteral("2024-03-10");
+        owner::FrmZhFKXG d(f.ledger);
+        setPayment10(d);
         d.KPH = QStringLiteral("FP1");
-        d.FK_ID = 10;
         d.show();
-        QCOMPARE(messages.texts().size(), 1);
-        QVERIFY(messages.lastText().startsWith(QStringLiteral("错误号：")));
+        QCOMPARE(f.messages.texts().size(), 1);
+        QVERIFY(f.messages.lastText().startsWith(QStringLiteral("错误号：")));
         // The boxes after the failure were never filled; saving them would blank the stored payment.
         QVERIFY(d.Text4->text().isEmpty());
         QVERIFY(!d.Command2->isEnabled());
     }
 
     void editingAPaymentDeletedMeanwhileFails() {
-        TestDatabase t({QStringLiteral("dialogs_base.sql")});
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder messages;
-        TestLedger ledger;
-        owner::FrmZhFKXG d(ledger);
-        d.ZH_ID = 7;
-        d.JZNY = QStringLiteral("202403");
-        d.XM_DH = QStringLiteral("Z01");
-        d.JE = Money::fromCents(12000);
-        d.FKRQ = QStringLiteral("2024-03-10");
-        d.FK_ID = 10;
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
+        owner::FrmZhFKXG d(f.ledger);
+        setPayment10(d);
         d.show();
         QVERIFY(owner::softDeletePayment(10));
         d.Text4->setText(QStringLiteral("changed"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("该付款记录已被删除，不能修改")});
+        QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("该付款记录已被删除，不能修改")});
         QVERIFY(d.isVisible());
-        QCOMPARE(ledger.refreshes, 0);
+        QCOMPARE(f.ledger.refreshes, 0);
         QCOMPARE(db::scalar(QStringLiteral("SELECT 开票号 FROM DSDF付款记录New WHERE FK_ID = 10")).toString(),
                  QStringLiteral("FP1"));
     }
