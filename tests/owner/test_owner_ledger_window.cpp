@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <memory>
+
 using owner::OwnerLedgerForm;
 using platform::Answer;
 using platform::FlexGrid;
@@ -114,6 +116,13 @@ struct Ledger {
         QVERIFY2(node, qPrintable(key));
         emit form->TreeView1->nodeClicked(node);
     }
+    // Office 2 chosen and its first owner clicked (王业主, three receipts in March): where most cases start.
+    owner::ReceiptsPage* showOwner()
+    {
+        chooseOffice(QStringLiteral("2"));
+        clickNode(QStringLiteral("L13S102Z1"));
+        return receipts();
+    }
     void pickItem(const QString& code)
     {
         receipts()->Command1->click();
@@ -129,11 +138,19 @@ struct Ledger {
 
 class TestOwnerLedgerWindow : public QObject {
     Q_OBJECT
+    std::unique_ptr<TestDatabase> m_db;
+
 private slots:
+    // Every case starts on a fresh copy of the ledger fixture.
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("owner_ledger.sql")});
+        VELMORA_REQUIRE_DB(*m_db);
+    }
+    void cleanup() { m_db.reset(); }
+
     void opening()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         MessageRecorder rec;
         Ledger l;
         OwnerLedgerForm* f = l.form;
@@ -183,8 +200,6 @@ private slots:
 
     void specialRightSeesEveryOffice()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         Ledger l(QStringLiteral("D9"), QStringLiteral("P9"));
         QCOMPARE(l.form->Combo1->count(), 4);
         QCOMPARE(l.form->Combo1->itemText(1), QStringLiteral("3 北区管理处"));
@@ -192,8 +207,6 @@ private slots:
 
     void officeTree()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         MessageRecorder rec;
         Ledger l;
         OwnerLedgerForm* f = l.form;
@@ -218,8 +231,6 @@ private slots:
 
     void ownerClickAndPeriod()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         MessageRecorder rec;
         Ledger l;
         OwnerLedgerForm* f = l.form;
@@ -266,8 +277,6 @@ private slots:
 
     void movedOutOwnerCarriesTheMark()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         Ledger l;
         l.chooseOffice(QStringLiteral("2"));
         l.form->Check1->click();
@@ -292,13 +301,9 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         MessageRecorder rec;
         Ledger l;
-        l.chooseOffice(QStringLiteral("2"));
-        l.clickNode(QStringLiteral("L13S102Z1"));
-        owner::ReceiptsPage* p = l.receipts();
+        owner::ReceiptsPage* p = l.showOwner();
         p->Command5->click();
         QCOMPARE(p->Command5->text(), QStringLiteral("取消"));
         l.pickItem(QStringLiteral("I01"));
@@ -319,13 +324,9 @@ private slots:
 
     void receiptAddThenChangeWritesThatRow()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         MessageRecorder rec;
         Ledger l;
-        l.chooseOffice(QStringLiteral("2"));
-        l.clickNode(QStringLiteral("L13S102Z1"));
-        owner::ReceiptsPage* p = l.receipts();
+        owner::ReceiptsPage* p = l.showOwner();
         FlexGrid* g = p->MSFlexGrid1;
         p->Command5->click();
         l.pickItem(QStringLiteral("D01"));
@@ -360,8 +361,6 @@ private slots:
 
     void receiptChecks()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         MessageRecorder rec;
         Ledger l;
         owner::ReceiptsPage* p = l.receipts();
@@ -388,13 +387,9 @@ private slots:
 
     void linkLockAndDelete()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         MessageRecorder rec;
         Ledger l;
-        l.chooseOffice(QStringLiteral("2"));
-        l.clickNode(QStringLiteral("L13S102Z1"));
-        owner::ReceiptsPage* p = l.receipts();
+        owner::ReceiptsPage* p = l.showOwner();
         FlexGrid* g = p->MSFlexGrid1;
         QCOMPARE(g->textMatrix(3, 16), QStringLiteral("6"));
         g->setRow(3);
@@ -442,8 +437,6 @@ private slots:
 
     void advanceReceipts()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         MessageRecorder rec;
         Ledger l;
         owner::AdvancesPage* p = l.advances();
@@ -495,12 +488,8 @@ private slots:
 
     void pickerRootsCannotBePicked()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         Ledger l;
-        l.chooseOffice(QStringLiteral("2"));
-        l.clickNode(QStringLiteral("L13S102Z1"));
-        owner::ReceiptsPage* p = l.receipts();
+        owner::ReceiptsPage* p = l.showOwner();
         p->Command1->click();
         emit p->TreeView2->nodeClicked(p->TreeView2->node(QStringLiteral("*XMLX001")));
         QVERIFY(p->TreeView2->isVisible());
@@ -517,8 +506,6 @@ private slots:
 
     void inconsistentItemStopsThePicker()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         TestDatabase::run(QStringLiteral("INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) "
                                          "VALUES ('I09', '孤项', 'NOPE', 2, '收入');"));
         MessageRecorder rec;
@@ -533,8 +520,6 @@ private slots:
 
     void failuresAreTrapped()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         TestDatabase::run(QStringLiteral("DROP TABLE DSDF开票类型New;"));
         MessageRecorder rec;
         Ledger l;
@@ -546,14 +531,12 @@ private slots:
         QCOMPARE(l.receipts()->Combo3->count(), 3);
         rec.clear();
 
-        l.chooseOffice(QStringLiteral("2"));
-        l.clickNode(QStringLiteral("L13S102Z1"));
+        owner::ReceiptsPage* p = l.showOwner();
         // The listing lost its invoice-type join: shown in the listing's wording.
         QVERIFY(rec.lastText().contains(QStringLiteral("错误描述: ")));
         rec.clear();
         TestDatabase::run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DSDF收款记录New "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-        owner::ReceiptsPage* p = l.receipts();
         const int rows = p->MSFlexGrid1->rows();
         p->Command5->click();
         l.pickItem(QStringLiteral("I01"));
@@ -569,8 +552,6 @@ private slots:
 
     void exportHandsTheGridOver()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         MessageRecorder rec;
         Ledger l;
         l.chooseOffice(QStringLiteral("2"));
@@ -592,8 +573,6 @@ private slots:
 
     void exitClosesTheSubWindow()
     {
-        TestDatabase t({QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(t);
         QMdiArea area;
         area.resize(1200, 800);
         area.show();
