@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 using platform::Answer;
 
 namespace {
@@ -46,10 +48,17 @@ struct Fixture {
 
 class TestPaymentsPage : public QObject {
     Q_OBJECT
+    std::unique_ptr<TestDatabase> m_db;
+
 private slots:
+    // Every case starts on a fresh copy of the payments fixture.
+    void init() {
+        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(*m_db);
+    }
+    void cleanup() { m_db.reset(); }
+
     void listsLivePaymentsOfTheOwnerAndMonthByKey() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         const auto rows = owner::ownerPayments(7, QStringLiteral("202403"));
         QList<qint64> keys;
         for (const auto& r : rows)
@@ -60,16 +69,12 @@ private slots:
     }
 
     void paymentOfAnUnknownOwnerIsNotListed() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         db::exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 付款日期, 金额) "
                                 "VALUES ('99', '业主', 'Z01', '2024-03-01', 10000)"));
         QVERIFY(owner::ownerPayments(99, QStringLiteral("202403")).isEmpty());
     }
 
     void gridShowsNamesAndHiddenCodes() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         QCOMPARE(f.grid->cols(), 17);
         QCOMPARE(f.grid->textMatrix(0, 2), QStringLiteral("代收代付项目"));
@@ -100,8 +105,6 @@ private slots:
     }
 
     void deleteSoftDeletesKeepsNumbersAndRaisesTheBalance() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->ZH_FkRecord();
         platform::MessageRecorder rec;
@@ -146,8 +149,6 @@ private slots:
     }
 
     void deleteOfAPaymentGoneMeanwhileIsNoSuccess() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->ZH_FkRecord();
         db::exec(QStringLiteral("UPDATE DSDF付款记录New SET sc = 1 WHERE FK_ID = 1"));
@@ -162,8 +163,6 @@ private slots:
     }
 
     void dialogButtonsNeedAnOwner() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.ctx.owner.reset();
         platform::MessageRecorder rec;
@@ -173,8 +172,6 @@ private slots:
     }
 
     void failuresAreShownInTheirWording() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->ZH_FkRecord();
         db::exec(QStringLiteral("DROP TABLE DSDF付款记录New"));
@@ -195,8 +192,6 @@ private slots:
     }
 
     void exitClosesTheWindow() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         QVERIFY(f.ctx.window.isVisible());
         f.click("Command16");
@@ -204,8 +199,6 @@ private slots:
     }
 
     void exportHandsTheGridToTheExportDialog() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         // An empty list still opens the dialog.
         const ExportSeen seen = pressExport(f.page->findChild<QPushButton*>(QStringLiteral("Command12")));

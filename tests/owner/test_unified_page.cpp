@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <memory>
+
 using db::Money;
 using platform::Answer;
 
@@ -74,10 +76,17 @@ struct Fixture {
 
 class TestUnifiedPage : public QObject {
     Q_OBJECT
+    std::unique_ptr<TestDatabase> m_db;
+
 private slots:
+    // Every case starts on a fresh copy of the payments fixture.
+    void init() {
+        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("owner_payments.sql")});
+        VELMORA_REQUIRE_DB(*m_db);
+    }
+    void cleanup() { m_db.reset(); }
+
     void listsTheOfficeSideAndMonthByDate() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         const auto rows =
             owner::unifiedPayments(QStringLiteral("01"), QStringLiteral("业主"), QStringLiteral("202403"));
         QCOMPARE(rows.size(), 2);
@@ -116,14 +125,10 @@ private slots:
         QFETCH(QString, office);
         QFETCH(QString, side);
         QFETCH(QString, balance);
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         QCOMPARE(owner::itemBalance(office, QStringLiteral("D01"), side).toString(), balance);
     }
 
     void addChangeAndDeleteRoundTrip() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         owner::UnifiedPaymentEntry e;
         e.side = QStringLiteral("员工");
         e.itemCode = QStringLiteral("D02");
@@ -163,8 +168,6 @@ private slots:
     }
 
     void collectAndPayItemsByLevelThenCode() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         QStringList codes;
         for (const auto& i : owner::collectAndPayItems())
             codes.append(i.first);
@@ -172,8 +175,6 @@ private slots:
     }
 
     void listingLoadsTheFirstRowAndItsItemBalance() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->TyfkRecord();
         QCOMPARE(f.grid->rows(), 3);
@@ -207,8 +208,6 @@ private slots:
     }
 
     void emptyListClearsThePanel() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.ctx.jzny = QStringLiteral("202405");
         f.page->TyfkRecord();
@@ -245,8 +244,6 @@ private slots:
         QFETCH(bool, withItem);
         QFETCH(QString, amount);
         QFETCH(QString, message);
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->TyfkRecord();
         f.press(0);
@@ -283,8 +280,6 @@ private slots:
         QFETCH(QString, date);
         QFETCH(QString, amount);
         QFETCH(QString, shown);
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->TyfkRecord();
         f.press(0);
@@ -320,8 +315,6 @@ private slots:
     }
 
     void changeWritesTheLoadedRecordOnly() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->TyfkRecord();
         f.clickRow(2);
@@ -349,8 +342,6 @@ private slots:
     }
 
     void missingPayerAndMethodAreKept() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->findChild<QRadioButton*>(QStringLiteral("Option1_1"))->setChecked(true);
         f.page->TyfkRecord();
@@ -371,8 +362,6 @@ private slots:
     }
 
     void changeOfAPaymentGoneMeanwhileIsAFailure() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->TyfkRecord();
         db::exec(QStringLiteral("DELETE FROM DSDF付款记录New WHERE FK_ID = 21"));
@@ -395,8 +384,6 @@ private slots:
     }
 
     void deleteRemovesTheRow() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->TyfkRecord();
         f.clickRow(2);
@@ -434,8 +421,6 @@ private slots:
     }
 
     void failedAddStaysInAddMode() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         f.page->TyfkRecord();
         f.press(0);
@@ -454,8 +439,6 @@ private slots:
     }
 
     void calendarFillsTheDateBox() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         auto* calendar = f.page->findChild<QCalendarWidget*>(QStringLiteral("MonthView1"));
         QVERIFY(!calendar->isVisible());
@@ -468,8 +451,6 @@ private slots:
     }
 
     void exportHandsTheGridToTheExportDialog() {
-        TestDatabase t({QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(t);
         Fixture f;
         // An empty list still opens the dialog.
         const ExportSeen seen = pressExport(f.button(2));
