@@ -2,11 +2,14 @@
 
 #include "common/export_dialog.h"
 #include "platform/flex_grid.h"
+#include "test_database.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 // What pressing an export button brought up; the dialog is closed again before this returns.
 struct ExportSeen {
@@ -30,3 +33,19 @@ inline ExportSeen pressExport(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
     return seen;
 }
+
+// Each case's own copy of a fixture database: open() from init(), close() from cleanup().
+class FreshDatabase {
+public:
+    explicit FreshDatabase(const QString& fixture) : m_fixture(fixture) {}
+    // A database that could not be built fails the case before it runs.
+    void open() {
+        m_db = std::make_unique<TestDatabase>(QStringList{m_fixture});
+        VELMORA_REQUIRE_DB(*m_db);
+    }
+    void close() { m_db.reset(); }
+
+private:
+    QString m_fixture;
+    std::unique_ptr<TestDatabase> m_db;
+};

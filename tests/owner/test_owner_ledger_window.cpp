@@ -7,6 +7,7 @@
 #include "owner/ledger_window.h"
 #include "owner/owner_windows.h"
 #include "owner/receipts_page.h"
+#include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
@@ -27,8 +28,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
-#include <memory>
 
 using owner::OwnerLedgerForm;
 using platform::Answer;
@@ -138,16 +137,12 @@ struct Ledger {
 
 class TestOwnerLedgerWindow : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
+    FreshDatabase m_db{QStringLiteral("owner_ledger.sql")};
 
 private slots:
     // Every case starts on a fresh copy of the ledger fixture.
-    void init()
-    {
-        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("owner_ledger.sql")});
-        VELMORA_REQUIRE_DB(*m_db);
-    }
-    void cleanup() { m_db.reset(); }
+    void init() { m_db.open(); }
+    void cleanup() { m_db.close(); }
 
     void opening()
     {

@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
-
 using platform::Answer;
 
 namespace {
@@ -48,15 +46,12 @@ struct Fixture {
 
 class TestPaymentsPage : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
+    FreshDatabase m_db{QStringLiteral("owner_payments.sql")};
 
 private slots:
     // Every case starts on a fresh copy of the payments fixture.
-    void init() {
-        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(*m_db);
-    }
-    void cleanup() { m_db.reset(); }
+    void init() { m_db.open(); }
+    void cleanup() { m_db.close(); }
 
     void listsLivePaymentsOfTheOwnerAndMonthByKey() {
         const auto rows = owner::ownerPayments(7, QStringLiteral("202403"));

@@ -18,8 +18,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <memory>
-
 using db::Money;
 using platform::Answer;
 
@@ -76,15 +74,12 @@ struct Fixture {
 
 class TestUnifiedPage : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
+    FreshDatabase m_db{QStringLiteral("owner_payments.sql")};
 
 private slots:
     // Every case starts on a fresh copy of the payments fixture.
-    void init() {
-        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("owner_payments.sql")});
-        VELMORA_REQUIRE_DB(*m_db);
-    }
-    void cleanup() { m_db.reset(); }
+    void init() { m_db.open(); }
+    void cleanup() { m_db.close(); }
 
     void listsTheOfficeSideAndMonthByDate() {
         const auto rows =
