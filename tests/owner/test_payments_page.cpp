@@ -40,6 +40,11 @@ struct Fixture {
     void click(const char* button) {
         QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
     }
+    // 删除 with the question it asks answered.
+    void pressDelete(platform::MessageRecorder& rec, Answer answer) {
+        rec.queue(answer);
+        click("Command13");
+    }
 };
 
 } // namespace
@@ -105,8 +110,7 @@ private slots:
         platform::MessageRecorder rec;
 
         // No.
-        rec.queue(Answer::No);
-        f.click("Command13");
+        f.pressDelete(rec, Answer::No);
         QCOMPARE(rec.messages().size(), 1);
         QCOMPARE(rec.messages()[0].text, QStringLiteral("您确定要删除该条付款记录吗?"));
         QCOMPARE(rec.messages()[0].title, QStringLiteral("系统提示"));
@@ -116,8 +120,7 @@ private slots:
         // Row 2 of three: the rows below move up with their numbers.
         f.grid->setRow(2);
         rec.clear();
-        rec.queue(Answer::Yes);
-        f.click("Command13");
+        f.pressDelete(rec, Answer::Yes);
         QCOMPARE(rec.lastText(), QStringLiteral("数据删除成功！"));
         QCOMPARE(scOf(2), 1);
         QCOMPARE(column(f.grid, 0), (QStringList{"1", "3"}));
@@ -126,15 +129,13 @@ private slots:
 
         // The advance payout: the balance goes up by its amount.
         f.grid->setRow(1);
-        rec.queue(Answer::Yes);
-        f.click("Command13");
+        f.pressDelete(rec, Answer::Yes);
         QCOMPARE(scOf(1), 1);
         QCOMPARE(f.ctx.balance, QStringLiteral("500.00"));
         QCOMPARE(column(f.grid, 0), (QStringList{"3"}));
 
         // The only row: header alone, then the refusal.
-        rec.queue(Answer::Yes);
-        f.click("Command13");
+        f.pressDelete(rec, Answer::Yes);
         QCOMPARE(f.grid->rows(), 1);
         rec.clear();
         f.click("Command13");
@@ -148,8 +149,7 @@ private slots:
         f.page->ZH_FkRecord();
         db::exec(QStringLiteral("UPDATE DSDF付款记录New SET sc = 1 WHERE FK_ID = 1"));
         platform::MessageRecorder rec;
-        rec.queue(Answer::Yes);
-        f.click("Command13");
+        f.pressDelete(rec, Answer::Yes);
         QVERIFY(!rec.texts().contains(QStringLiteral("数据删除成功！")));
         QCOMPARE(rec.lastText(), QStringLiteral("该付款记录已不存在，可能已被其他用户删除。"));
         // The list is read again and shows what is left.
@@ -171,8 +171,7 @@ private slots:
         f.page->ZH_FkRecord();
         db::exec(QStringLiteral("DROP TABLE DSDF付款记录New"));
         platform::MessageRecorder rec;
-        rec.queue(Answer::Yes);
-        f.click("Command13");
+        f.pressDelete(rec, Answer::Yes);
         QVERIFY2(rec.lastText().startsWith(QStringLiteral("错误号: ")) &&
                      rec.lastText().contains(QStringLiteral(" 错误描述: ")),
                  qPrintable(rec.lastText()));

@@ -68,6 +68,18 @@ struct Fixture {
         emit c->activated(c->currentIndex());
     }
     qint64 key(int r) const { return grid->rowData(r).toLongLong(); }
+    // 新增 on the listed month: the panel turns to a new record.
+    void startAdd() {
+        page->TyfkRecord();
+        press(0);
+    }
+    // Types a record into the panel; no item is chosen when none is given.
+    void fill(const QString& date, const QString& item, const QString& amount) {
+        box(1)->setText(date);
+        if (!item.isEmpty())
+            chooseItem(item);
+        box(4)->setText(amount);
+    }
 };
 
 } // namespace
@@ -240,13 +252,9 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, message);
         Fixture f;
-        f.page->TyfkRecord();
-        f.press(0);
+        f.startAdd();
         QCOMPARE(f.button(0)->text(), QStringLiteral("取消"));
-        f.box(1)->setText(date);
-        if (withItem)
-            f.chooseItem(QStringLiteral("D01 水费"));
-        f.box(4)->setText(amount);
+        f.fill(date, withItem ? QStringLiteral("D01 水费") : QString(), amount);
         const int before = countPayments();
         platform::MessageRecorder rec;
         f.press(1);
@@ -276,11 +284,8 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, shown);
         Fixture f;
-        f.page->TyfkRecord();
-        f.press(0);
-        f.box(1)->setText(date);
-        f.chooseItem(QStringLiteral("D02 电费"));
-        f.box(4)->setText(amount);
+        f.startAdd();
+        f.fill(date, QStringLiteral("D02 电费"), amount);
         f.combo("Combo8")->setCurrentIndex(1);
         f.memo(2)->setPlainText(QStringLiteral("用途 "));
         platform::MessageRecorder rec;
@@ -417,11 +422,8 @@ private slots:
 
     void failedAddStaysInAddMode() {
         Fixture f;
-        f.page->TyfkRecord();
-        f.press(0);
-        f.box(1)->setText(QStringLiteral("2024-03-09"));
-        f.chooseItem(QStringLiteral("D01 水费"));
-        f.box(4)->setText(QStringLiteral("5"));
+        f.startAdd();
+        f.fill(QStringLiteral("2024-03-09"), QStringLiteral("D01 水费"), QStringLiteral("5"));
         db::exec(QStringLiteral("DROP TABLE DSDF付款记录New"));
         platform::MessageRecorder rec;
         f.press(1);
