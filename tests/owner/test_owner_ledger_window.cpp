@@ -1,5 +1,4 @@
 #include "common/code_name_list.h"
-#include "common/export_dialog.h"
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
@@ -13,7 +12,6 @@
 #include "platform/tree_view.h"
 #include "test_database.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,7 +24,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using owner::OwnerLedgerForm;
@@ -552,16 +549,11 @@ private slots:
         l.chooseOffice(QStringLiteral("2"));
         // Nothing is checked first: with no owner the header row alone goes over.
         for (QPushButton* button : {l.receipts()->Command4, l.advances()->Command11}) {
-            FlexGrid* handed = nullptr;
-            QTimer::singleShot(0, [&] {
-                if (auto* dialog = qobject_cast<common::frmToExcel*>(QApplication::activeModalWidget())) {
-                    handed = dialog->Grid;
-                    dialog->reject();
-                }
-            });
             l.form->SSTab1->setCurrentIndex(button == l.receipts()->Command4 ? 0 : 1);
-            button->click();
-            QCOMPARE(handed, button == l.receipts()->Command4 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2);
+            const ExportSeen seen = pressExport(button);
+            QVERIFY(seen.opened);
+            QVERIFY(seen.isExportDialog);
+            QCOMPARE(seen.grid, button == l.receipts()->Command4 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2);
         }
         QVERIFY(rec.messages().isEmpty());
     }
