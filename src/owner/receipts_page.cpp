@@ -219,8 +219,7 @@ void ReceiptsPage::Command3_Click()
             }
             dropCurrentRow();
             platform::info(QStringLiteral("删除成功"));
-        },
-        platform::ErrorWording::SpacedBlank);
+        });
 }
 
 void ReceiptsPage::loadItemPicker()

@@ -542,6 +542,38 @@ private slots:
         QCOMPARE(p->Text3->text(), QStringLiteral("10"));
     }
 
+    // Each page's 删除 reports a refused statement in its own wording and keeps the row.
+    void deleteFailureWording_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("receipts") << 0 << "DSDF收款记录New" << "错误号：" << "描述：";
+        QTest::newRow("advances") << 1 << "DSDF预收记录" << "错误号: " << " 错误描述: ";
+    }
+    void deleteFailureWording()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, number);
+        QFETCH(QString, description);
+        MessageRecorder rec;
+        Ledger l;
+        l.showOwner();
+        TestDatabase::run(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                              .arg(table));
+        FlexGrid* g = page == 0 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2;
+        const int rows = g->rows();
+        rec.queue(Answer::Yes);
+        (page == 0 ? l.receipts()->Command3 : l.advances()->Command10)->click();
+        QCOMPARE(rec.messages().size(), 2);
+        QVERIFY2(rec.lastText().startsWith(number), qPrintable(rec.lastText()));
+        QVERIFY2(rec.lastText().contains(description), qPrintable(rec.lastText()));
+        QCOMPARE(g->rows(), rows);
+    }
+
     void exportHandsTheGridOver()
     {
         MessageRecorder rec;
