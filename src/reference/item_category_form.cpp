@@ -208,9 +208,10 @@ bool ItemCategoryForm::saveChecksPass(bool adding, const QString& typedCode, con
         Text1->setFocus();
         return false;
     }
-    // Pick lists split their entries at the first blank, so a code that will be stored must not hold one.
+    // Pick lists split their entries at the first blank, so a code that will be stored must not hold one;
+    // blanks around it are trimmed off before it is stored.
     const bool newCode = adding || code != ItemCategoryTree::codeOfKey(m_itemNodeKey);
-    if (newCode && typedCode.contains(u' ')) {
+    if (newCode && code.contains(u' ')) {
         say(QStringLiteral("项目编号不能包含空格"));
         Text1->setFocus();
         return false;

@@ -193,10 +193,10 @@ private slots:
                                      << "甲" << true << "请输入项目编号" << 1;
         QTest::newRow("inner blank") << "a b"
                                      << "甲" << true << "项目编号不能包含空格" << 1;
-        QTest::newRow("leading blank") << " 301"
-                                       << "甲" << true << "项目编号不能包含空格" << 1;
+        QTest::newRow("leading blank, trimmed code exists") << " ab1"
+                                                            << "甲" << true << "项目编号重复" << 1;
         QTest::newRow("eight and a blank") << "12345678 "
-                                           << "甲" << true << "项目编号不能包含空格" << 1;
+                                           << "甲" << true << "项目编号不能大于8个字符" << 1;
         QTest::newRow("nine characters") << "123456789"
                                          << "甲" << true << "项目编号不能大于8个字符" << 1;
         QTest::newRow("duplicate other case") << "AB1"
@@ -236,6 +236,11 @@ private slots:
         QVERIFY(f.messages.messages().isEmpty());
         QCOMPARE(f.row(QStringLiteral("12345678")).mid(1, 3),
                  (QStringList{QStringLiteral("201"), QStringLiteral("2"), QStringLiteral("代收代付")}));
+
+        // Blanks around a code are trimmed off before it is stored, so they do not refuse it.
+        f.add(QStringLiteral("$201"), QStringLiteral(" 301 "), QStringLiteral("乙"));
+        QVERIFY(f.messages.messages().isEmpty());
+        QCOMPARE(f.row(QStringLiteral("301")).mid(1, 1), QStringList{QStringLiteral("201")});
     }
 
     // Changing the item clicked in change mode; used only by deleted records counts as free.
