@@ -37,11 +37,13 @@ AdvancesPage::AdvancesPage(LedgerContext& context, QWidget* parent) : EntryPage(
     DTPicker1 = makeDateEdit(Picture3, "DTPicker1");
     Combo7 = named(new QComboBox(Picture3), "Combo7");
     Combo7->setEditable(true);
+    Combo7->setInsertPolicy(QComboBox::NoInsert);
     Combo5 = named(new QComboBox(Picture3), "Combo5");
     Text13 = named(new QLineEdit(Picture3), "Text13");
     Text15 = named(new QLineEdit(Picture3), "Text15");
     Combo4 = named(new QComboBox(Picture3), "Combo4");
     Combo4->setEditable(true);
+    Combo4->setInsertPolicy(QComboBox::NoInsert);
     Text12 = named(new QLineEdit(Picture3), "Text12");
     Text14 = makeRemarkBox(Picture3, "Text14");
     Command8 = makeButton(Picture3, QStringLiteral("Command8"), QStringLiteral("新增"));

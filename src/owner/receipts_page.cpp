@@ -57,6 +57,7 @@ ReceiptsPage::ReceiptsPage(LedgerContext& context, QWidget* parent) : EntryPage(
     Text5 = named(new QLineEdit(Picture2), "Text5");
     Combo6 = named(new QComboBox(Picture2), "Combo6");
     Combo6->setEditable(true);
+    Combo6->setInsertPolicy(QComboBox::NoInsert);
     Text8 = makeRemarkBox(Picture2, "Text8");
     Command5 = makeButton(Picture2, QStringLiteral("Command5"), QStringLiteral("新增"));
     Command2 = makeButton(Picture2, QStringLiteral("Command2"), QStringLiteral("保存"));

@@ -478,6 +478,30 @@ private slots:
         QCOMPARE(l.form->Text6->text(), QStringLiteral("250.00"));
     }
 
+    // A word typed into a list that accepts typing is stored as typed; Enter does not make it an entry.
+    void typedTextStaysOutOfTheList_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("receipts collector") << "Combo6";
+        QTest::newRow("advances collector") << "Combo7";
+        QTest::newRow("advances payment method") << "Combo4";
+    }
+    void typedTextStaysOutOfTheList()
+    {
+        QFETCH(QString, box);
+        Ledger l;
+        l.showOwner();
+        auto* combo = l.form->findChild<QComboBox*>(box);
+        QVERIFY(combo);
+        const QStringList before = entries(combo);
+        combo->setFocus();
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("E077"));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        QCOMPARE(combo->currentText(), QStringLiteral("E077"));
+        QCOMPARE(entries(combo), before);
+    }
+
     void pickerRootsCannotBePicked()
     {
         Ledger l;
