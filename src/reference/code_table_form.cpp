@@ -96,15 +96,16 @@ void CodeTableForm::buildControls() {
         l->setGeometry(r);
         return l;
     };
-    label(m_texts.codeLabel, twipsRect(120, 3780, 960, 315));
-    label(m_texts.nameLabel, twipsRect(4320, 3780, 960, 315));
-    label(QStringLiteral("备注"), twipsRect(120, 4215, 960, 315));
+    QLabel* const labels[3] = {label(m_texts.codeLabel, twipsRect(120, 3780, 960, 315)),
+                               label(m_texts.nameLabel, twipsRect(4320, 3780, 960, 315)),
+                               label(QStringLiteral("备注"), twipsRect(120, 4215, 960, 315))};
     const QRect boxes[3] = {twipsRect(1080, 3780, 3000, 315), twipsRect(5280, 3780, 3120, 315),
                             twipsRect(1080, 4215, 7320, 315)};
     for (int i = 0; i < 3; ++i) {
         Text1[i] = new QLineEdit(this);
         Text1[i]->setObjectName(QStringLiteral("Text1(%1)").arg(i));
         Text1[i]->setGeometry(boxes[i]);
+        nameByLabel(labels[i], Text1[i]);
     }
 
     Label7 = label(m_texts.note, twipsRect(1080, 4620, 5000, 270));

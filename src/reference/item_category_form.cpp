@@ -66,19 +66,20 @@ void ItemCategoryForm::buildControls() {
     };
     const QString names[4] = {QStringLiteral("项目代号"), QStringLiteral("项目名称"), QStringLiteral("上级类别"),
                               QStringLiteral("所属大类")};
-    for (int i = 0; i < 4; ++i)
-        label(names[i], twipsRect(240, 360 + i * 420, 960, 315));
     Text1 = box("Text1", 360);
     Text2 = box("Text2", 780);
     Text3 = box("Text3", 1200);
     Text4 = box("Text4", 1620);
+    QLineEdit* const boxes[4] = {Text1, Text2, Text3, Text4};
+    for (int i = 0; i < 4; ++i)
+        nameByLabel(label(names[i], twipsRect(240, 360 + i * 420, 960, 315)), boxes[i]);
     for (QLineEdit* grey : {Text3, Text4}) {
         grey->setReadOnly(true);
         grey->setStyleSheet(QStringLiteral("background-color: #E0E0E0;"));
     }
-    label(QStringLiteral("备注"), twipsRect(240, 2040, 960, 315));
     Text5 = new QPlainTextEdit(frame2);
     Text5->setObjectName(QStringLiteral("Text5"));
+    nameByLabel(label(QStringLiteral("备注"), twipsRect(240, 2040, 960, 315)), Text5);
     Text5->setGeometry(twipsRect(1200, 2040, 4200, 780));
     Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 

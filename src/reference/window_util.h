@@ -2,6 +2,7 @@
 
 #include "db/money_record.h"
 
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QString>
 #include <QWidget>
@@ -14,6 +15,12 @@ inline void unloadWindow(QWidget* form) {
         sub->close();
     else
         form->close();
+}
+
+// Assistive technology names an input box after the caption of its label.
+inline void nameByLabel(QLabel* label, QWidget* box) {
+    label->setBuddy(box);
+    box->setAccessibleName(label->text());
 }
 
 using db::trimBlanks;

@@ -112,6 +112,9 @@ private slots:
         QCOMPARE(f.grid->row(), 1);
         QCOMPARE(f.boxes(), (QStringList{QStringLiteral("01"), f.w.names[0], QString()}));
         QCOMPARE(f.command[1]->text(), QStringLiteral("新增"));
+        // A screen reader names each box after its label.
+        QCOMPARE((QStringList{f.box[0]->accessibleName(), f.box[1]->accessibleName(), f.box[2]->accessibleName()}),
+                 (QStringList{f.w.texts->codeLabel, f.w.texts->nameLabel, QStringLiteral("备注")}));
         f.clickRow(2);
         QCOMPARE(f.boxes(), (QStringList{QStringLiteral("02"), f.w.names[1], QStringLiteral("手写")}));
         QVERIFY(f.messages.messages().isEmpty());

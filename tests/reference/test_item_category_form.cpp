@@ -111,6 +111,11 @@ private slots:
                  (QStringList{QStringLiteral("$10101"), QStringLiteral("$10102")}));
         QCOMPARE(f.childKeys(QStringLiteral("*XMLX003")), QStringList{QStringLiteral("$ab1")});
         QCOMPARE(f.command[1]->text(), QStringLiteral("新增"));
+        // A screen reader names each box after its label.
+        QCOMPARE((QStringList{f.box[1]->accessibleName(), f.box[2]->accessibleName(), f.box[3]->accessibleName(),
+                              f.box[4]->accessibleName(), f.remark->accessibleName()}),
+                 (QStringList{QStringLiteral("项目代号"), QStringLiteral("项目名称"), QStringLiteral("上级类别"),
+                              QStringLiteral("所属大类"), QStringLiteral("备注")}));
 
         f.clickNode(QStringLiteral("$10101"));
         QCOMPARE(f.panel(), (QStringList{QStringLiteral("10101"), QStringLiteral("住宅物业费"),
