@@ -45,6 +45,14 @@ void insertAdvancePayout(const PayoutParty& party, const QString& itemCode, cons
 // Rewrites the editable columns of a live payment; false when no live payment has that key (deleted meanwhile).
 bool updatePayment(qint64 paymentId, const PaymentFields& fields, const QString& operatorCode, const QDateTime& now);
 
+// The payer, invoice type and method codes a payment stores (empty for NULL or empty text).
+struct StoredPaymentCodes {
+    QString payer;
+    QString invoiceType;
+    QString method;
+};
+StoredPaymentCodes storedPaymentCodes(qint64 paymentId);
+
 // 顶级类别 of an item, or nothing when the code names no item.
 std::optional<QString> itemTopCategory(const QString& itemCode);
 

@@ -34,6 +34,13 @@ void chooseEntry(QComboBox* box, const QString& text) {
     box->setCurrentIndex(at);
 }
 
+// The grid lists a stored code whose row has gone as "无"; the stored code is offered instead, so that a save
+// keeps it.
+QString entryOrStored(const QString& entry, const QString& storedCode) {
+    const bool none = entry.isEmpty() || entry == common::CodeNameList::none();
+    return none && !storedCode.isEmpty() ? common::CodeNameList::entry(storedCode, QString()) : entry;
+}
+
 } // namespace
 
 FrmZhFKXG::FrmZhFKXG(LedgerContext& context, QWidget* parent)
@@ -53,12 +60,13 @@ void FrmZhFKXG::load() {
         Text1->setText(common::OwnerAdvanceBalance(ZH_ID, JZNY).toString());
         setItem(XM_Name, XM_DH);
         Text3->setText(JE.toString());
+        const StoredPaymentCodes stored = storedPaymentCodes(FK_ID);
         fillPayerList(Combo1);
-        chooseEntry(Combo1, FKR);
+        chooseEntry(Combo1, entryOrStored(FKR, stored.payer));
         fillInvoiceTypeList(Combo2);
-        chooseEntry(Combo2, KPLX);
+        chooseEntry(Combo2, entryOrStored(KPLX, stored.invoiceType));
         fillMethodList(Combo3);
-        chooseEntry(Combo3, FKFS);
+        chooseEntry(Combo3, entryOrStored(FKFS, stored.method));
         Text4->setText(KPH);
         Text5->setText(PJH);
         Text7->setPlainText(ZY);

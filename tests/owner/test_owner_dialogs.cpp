@@ -554,6 +554,29 @@ private slots:
         checkStamp(q, 5);
     }
 
+    void paymentEditKeepsCodesWhoseRowsHaveGone() {
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.db);
+        // The payer has left the staff list and the invoice type its table: the grid lists both as "无".
+        db::exec(QStringLiteral("UPDATE DSDF付款记录New SET 付款人 = 'E99', 开票类型 = '77' WHERE FK_ID = 10"));
+        owner::FrmZhFKXG d(f.ledger);
+        setPayment10(d);
+        d.FKR = QStringLiteral("无");
+        d.KPLX = QStringLiteral("无");
+        d.FKFS = QStringLiteral("1 现金");
+        d.show();
+        d.Text4->setText(QStringLiteral("FP2"));
+        QTest::mouseClick(d.Command2, Qt::LeftButton);
+        QCOMPARE(f.messages.lastText(), QStringLiteral("修改成功"));
+        QSqlQuery q = db::exec(
+            QStringLiteral("SELECT 付款人, 开票类型, 付款方式, 开票号 FROM DSDF付款记录New WHERE FK_ID = 10"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("E99"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("77"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("1"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("FP2"));
+    }
+
     void paymentEditLocksTheAmountOfAWriteOffPayout() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
