@@ -75,6 +75,8 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as "*", whatever the style's own mask.
+    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     txtPassword->setGeometry(twipsRect(1800, 1710, 2580, 360));
     nameByLabel(lblUser, TxtUser);
     nameByLabel(lblPassword, txtPassword);

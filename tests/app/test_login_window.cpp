@@ -215,6 +215,8 @@ private slots:
         frmLogin login;
         login.startUp({});
         QCOMPARE(login.txtPassword->echoMode(), QLineEdit::Password);
+        login.txtPassword->setText(QStringLiteral("a b"));
+        QCOMPARE(login.txtPassword->displayText(), QStringLiteral("***"));
         QCOMPARE(login.Label1->text(), QStringLiteral("V1.0版"));
         QCOMPARE(login.windowTitle(), QStringLiteral("Velmora"));
         QVERIFY(login.windowFlags() & Qt::FramelessWindowHint);
