@@ -107,7 +107,8 @@ std::optional<db::Money> readAmount(QLineEdit* box, bool zeroRefused)
     const QString text = box->text();
     QString message;
     std::optional<db::Money> amount;
-    if (text.trimmed().isEmpty()) {
+    // Where zero is refused, blanks are worth zero and count as empty; elsewhere only an empty box is empty.
+    if (zeroRefused ? text.trimmed().isEmpty() : text.isEmpty()) {
         message = QStringLiteral("金额不能为空,请输入金额");
     } else if (!(amount = db::Money::parse(text))) {
         message = QStringLiteral("请输入金额，不能输入其他类型数据");

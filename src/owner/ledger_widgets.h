@@ -56,7 +56,7 @@ void showCode(QComboBox* box, const QString& code, const QString& name);
 void chooseFirst(QComboBox* box);
 
 // Reads an amount box with the one strict parser. An empty box gives "金额不能为空,请输入金额"; text that is not
-// wholly an amount "请输入金额，不能输入其他类型数据"; with zeroRefused a zero amount is refused as empty. The
+// wholly an amount "请输入金额，不能输入其他类型数据"; with zeroRefused a zero amount (blanks too) is refused as empty. The
 // message is shown, the focus goes to the box, and nothing is returned.
 std::optional<db::Money> readAmount(QLineEdit* box, bool zeroRefused);
 

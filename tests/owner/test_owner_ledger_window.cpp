@@ -282,6 +282,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << "" << "金额不能为空,请输入金额";
+        QTest::newRow("blanks") << "   " << "金额不能为空,请输入金额";
         QTest::newRow("zero") << "0.00" << "金额不能为空,请输入金额";
         QTest::newRow("letters") << "abc" << "请输入金额，不能输入其他类型数据";
         QTest::newRow("number then letters") << "12abc" << "请输入金额，不能输入其他类型数据";
@@ -312,6 +313,32 @@ private slots:
                      p->MSFlexGrid1->textMatrix(4, 3));
             QCOMPARE(p->MSFlexGrid1->textMatrix(4, 0), QStringLiteral("4"));
         }
+    }
+
+    // Advance receipts refuse only an empty box as empty; blanks are not an amount; zero and negatives pass.
+    void advanceAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << "金额不能为空,请输入金额";
+        QTest::newRow("blanks") << "   " << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("number then letters") << "12abc" << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("zero") << "0" << "数据新增成功!";
+        QTest::newRow("negative") << "-20" << "数据新增成功!";
+    }
+    void advanceAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        MessageRecorder rec;
+        Ledger l;
+        l.showOwner();
+        owner::AdvancesPage* p = l.advances();
+        p->Command8->click();
+        p->Text10->setText(typed);
+        p->Command9->click();
+        QCOMPARE(rec.texts(), QStringList{message});
+        QCOMPARE(p->MSFlexGrid2->rows(), message == QStringLiteral("数据新增成功!") ? 3 : 2);
     }
 
     void receiptAddThenChangeWritesThatRow()
