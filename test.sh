@@ -3,6 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup.sh"
+"$top/scripts/check_format.sh"
 "$top/scripts/build.sh"
 build=${VELMORA_BUILD_DIR:-$top/build}
 export QT_QPA_PLATFORM=offscreen

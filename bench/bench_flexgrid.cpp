@@ -5,8 +5,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
@@ -17,8 +16,8 @@ int main(int argc, char** argv)
     for (int r = 0; r < rows; ++r) {
         QStringList cells;
         cells.reserve(cols);
-        cells << QStringLiteral("2026-12-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0'))
-              << QStringLiteral("物业管理费") << QString::number(r * 7 % 100000) + QStringLiteral(".50");
+        cells << QStringLiteral("2026-12-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0')) << QStringLiteral("物业管理费")
+              << QString::number(r * 7 % 100000) + QStringLiteral(".50");
         for (int c = 3; c < cols; ++c)
             cells << QStringLiteral("文本%1").arg(r + c);
         body.append(cells);

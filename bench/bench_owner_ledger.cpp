@@ -29,14 +29,12 @@ namespace {
 
 int g_statements = 0;
 
-int countStatement(unsigned, void*, void*, void*)
-{
+int countStatement(unsigned, void*, void*, void*) {
     ++g_statements;
     return 0;
 }
 
-void traceStatements()
-{
+void traceStatements() {
     const QVariant handle = db::theConnection().driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         qFatal("not an SQLite connection");
@@ -49,16 +47,18 @@ constexpr int kRoomsPerBuilding = 25; // 5,000 rooms, one current owner each
 constexpr int kRecords = 200000;
 constexpr int kOwnerClicked = 4321;
 
-void generate()
-{
+void generate() {
     db::Transaction tx;
     db::runScriptText(QStringLiteral(
         "INSERT INTO 员工档案 (工号, 姓名) VALUES ('E001', '张会计');\n"
         "INSERT INTO 设置管理处 (GYD_DH, GYD_Name, 对应部门代号, 商用物业) VALUES ('01', '一区管理处', 'D1', 0);\n"
         "INSERT INTO 设置管理处 (GYD_DH, GYD_Name, 对应部门代号, 商用物业) VALUES ('02', '二区管理处', 'D1', 0);\n"
-        "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('I01', '物业费', 'XMLX001', 1, '收入');\n"
-        "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('D01', '水费', 'XMLX002', 1, '代收代付');\n"
-        "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('X01', '维修费', 'XMLX003', 1, '支出');\n"
+        "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('I01', '物业费', 'XMLX001', 1, "
+        "'收入');\n"
+        "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('D01', '水费', 'XMLX002', 1, "
+        "'代收代付');\n"
+        "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('X01', '维修费', 'XMLX003', 1, "
+        "'支出');\n"
         "INSERT INTO DSDF开票类型New (代号, 名称) VALUES ('K1', '普通发票');\n"
         "INSERT INTO DSDF收款方式New (代号, 名称) VALUES ('F1', '现金');\n"));
     int owner = 0;
@@ -86,18 +86,21 @@ void generate()
         case 0:
         case 1:
         case 2:
-            db::exec(QStringLiteral("INSERT INTO DSDF收款记录New (名称, 对象类型, 收款日期, 金额, 项目, 收款方式, 开票类型, "
-                                    "收款人, 管理处, CzyDH) VALUES (?, ?, ?, ?, 'I01', 'F1', 'K1', 'E001', '01', 'E001')"),
-                     common);
+            db::exec(
+                QStringLiteral("INSERT INTO DSDF收款记录New (名称, 对象类型, 收款日期, 金额, 项目, 收款方式, 开票类型, "
+                               "收款人, 管理处, CzyDH) VALUES (?, ?, ?, ?, 'I01', 'F1', 'K1', 'E001', '01', 'E001')"),
+                common);
             break;
         case 3:
-            db::exec(QStringLiteral("INSERT INTO DSDF预收记录 (名称, 对象类型, 收款日期, 金额, 收款方式, 收款人, 管理处, CzyDH) "
-                                    "VALUES (?, ?, ?, ?, 'F1', 'E001', '01', 'E001')"),
+            db::exec(QStringLiteral(
+                         "INSERT INTO DSDF预收记录 (名称, 对象类型, 收款日期, 金额, 收款方式, 收款人, 管理处, CzyDH) "
+                         "VALUES (?, ?, ?, ?, 'F1', 'E001', '01', 'E001')"),
                      common);
             break;
         default:
-            db::exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 付款日期, 金额, 项目, 预收支付, 管理处, CzyDH) "
-                                    "VALUES (?, ?, ?, ?, 'X01', 1, '01', 'E001')"),
+            db::exec(QStringLiteral(
+                         "INSERT INTO DSDF付款记录New (名称, 对象类型, 付款日期, 金额, 项目, 预收支付, 管理处, CzyDH) "
+                         "VALUES (?, ?, ?, ?, 'X01', 1, '01', 'E001')"),
                      common);
             break;
         }
@@ -106,15 +109,13 @@ void generate()
     db::exec(QStringLiteral("ANALYZE"));
 }
 
-void report(const char* what, qint64 ms, int statements)
-{
+void report(const char* what, qint64 ms, int statements) {
     std::printf("%-44s %7lld ms  %5d statements\n", what, static_cast<long long>(ms), statements);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -158,15 +159,17 @@ int main(int argc, char** argv)
     timer.restart();
     {
         int rows = 0;
-        QSqlQuery b = db::exec(QStringLiteral("SELECT L_ID FROM 楼表 WHERE 管理处 = '01' ORDER BY LENGTH(地址1), 地址1"));
+        QSqlQuery b =
+            db::exec(QStringLiteral("SELECT L_ID FROM 楼表 WHERE 管理处 = '01' ORDER BY LENGTH(地址1), 地址1"));
         QList<int> ids;
         while (b.next())
             ids << b.value(0).toInt();
         for (int id : ids) {
-            QSqlQuery r = db::exec(QStringLiteral("SELECT S.室, S.字, S.S_ID, Z.ZH_ID, Z.姓名 FROM 室表 S LEFT JOIN 业主表 Z "
-                                                  "ON Z.S_ID = S.S_ID AND Z.说明 = '新进户' WHERE S.L_ID = ? "
-                                                  "ORDER BY LENGTH(S.室), S.室"),
-                                   {id});
+            QSqlQuery r =
+                db::exec(QStringLiteral("SELECT S.室, S.字, S.S_ID, Z.ZH_ID, Z.姓名 FROM 室表 S LEFT JOIN 业主表 Z "
+                                        "ON Z.S_ID = S.S_ID AND Z.说明 = '新进户' WHERE S.L_ID = ? "
+                                        "ORDER BY LENGTH(S.室), S.室"),
+                         {id});
             while (r.next())
                 ++rows;
         }

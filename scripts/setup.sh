@@ -9,7 +9,7 @@ packages=(
     fonts-noto-cjk
     libreoffice-calc-nogui
     python3-openpyxl
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

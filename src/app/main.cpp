@@ -8,7 +8,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The windows are laid out for 9-point 微软雅黑; where it is missing the Noto CJK face takes its place.
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies(
+        {QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC")});
     font.setPointSize(9);
     QApplication::setFont(font);
     app::registerWorkingWindows();

@@ -6,8 +6,7 @@
 namespace common {
 
 // Plain try blocks: assigning to a local from inside a trapping lambda lost the zero on the failure path.
-db::Money OwnerAdvanceBalance(int ownerId, const QString& period)
-{
+db::Money OwnerAdvanceBalance(int ownerId, const QString& period) {
     try {
         return db::ownerAdvanceBalance(ownerId, period);
     } catch (const db::DbError& e) {
@@ -16,8 +15,7 @@ db::Money OwnerAdvanceBalance(int ownerId, const QString& period)
     return db::Money();
 }
 
-db::Money EmployeeAdvanceBalance(const QString& employeeNo, const QString& period)
-{
+db::Money EmployeeAdvanceBalance(const QString& employeeNo, const QString& period) {
     try {
         return db::employeeAdvanceBalance(employeeNo, period);
     } catch (const db::DbError& e) {

@@ -11,8 +11,7 @@
 
 namespace common {
 
-void AutoFitGridColumns(platform::FlexGrid* grid, const QWidget* form)
-{
+void AutoFitGridColumns(platform::FlexGrid* grid, const QWidget* form) {
     const QFontMetricsF metrics(form->font());
     for (int c = 0; c < grid->cols(); ++c) {
         double width = 0;
@@ -26,8 +25,7 @@ void AutoFitGridColumns(platform::FlexGrid* grid, const QWidget* form)
     }
 }
 
-void SetSubtreeChecked(QTreeWidgetItem* node, bool state)
-{
+void SetSubtreeChecked(QTreeWidgetItem* node, bool state) {
     platform::trapErrors(
         [&] {
             if (!node || node->childCount() == 0)

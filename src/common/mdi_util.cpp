@@ -46,8 +46,7 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             watched->removeEventFilter(this);
             CenterInMdiClient(static_cast<QWidget*>(watched));
@@ -59,4 +58,6 @@ protected:
 
 } // namespace
 
-void CenterInMdiClientOnFirstShow(QWidget* form) { form->installEventFilter(new CentreOnFirstShow(form)); }
+void CenterInMdiClientOnFirstShow(QWidget* form) {
+    form->installEventFilter(new CentreOnFirstShow(form));
+}

@@ -4,8 +4,7 @@
 
 namespace common {
 
-QList<Office> OfficeVisibilityRule(const QString& deptCode, const QString& postCode)
-{
+QList<Office> OfficeVisibilityRule(const QString& deptCode, const QString& postCode) {
     const db::SqlDialect& d = db::dialect();
     // The super-user's empty codes must compare as empty text, not as NULL.
     auto text = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };

@@ -16,6 +16,8 @@ struct Office {
 QList<Office> OfficeVisibilityRule(const QString& deptCode, const QString& postCode);
 
 // The pick-list entry: code, one blank, name.
-inline QString officeEntry(const Office& o) { return o.code + u' ' + o.name; }
+inline QString officeEntry(const Office& o) {
+    return o.code + u' ' + o.name;
+}
 
 } // namespace common

@@ -18,14 +18,12 @@ struct State {
     QString connectionString;
 };
 
-State& state()
-{
+State& state() {
     static State s;
     return s;
 }
 
-DbError toError(const QSqlError& e)
-{
+DbError toError(const QSqlError& e) {
     bool ok = false;
     int number = e.nativeErrorCode().toInt(&ok);
     if (!ok)
@@ -38,16 +36,14 @@ DbError toError(const QSqlError& e)
     return DbError(number, text);
 }
 
-QString errorText(const QSqlError& e)
-{
+QString errorText(const QSqlError& e) {
     QString text = e.databaseText();
     if (text.isEmpty())
         text = e.driverText();
     return text.isEmpty() ? e.text() : text;
 }
 
-void resetConnection()
-{
+void resetConnection() {
     if (QSqlDatabase::contains(kConnectionName)) {
         {
             QSqlDatabase old = QSqlDatabase::database(kConnectionName, false);
@@ -59,32 +55,37 @@ void resetConnection()
 
 } // namespace
 
-QSqlDatabase theConnection() { return QSqlDatabase::database(kConnectionName, false); }
+QSqlDatabase theConnection() {
+    return QSqlDatabase::database(kConnectionName, false);
+}
 
-const SqlDialect& dialect() { return state().dialect; }
+const SqlDialect& dialect() {
+    return state().dialect;
+}
 
-bool isOpen() { return QSqlDatabase::contains(kConnectionName) && theConnection().isOpen(); }
+bool isOpen() {
+    return QSqlDatabase::contains(kConnectionName) && theConnection().isOpen();
+}
 
 QString buildConnectionString(const QString& user, const QString& password, const QString& database,
-                              const QString& server)
-{
+                              const QString& server) {
     return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password +
            QStringLiteral(";Persist Security Info=False;User ID=") + user + QStringLiteral(";Initial Catalog='") +
            database + QStringLiteral("';Data Source='") + server + QStringLiteral("'");
 }
 
-QString connectionString() { return state().connectionString; }
+QString connectionString() {
+    return state().connectionString;
+}
 
-QString odbcQuote(const QString& value)
-{
+QString odbcQuote(const QString& value) {
     // ODBC braces a value; a closing brace inside is doubled, so ';' and '}' cannot end the attribute.
     QString v = value;
     v.replace(u'}', QStringLiteral("}}"));
     return u'{' + v + u'}';
 }
 
-std::optional<QString> openSqliteFile(const QString& path, const QString& driver)
-{
+std::optional<QString> openSqliteFile(const QString& path, const QString& driver) {
     resetConnection();
     QSqlDatabase c = QSqlDatabase::addDatabase(driver, kConnectionName);
     state().dialect = SqlDialect(Engine::SQLite);
@@ -105,8 +106,7 @@ std::optional<QString> openSqliteFile(const QString& path, const QString& driver
 }
 
 std::optional<QString> openConnection(const QString& user, const QString& password, const QString& database,
-                                      const QString& server, int timeoutSeconds)
-{
+                                      const QString& server, int timeoutSeconds) {
     state().connectionString = buildConnectionString(user, password, database, server);
     if (server.startsWith(QStringLiteral("sqlite:")))
         return openSqliteFile(server.mid(7));
@@ -125,10 +125,11 @@ std::optional<QString> openConnection(const QString& user, const QString& passwo
     return std::nullopt;
 }
 
-void closeConnection() { resetConnection(); }
+void closeConnection() {
+    resetConnection();
+}
 
-QSqlQuery exec(const QString& sql, const QVariantList& params)
-{
+QSqlQuery exec(const QString& sql, const QVariantList& params) {
     QSqlQuery q(theConnection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -141,28 +142,24 @@ QSqlQuery exec(const QString& sql, const QVariantList& params)
     return q;
 }
 
-QVariant scalar(const QString& sql, const QVariantList& params)
-{
+QVariant scalar(const QString& sql, const QVariantList& params) {
     QSqlQuery q = exec(sql, params);
     if (!q.next())
         return {};
     return q.value(0);
 }
 
-int execAffected(const QString& sql, const QVariantList& params)
-{
+int execAffected(const QString& sql, const QVariantList& params) {
     QSqlQuery q = exec(sql, params);
     return q.numRowsAffected();
 }
 
-void execChangingRow(const QString& sql, const QVariantList& params)
-{
+void execChangingRow(const QString& sql, const QVariantList& params) {
     if (execAffected(sql, params) == 0)
         throw DbError(kRowGone, QStringLiteral("该记录已不存在，可能已被其他用户删除"));
 }
 
-qint64 insertReturningKey(const QString& sql, const QVariantList& params)
-{
+qint64 insertReturningKey(const QString& sql, const QVariantList& params) {
     if (dialect().isSqlite()) {
         QSqlQuery insert = exec(sql, params);
         if (insert.numRowsAffected() != 1)
@@ -183,8 +180,7 @@ qint64 insertReturningKey(const QString& sql, const QVariantList& params)
     return key;
 }
 
-void runScriptText(const QString& text)
-{
+void runScriptText(const QString& text) {
     QString statement;
     const QStringList lines = text.split(u'\n');
     for (const QString& raw : lines) {
@@ -201,16 +197,14 @@ void runScriptText(const QString& text)
         exec(statement.trimmed());
 }
 
-void runScript(const QString& path)
-{
+void runScript(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         throw DbError(-1, QStringLiteral("cannot read %1").arg(path));
     runScriptText(QString::fromUtf8(f.readAll()));
 }
 
-Transaction::Transaction(bool lockForWrite)
-{
+Transaction::Transaction(bool lockForWrite) {
     if (dialect().isSqlite()) {
         exec(lockForWrite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     } else {
@@ -221,8 +215,7 @@ Transaction::Transaction(bool lockForWrite)
     m_open = true;
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (!m_open)
         return;
     if (dialect().isSqlite()) {
@@ -233,8 +226,7 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (dialect().isSqlite()) {
         exec(QStringLiteral("COMMIT"));
     } else {

@@ -2,8 +2,7 @@
 
 namespace db {
 
-bool LoginIdentity::fromFields(const QStringList& fields, LoginIdentity& out)
-{
+bool LoginIdentity::fromFields(const QStringList& fields, LoginIdentity& out) {
     if (fields.size() < 10)
         return false;
     out = {fields[0], fields[1], fields[2], fields[3], fields[4],
@@ -11,8 +10,7 @@ bool LoginIdentity::fromFields(const QStringList& fields, LoginIdentity& out)
     return true;
 }
 
-LoginIdentity& loginIdentity()
-{
+LoginIdentity& loginIdentity() {
     static LoginIdentity identity;
     return identity;
 }

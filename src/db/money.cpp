@@ -7,8 +7,7 @@ namespace db {
 namespace {
 
 // Parses [blanks][sign][blanks]digits[.digits][blanks] with at most maxDecimals decimals.
-std::optional<Money> parseDecimal(QStringView text, int maxDecimals)
-{
+std::optional<Money> parseDecimal(QStringView text, int maxDecimals) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     auto skipBlanks = [&] {
@@ -57,12 +56,15 @@ std::optional<Money> parseDecimal(QStringView text, int maxDecimals)
 
 } // namespace
 
-std::optional<Money> Money::parse(QStringView text) { return parseDecimal(text, 2); }
+std::optional<Money> Money::parse(QStringView text) {
+    return parseDecimal(text, 2);
+}
 
-std::optional<Money> Money::fromDecimalText(QStringView text) { return parseDecimal(text, 4); }
+std::optional<Money> Money::fromDecimalText(QStringView text) {
+    return parseDecimal(text, 4);
+}
 
-QString Money::toString() const
-{
+QString Money::toString() const {
     const bool negative = m_units < 0;
     std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
     std::uint64_t cents = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
@@ -72,8 +74,7 @@ QString Money::toString() const
     return out;
 }
 
-QString Money::toDecimalText() const
-{
+QString Money::toDecimalText() const {
     const bool negative = m_units < 0;
     std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
     QString out = QString::number(magnitude / 10000) + u'.' +

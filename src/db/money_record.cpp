@@ -4,15 +4,13 @@
 
 namespace db {
 
-QVariant textOrNull(const QString& s)
-{
+QVariant textOrNull(const QString& s) {
     if (s.isEmpty())
         return QVariant(QMetaType::fromType<QString>());
     return s;
 }
 
-QString trimBlanks(const QString& s)
-{
+QString trimBlanks(const QString& s) {
     qsizetype begin = 0;
     qsizetype end = s.size();
     while (begin < end && s.at(begin) == u' ')

@@ -10,24 +10,24 @@ namespace db {
 
 // The row shape shared by receipts, advance receipts and payments. Empty text stands for NULL.
 struct MoneyRecord {
-    qint64 key = 0;          // SK_ID / YS_ID / FK_ID
-    QString partyName;       // 名称
-    QString partyType;       // 对象类型: "业主", "员工", "其他", or "统一付款" rows' side
-    QString item;            // 项目 (receipts and payments)
-    QDate date;              // 收款日期 / 付款日期
-    Money amount;            // 金额
-    QString summary;         // 摘要
-    QString invoiceType;     // 开票类型
-    QString invoiceNo;       // 开票号
-    QString method;          // 收款方式 / 付款方式
-    QString billNo;          // 票据号
-    QString person;          // 收款人 / 付款人
-    QString remark;          // 备注
+    qint64 key = 0;           // SK_ID / YS_ID / FK_ID
+    QString partyName;        // 名称
+    QString partyType;        // 对象类型: "业主", "员工", "其他", or "统一付款" rows' side
+    QString item;             // 项目 (receipts and payments)
+    QDate date;               // 收款日期 / 付款日期
+    Money amount;             // 金额
+    QString summary;          // 摘要
+    QString invoiceType;      // 开票类型
+    QString invoiceNo;        // 开票号
+    QString method;           // 收款方式 / 付款方式
+    QString billNo;           // 票据号
+    QString person;           // 收款人 / 付款人
+    QString remark;           // 备注
     bool fromAdvance = false; // 预收支付 (payments)
-    QString operatorCode;    // CzyDH
-    QDateTime updated;       // updatedate
-    bool deleted = false;    // sc
-    QString office;          // 管理处
+    QString operatorCode;     // CzyDH
+    QDateTime updated;        // updatedate
+    bool deleted = false;     // sc
+    QString office;           // 管理处
 };
 
 // Party types and item roots as the tables store them.

@@ -2,8 +2,7 @@
 
 namespace db {
 
-std::optional<Period> Period::parse(const QString& yyyymm)
-{
+std::optional<Period> Period::parse(const QString& yyyymm) {
     if (yyyymm.size() != 6)
         return std::nullopt;
     for (QChar c : yyyymm)

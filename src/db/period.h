@@ -17,7 +17,9 @@ public:
     int month() const { return m_month; }
     QDate first() const { return QDate(m_year, m_month, 1); }
     QDate next() const { return first().addMonths(1); }
-    QString text() const { return QStringLiteral("%1%2").arg(m_year, 4, 10, QLatin1Char('0')).arg(m_month, 2, 10, QLatin1Char('0')); }
+    QString text() const {
+        return QStringLiteral("%1%2").arg(m_year, 4, 10, QLatin1Char('0')).arg(m_month, 2, 10, QLatin1Char('0'));
+    }
     bool operator==(const Period&) const = default;
 
 private:

@@ -9,10 +9,12 @@ namespace db {
 
 namespace {
 
-QSettings store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")); }
+QSettings store() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                     QStringLiteral("Velmora"));
+}
 
-QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length)
-{
+QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
     QByteArray out;
     for (quint32 block = 1; out.size() < length; ++block) {
         QByteArray counter(4, '\0');
@@ -34,16 +36,14 @@ QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterat
 
 } // namespace
 
-DbSettings readDbSettings()
-{
+DbSettings readDbSettings() {
     QSettings s = store();
     s.beginGroup(QStringLiteral("DBConfig"));
     return {s.value(QStringLiteral("Svr")).toString(), s.value(QStringLiteral("UID")).toString(),
             s.value(QStringLiteral("PWD")).toString(), s.value(QStringLiteral("DBname")).toString()};
 }
 
-void writeDbSettings(const DbSettings& v)
-{
+void writeDbSettings(const DbSettings& v) {
     QSettings s = store();
     s.beginGroup(QStringLiteral("DBConfig"));
     s.setValue(QStringLiteral("Svr"), v.server);
@@ -52,23 +52,20 @@ void writeDbSettings(const DbSettings& v)
     s.setValue(QStringLiteral("DBname"), v.database);
 }
 
-SuperUserSettings readSuperUser()
-{
+SuperUserSettings readSuperUser() {
     QSettings s = store();
     s.beginGroup(QStringLiteral("SuperUser"));
     return {s.value(QStringLiteral("Name")).toString(), s.value(QStringLiteral("PasswordHash")).toString()};
 }
 
-void writeSuperUser(const QString& name, const QString& password)
-{
+void writeSuperUser(const QString& name, const QString& password) {
     QSettings s = store();
     s.beginGroup(QStringLiteral("SuperUser"));
     s.setValue(QStringLiteral("Name"), name);
     s.setValue(QStringLiteral("PasswordHash"), password.isEmpty() ? QString() : hashPassword(password));
 }
 
-QString hashPassword(const QString& password, int iterations)
-{
+QString hashPassword(const QString& password, int iterations) {
     QByteArray salt(16, '\0');
     for (auto& c : salt)
         c = char(QRandomGenerator::system()->bounded(256));
@@ -78,8 +75,7 @@ QString hashPassword(const QString& password, int iterations)
         .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
 }
 
-bool verifyPassword(const QString& password, const QString& storedHash)
-{
+bool verifyPassword(const QString& password, const QString& storedHash) {
     const QStringList parts = storedHash.split(u'$');
     if (parts.size() != 4 || parts[0] != QStringLiteral("pbkdf2-sha256"))
         return false;

@@ -2,32 +2,27 @@
 
 namespace db {
 
-QString SqlDialect::length(const QString& expr) const
-{
+QString SqlDialect::length(const QString& expr) const {
     return (isSqlite() ? QStringLiteral("LENGTH(") : QStringLiteral("LEN(")) + expr + u')';
 }
 
-QString SqlDialect::codeEquals(const QString& column) const
-{
+QString SqlDialect::codeEquals(const QString& column) const {
     // The server ignores trailing blanks when comparing; the NOCASE collation covers letter case in SQLite.
     if (isSqlite())
         return QStringLiteral("RTRIM(%1) = RTRIM(?) COLLATE NOCASE").arg(column);
     return column + QStringLiteral(" = ?");
 }
 
-QString SqlDialect::intAsText(const QString& expr) const
-{
+QString SqlDialect::intAsText(const QString& expr) const {
     return (isSqlite() ? QStringLiteral("CAST(%1 AS TEXT)") : QStringLiteral("CAST(%1 AS varchar(20))")).arg(expr);
 }
 
-QString SqlDialect::updateLock() const
-{
+QString SqlDialect::updateLock() const {
     return isSqlite() ? QString() : QStringLiteral(" WITH (UPDLOCK, ROWLOCK)");
 }
 
 QString SqlDialect::insertReturningKey(const QString& table, const QString& keyColumn,
-                                       const QStringList& columns) const
-{
+                                       const QStringList& columns) const {
     QStringList marks;
     marks.fill(QStringLiteral("?"), columns.size());
     const QString cols = columns.join(QStringLiteral(", "));
@@ -37,15 +32,13 @@ QString SqlDialect::insertReturningKey(const QString& table, const QString& keyC
         .arg(table, cols, marks.join(QStringLiteral(", ")), keyColumn);
 }
 
-QVariant SqlDialect::moneyValue(Money m) const
-{
+QVariant SqlDialect::moneyValue(Money m) const {
     if (isSqlite())
         return QVariant::fromValue<qlonglong>(m.units());
     return m.toDecimalText();
 }
 
-std::optional<Money> SqlDialect::moneyOrNull(const QVariant& v) const
-{
+std::optional<Money> SqlDialect::moneyOrNull(const QVariant& v) const {
     if (v.isNull() || !v.isValid())
         return std::nullopt;
     if (isSqlite()) {
@@ -58,10 +51,11 @@ std::optional<Money> SqlDialect::moneyOrNull(const QVariant& v) const
     return Money::fromDecimalText(v.toString());
 }
 
-Money SqlDialect::money(const QVariant& v) const { return moneyOrNull(v).value_or(Money()); }
+Money SqlDialect::money(const QVariant& v) const {
+    return moneyOrNull(v).value_or(Money());
+}
 
-QVariant SqlDialect::dateValue(const QDate& d) const
-{
+QVariant SqlDialect::dateValue(const QDate& d) const {
     if (!d.isValid())
         return QVariant(QMetaType::fromType<QString>());
     if (isSqlite())
@@ -69,15 +63,13 @@ QVariant SqlDialect::dateValue(const QDate& d) const
     return d;
 }
 
-QVariant SqlDialect::dateTimeValue(const QDateTime& dt) const
-{
+QVariant SqlDialect::dateTimeValue(const QDateTime& dt) const {
     if (isSqlite())
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return dt;
 }
 
-QDate SqlDialect::date(const QVariant& v) const
-{
+QDate SqlDialect::date(const QVariant& v) const {
     if (v.isNull())
         return {};
     if (v.metaType().id() == QMetaType::QDate)
@@ -87,8 +79,7 @@ QDate SqlDialect::date(const QVariant& v) const
     return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-QDateTime SqlDialect::dateTime(const QVariant& v) const
-{
+QDateTime SqlDialect::dateTime(const QVariant& v) const {
     if (v.isNull())
         return {};
     if (v.metaType().id() == QMetaType::QDateTime)

@@ -46,7 +46,8 @@ QPlainTextEdit* multiLine(const char* name, QWidget* parent) {
 
 } // namespace
 
-PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QWidget* parent) : FirstShowDialog(parent) {
+PaymentFormDialog::PaymentFormDialog(const QString& caption, bool withPicker, QWidget* parent)
+    : FirstShowDialog(parent) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);

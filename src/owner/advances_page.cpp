@@ -24,8 +24,7 @@ constexpr int kCols = 15;
 
 } // namespace
 
-AdvancesPage::AdvancesPage(LedgerContext& context, QWidget* parent) : EntryPage(context, parent)
-{
+AdvancesPage::AdvancesPage(LedgerContext& context, QWidget* parent) : EntryPage(context, parent) {
     MSFlexGrid2 = named(new platform::FlexGrid(this), "MSFlexGrid2");
     Picture3 = named(new QWidget(this), "Picture3");
     Picture3->resize(platform::twipsToPixels(11415), platform::twipsToPixels(panelHeightTwips()));
@@ -75,36 +74,48 @@ AdvancesPage::AdvancesPage(LedgerContext& context, QWidget* parent) : EntryPage(
     form->addWidget(Text14, 3, 1, 1, 7);
     finishPanelForm(form, {Command8, Command9, Command10, Command11, Command7});
 
-    setFields({.owner = Text11, .amount = Text10, .date = DTPicker1, .invoiceType = Combo5, .invoiceNo = Text13,
-               .summary = Text15, .method = Combo4, .billNo = Text12, .collector = Combo7, .remark = Text14,
-               .add = Command8, .exportGrid = Command11, .exit = Command7});
-    connect(MSFlexGrid2, &platform::FlexGrid::cellClicked, this, [this] {
-        platform::trapErrors([&] { loadCurrentRow(); }, platform::ErrorWording::Spaced);
-    });
+    setFields({.owner = Text11,
+               .amount = Text10,
+               .date = DTPicker1,
+               .invoiceType = Combo5,
+               .invoiceNo = Text13,
+               .summary = Text15,
+               .method = Combo4,
+               .billNo = Text12,
+               .collector = Combo7,
+               .remark = Text14,
+               .add = Command8,
+               .exportGrid = Command11,
+               .exit = Command7});
+    connect(MSFlexGrid2, &platform::FlexGrid::cellClicked, this,
+            [this] { platform::trapErrors([&] { loadCurrentRow(); }, platform::ErrorWording::Spaced); });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
 }
 
-bool AdvancesPage::ownerChosen() const { return !tag(Text11).isEmpty(); }
+bool AdvancesPage::ownerChosen() const {
+    return !tag(Text11).isEmpty();
+}
 
-void AdvancesPage::initYsGrid()
-{
+void AdvancesPage::initYsGrid() {
     // "^序|<业主姓名|>金额|<收款日期|<摘要|<开票类型|<开票号|<收款方式|<票据号|<收款人|<备注||||"
-    initGrid(kCols, {"序", "业主姓名", "金额", "收款日期", "摘要", "开票类型", "开票号", "收款方式", "票据号", "收款人", "备注"},
-             {500, 1600, 1600, 1600, 4000, 1600, 1600, 1600, 1600, 1600, 4000});
+    initGrid(
+        kCols,
+        {"序", "业主姓名", "金额", "收款日期", "摘要", "开票类型", "开票号", "收款方式", "票据号", "收款人", "备注"},
+        {500, 1600, 1600, 1600, 4000, 1600, 1600, 1600, 1600, 1600, 4000});
 }
 
-void AdvancesPage::clearYsInput() { clearFields(); }
+void AdvancesPage::clearYsInput() {
+    clearFields();
+}
 
-void AdvancesPage::ZH_YsRecord()
-{
+void AdvancesPage::ZH_YsRecord() {
     // The owner click shows the current page's grid right after.
-    listRecords(
-        [](int owner, const db::Period& period) { return bodyOf(listAdvances(owner, period), entryCells); }, false);
+    listRecords([](int owner, const db::Period& period) { return bodyOf(listAdvances(owner, period), entryCells); },
+                false);
 }
 
-void AdvancesPage::Command9_Click()
-{
+void AdvancesPage::Command9_Click() {
     platform::trapErrors([&] {
         const bool adding = addMode();
         if (!canSave(adding))
@@ -139,8 +150,7 @@ void AdvancesPage::Command9_Click()
     });
 }
 
-void AdvancesPage::Command10_Click()
-{
+void AdvancesPage::Command10_Click() {
     platform::trapErrors(
         [&] {
             if (!hasCurrentRow()) {

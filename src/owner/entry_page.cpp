@@ -25,24 +25,20 @@ const QString kCancel = QStringLiteral("取消");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 } // namespace
 
-void EntryPage::setFields(const Fields& fields)
-{
+void EntryPage::setFields(const Fields& fields) {
     m_fields = fields;
     connect(m_fields.add, &QPushButton::clicked, this, [this] { toggleAddMode(); });
-    connect(m_fields.exportGrid, &QPushButton::clicked, this,
-            [this] { platform::trapErrors([&] { exportGrid(); }); });
+    connect(m_fields.exportGrid, &QPushButton::clicked, this, [this] { platform::trapErrors([&] { exportGrid(); }); });
     closeLedgerOn(m_fields.exit);
 }
 
-QPlainTextEdit* EntryPage::makeRemarkBox(QWidget* panel, const char* name)
-{
+QPlainTextEdit* EntryPage::makeRemarkBox(QWidget* panel, const char* name) {
     auto* t = named(new QPlainTextEdit(panel), name);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return t;
 }
 
-QGridLayout* EntryPage::makePanelForm(QWidget* panel)
-{
+QGridLayout* EntryPage::makePanelForm(QWidget* panel) {
     auto* form = new QGridLayout(panel);
     form->setContentsMargins(0, platform::twipsToPixels(60), 0, 0);
     form->setHorizontalSpacing(6);
@@ -50,8 +46,7 @@ QGridLayout* EntryPage::makePanelForm(QWidget* panel)
     return form;
 }
 
-void EntryPage::finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons)
-{
+void EntryPage::finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     for (QPushButton* b : buttons)
@@ -62,8 +57,7 @@ void EntryPage::finishPanelForm(QGridLayout* form, std::initializer_list<QPushBu
     form->setRowStretch(3, 1);
 }
 
-void EntryPage::initGrid(int cols, std::initializer_list<const char*> headers, std::initializer_list<int> widths)
-{
+void EntryPage::initGrid(int cols, std::initializer_list<const char*> headers, std::initializer_list<int> widths) {
     platform::FlexGrid* g = grid();
     g->setRows(1);
     g->setCols(cols);
@@ -83,12 +77,15 @@ void EntryPage::initGrid(int cols, std::initializer_list<const char*> headers, s
     g->setRow(0);
 }
 
-bool EntryPage::addMode() const { return m_fields.add->text() == kCancel; }
+bool EntryPage::addMode() const {
+    return m_fields.add->text() == kCancel;
+}
 
-void EntryPage::setEditMode() { m_fields.add->setText(kAdd); }
+void EntryPage::setEditMode() {
+    m_fields.add->setText(kAdd);
+}
 
-void EntryPage::toggleAddMode()
-{
+void EntryPage::toggleAddMode() {
     platform::trapErrors([&] {
         if (!ownerChosen()) {
             platform::info(QStringLiteral("请选择业主"));
@@ -105,8 +102,7 @@ void EntryPage::toggleAddMode()
     });
 }
 
-void EntryPage::clearFields()
-{
+void EntryPage::clearFields() {
     for (QLineEdit* t : {m_fields.amount, m_fields.invoiceNo, m_fields.billNo, m_fields.summary})
         t->clear();
     m_fields.remark->clear();
@@ -116,8 +112,7 @@ void EntryPage::clearFields()
     m_panelKey.reset();
 }
 
-void EntryPage::listRecords(const std::function<QVector<QStringList>(int, const db::Period&)>& body, bool showGrid)
-{
+void EntryPage::listRecords(const std::function<QVector<QStringList>(int, const db::Period&)>& body, bool showGrid) {
     platform::trapErrors(
         [&] {
             platform::FlexGrid* g = grid();
@@ -137,8 +132,7 @@ void EntryPage::listRecords(const std::function<QVector<QStringList>(int, const 
         platform::ErrorWording::Spaced);
 }
 
-QStringList EntryPage::entryCells(int number, const EntryRow& r)
-{
+QStringList EntryPage::entryCells(int number, const EntryRow& r) {
     return {QString::number(number),
             r.ownerName,
             r.amount ? r.amount->toString() : QStringLiteral("0"),
@@ -156,8 +150,7 @@ QStringList EntryPage::entryCells(int number, const EntryRow& r)
             QString::number(r.key)};
 }
 
-void EntryPage::loadCurrentRow()
-{
+void EntryPage::loadCurrentRow() {
     platform::FlexGrid* g = grid();
     if (g->rows() <= 1)
         return;
@@ -178,8 +171,7 @@ void EntryPage::loadCurrentRow()
     selectWholeRow(g);
 }
 
-bool EntryPage::canSave(bool adding) const
-{
+bool EntryPage::canSave(bool adding) const {
     if (!adding && !m_panelKey) {
         platform::info(QStringLiteral("请选择需要修改的记录"));
         return false;
@@ -187,8 +179,7 @@ bool EntryPage::canSave(bool adding) const
     return true;
 }
 
-RecordInput EntryPage::fieldsInput(const db::Money& amount) const
-{
+RecordInput EntryPage::fieldsInput(const db::Money& amount) const {
     using common::CodeNameList;
     RecordInput in;
     in.date = m_fields.date->date();
@@ -204,8 +195,7 @@ RecordInput EntryPage::fieldsInput(const db::Money& amount) const
     return in;
 }
 
-void EntryPage::showSaved(bool adding, qint64 key, int row, const RecordInput& in)
-{
+void EntryPage::showSaved(bool adding, qint64 key, int row, const RecordInput& in) {
     using common::CodeNameList;
     platform::FlexGrid* g = grid();
     showBalance();
@@ -239,16 +229,16 @@ void EntryPage::showSaved(bool adding, qint64 key, int row, const RecordInput& i
     selectWholeRow(g);
 }
 
-bool EntryPage::hasCurrentRow() const { return grid()->row() != 0 && grid()->rows() > 1; }
+bool EntryPage::hasCurrentRow() const {
+    return grid()->row() != 0 && grid()->rows() > 1;
+}
 
-qint64 EntryPage::currentKey() const
-{
+qint64 EntryPage::currentKey() const {
     const platform::FlexGrid* g = grid();
     return g->textMatrix(g->row(), g->cols() - 1).toLongLong();
 }
 
-void EntryPage::dropCurrentRow()
-{
+void EntryPage::dropCurrentRow() {
     platform::FlexGrid* g = grid();
     if (g->rows() == 2) {
         g->setRows(1);

@@ -83,8 +83,7 @@ protected:
     void listRecords(const std::function<QVector<QStringList>(int owner, const db::Period& period)>& body,
                      bool showGrid);
     // Grid body of listed rows, numbered from 1.
-    template <typename Row, typename Cells> static QVector<QStringList> bodyOf(const QList<Row>& rows, Cells cells)
-    {
+    template <typename Row, typename Cells> static QVector<QStringList> bodyOf(const QList<Row>& rows, Cells cells) {
         QVector<QStringList> body;
         body.reserve(rows.size());
         for (const Row& r : rows)

@@ -12,8 +12,7 @@ public:
 protected:
     virtual void load() = 0;
 
-    void showEvent(QShowEvent* event) override
-    {
+    void showEvent(QShowEvent* event) override {
         if (!m_loaded) {
             m_loaded = true;
             load();

@@ -9,8 +9,7 @@
 
 namespace owner {
 
-void LedgerPage::resizeEvent(QResizeEvent* event)
-{
+void LedgerPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     using platform::twipsToPixels;
     const int panelHeight = twipsToPixels(panelHeightTwips());
@@ -19,21 +18,18 @@ void LedgerPage::resizeEvent(QResizeEvent* event)
     panel()->setGeometry(twipsToPixels(195), gridHeight, twipsToPixels(11415), panelHeight);
 }
 
-void LedgerPage::exportGrid()
-{
+void LedgerPage::exportGrid() {
     common::frmToExcel dialog(context().ledgerWindow());
     dialog.Config(grid(), QString(), QString());
     dialog.exec();
 }
 
-void LedgerPage::showBalance()
-{
+void LedgerPage::showBalance() {
     if (const std::optional<int> owner = context().currentOwnerId())
         context().setAdvanceBalanceText(common::OwnerAdvanceBalance(*owner, context().period()).toString());
 }
 
-void LedgerPage::closeLedgerOn(QPushButton* button)
-{
+void LedgerPage::closeLedgerOn(QPushButton* button) {
     connect(button, &QPushButton::clicked, this, [this] {
         if (QWidget* w = context().ledgerWindow())
             w->close();

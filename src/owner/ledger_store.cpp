@@ -7,21 +7,22 @@
 
 namespace owner {
 
-QList<TreeRow> ownerTreeRows(const QString& officeCode, bool movedOut)
-{
+QList<TreeRow> ownerTreeRows(const QString& officeCode, bool movedOut) {
     const db::SqlDialect& d = db::dialect();
-    auto byLength = [&](const QString& col) { return d.length(QStringLiteral("L.") + col) + QStringLiteral(", L.") + col; };
+    auto byLength = [&](const QString& col) {
+        return d.length(QStringLiteral("L.") + col) + QStringLiteral(", L.") + col;
+    };
     // Buildings without rooms and rooms without owners stay in, so the joins are outer ones.
-    const QString sql =
-        QStringLiteral("SELECT L.L_ID, L.地址1, L.字1, L.地址2, L.字2, L.地址3, L.字3, L.地址4, L.字4, "
-                       "S.S_ID, S.室, S.字, Z.ZH_ID, Z.姓名 "
-                       "FROM 楼表 L "
-                       "LEFT JOIN 室表 S ON S.L_ID = L.L_ID "
-                       "LEFT JOIN 业主表 Z ON Z.S_ID = S.S_ID AND Z.说明 = ? "
-                       "WHERE L.管理处 = ? ORDER BY ") +
-        byLength(QStringLiteral("地址1")) + u',' + byLength(QStringLiteral("地址2")) + u',' +
-        byLength(QStringLiteral("地址3")) + u',' + byLength(QStringLiteral("地址4")) + QStringLiteral(", L.L_ID, ") +
-        d.length(QStringLiteral("S.室")) + QStringLiteral(", S.室, S.S_ID, Z.ZH_ID");
+    const QString sql = QStringLiteral("SELECT L.L_ID, L.地址1, L.字1, L.地址2, L.字2, L.地址3, L.字3, L.地址4, L.字4, "
+                                       "S.S_ID, S.室, S.字, Z.ZH_ID, Z.姓名 "
+                                       "FROM 楼表 L "
+                                       "LEFT JOIN 室表 S ON S.L_ID = L.L_ID "
+                                       "LEFT JOIN 业主表 Z ON Z.S_ID = S.S_ID AND Z.说明 = ? "
+                                       "WHERE L.管理处 = ? ORDER BY ") +
+                        byLength(QStringLiteral("地址1")) + u',' + byLength(QStringLiteral("地址2")) + u',' +
+                        byLength(QStringLiteral("地址3")) + u',' + byLength(QStringLiteral("地址4")) +
+                        QStringLiteral(", L.L_ID, ") + d.length(QStringLiteral("S.室")) +
+                        QStringLiteral(", S.室, S.S_ID, Z.ZH_ID");
 
     QList<TreeRow> rows;
     QSqlQuery q = db::exec(sql, {movedOut ? QStringLiteral("迁出") : QStringLiteral("新进户"), officeCode});
@@ -51,8 +52,7 @@ QList<TreeRow> ownerTreeRows(const QString& officeCode, bool movedOut)
 }
 
 namespace {
-QList<CodeName> codeRows(const QString& sql, const QVariantList& params = {})
-{
+QList<CodeName> codeRows(const QString& sql, const QVariantList& params = {}) {
     QList<CodeName> rows;
     QSqlQuery q = db::exec(sql, params);
     while (q.next())
@@ -61,47 +61,44 @@ QList<CodeName> codeRows(const QString& sql, const QVariantList& params = {})
 }
 } // namespace
 
-QList<CodeName> invoiceTypes()
-{
+QList<CodeName> invoiceTypes() {
     return codeRows(QStringLiteral("SELECT 代号, 名称 FROM DSDF开票类型New ORDER BY 代号"));
 }
 
-QList<CodeName> paymentMethods()
-{
+QList<CodeName> paymentMethods() {
     return codeRows(QStringLiteral("SELECT 代号, 名称 FROM DSDF收款方式New ORDER BY 代号"));
 }
 
-std::optional<CodeName> operatorEntry(const QString& employeeNo)
-{
-    const QList<CodeName> rows = codeRows(
-        QStringLiteral("SELECT 工号, 姓名 FROM 员工档案 WHERE ") + db::dialect().codeEquals(QStringLiteral("工号")),
-        {employeeNo});
+std::optional<CodeName> operatorEntry(const QString& employeeNo) {
+    const QList<CodeName> rows = codeRows(QStringLiteral("SELECT 工号, 姓名 FROM 员工档案 WHERE ") +
+                                              db::dialect().codeEquals(QStringLiteral("工号")),
+                                          {employeeNo});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
 }
 
-
-QVariant trimmedOrNull(const QString& s)
-{
+QVariant trimmedOrNull(const QString& s) {
     const QString t = trimBlanks(s);
     return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t);
 }
 
-QVariant typedText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+QVariant typedText(const QString& s) {
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
 
-QString nameOrNone(const QVariant& v) { return v.isNull() ? QStringLiteral("无") : v.toString(); }
+QString nameOrNone(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("无") : v.toString();
+}
 
-db::Period periodOrThrow(const QString& period)
-{
+db::Period periodOrThrow(const QString& period) {
     const std::optional<db::Period> p = db::Period::parse(period);
     if (!p)
         throw db::DbError(-1, QStringLiteral("无效的期间：%1").arg(period));
     return *p;
 }
 
-void readEntryColumns(const QSqlQuery& q, EntryRow& r)
-{
+void readEntryColumns(const QSqlQuery& q, EntryRow& r) {
     const db::SqlDialect& d = db::dialect();
     r.ownerName = q.value(0).toString();
     r.amount = d.moneyOrNull(q.value(1));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/money_record.h"
 #include "db/money.h"
+#include "db/money_record.h"
 
 #include <QDate>
 #include <QList>

@@ -16,53 +16,53 @@
 
 namespace owner {
 
-void setTag(QWidget* w, const QString& tag) { w->setProperty("Tag", tag); }
+void setTag(QWidget* w, const QString& tag) {
+    w->setProperty("Tag", tag);
+}
 
-QString tag(const QWidget* w) { return w->property("Tag").toString(); }
+QString tag(const QWidget* w) {
+    return w->property("Tag").toString();
+}
 
-QLabel* makeLabel(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
+QLabel* makeLabel(QWidget* parent, const QString& text) {
+    return new QLabel(text, parent);
+}
 
-QDateEdit* makeDateEdit(QWidget* parent, const char* name)
-{
+QDateEdit* makeDateEdit(QWidget* parent, const char* name) {
     auto* d = named(new QDateEdit(parent), name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
 }
 
-QLabel* makeFieldLabel(QWidget* parent, const QString& text)
-{
+QLabel* makeFieldLabel(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
-{
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setMinimumWidth(platform::twipsToPixels(1095));
     return b;
 }
 
-QPushButton* dialogButton(QWidget* parent, const char* name, const QString& caption)
-{
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = named(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
 }
 
-std::optional<int> ownerToPay(const LedgerContext& context)
-{
+std::optional<int> ownerToPay(const LedgerContext& context) {
     const std::optional<int> owner = context.currentOwnerId();
     if (!owner)
         platform::info(QStringLiteral("请选择需要付款的业主"));
     return owner;
 }
 
-void fillPayerList(QComboBox* box)
-{
+void fillPayerList(QComboBox* box) {
     QList<CodeName> rows;
     if (auto me = operatorEntry(db::loginIdentity().employeeNo))
         rows.append(*me);
@@ -70,26 +70,22 @@ void fillPayerList(QComboBox* box)
     box->setCurrentIndex(0);
 }
 
-void fillInvoiceTypeList(QComboBox* box)
-{
+void fillInvoiceTypeList(QComboBox* box) {
     common::CodeNameList::fill(box, invoiceTypes(), true);
     box->setCurrentIndex(0);
 }
 
-void fillMethodList(QComboBox* box)
-{
+void fillMethodList(QComboBox* box) {
     common::CodeNameList::fill(box, paymentMethods(), true);
     box->setCurrentIndex(0);
 }
 
-void chooseFirst(QComboBox* box)
-{
+void chooseFirst(QComboBox* box) {
     if (box->count() > 0)
         box->setCurrentIndex(0);
 }
 
-void showCode(QComboBox* box, const QString& code, const QString& name)
-{
+void showCode(QComboBox* box, const QString& code, const QString& name) {
     if (code.isEmpty()) {
         chooseFirst(box);
         return;
@@ -102,8 +98,7 @@ void showCode(QComboBox* box, const QString& code, const QString& name)
     box->setCurrentIndex(index);
 }
 
-std::optional<db::Money> readAmount(QLineEdit* box, bool zeroRefused)
-{
+std::optional<db::Money> readAmount(QLineEdit* box, bool zeroRefused) {
     const QString text = box->text();
     QString message;
     std::optional<db::Money> amount;
@@ -123,16 +118,14 @@ std::optional<db::Money> readAmount(QLineEdit* box, bool zeroRefused)
     return amount;
 }
 
-void selectWholeRow(platform::FlexGrid* grid)
-{
+void selectWholeRow(platform::FlexGrid* grid) {
     if (grid->rows() <= 1 || grid->row() < 1)
         return;
     grid->selectRow(grid->row());
     grid->setCol(0);
 }
 
-int rowOfKey(const platform::FlexGrid* grid, qint64 key)
-{
+int rowOfKey(const platform::FlexGrid* grid, qint64 key) {
     const QString text = QString::number(key);
     const int last = grid->cols() - 1;
     for (int r = 1; r < grid->rows(); ++r) {

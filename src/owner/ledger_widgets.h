@@ -26,8 +26,7 @@ void setTag(QWidget* w, const QString& tag);
 QString tag(const QWidget* w);
 
 // Gives a control its given name, which tests and the window registry find it by.
-template <typename W> W* named(W* w, const char* name)
-{
+template <typename W> W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
@@ -56,8 +55,8 @@ void showCode(QComboBox* box, const QString& code, const QString& name);
 void chooseFirst(QComboBox* box);
 
 // Reads an amount box with the one strict parser. An empty box gives "金额不能为空,请输入金额"; text that is not
-// wholly an amount "请输入金额，不能输入其他类型数据"; with zeroRefused a zero amount (blanks too) is refused as empty. The
-// message is shown, the focus goes to the box, and nothing is returned.
+// wholly an amount "请输入金额，不能输入其他类型数据"; with zeroRefused a zero amount (blanks too) is refused as empty.
+// The message is shown, the focus goes to the box, and nothing is returned.
 std::optional<db::Money> readAmount(QLineEdit* box, bool zeroRefused);
 
 // The current owner for a payment dialog; "请选择需要付款的业主" and nothing when none is chosen.

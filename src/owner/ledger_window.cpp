@@ -39,8 +39,7 @@ namespace {
 using platform::twipsRect;
 using platform::twipsToPixels;
 
-QLabel* placedLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
-{
+QLabel* placedLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->adjustSize();
@@ -53,8 +52,7 @@ const QString kRoomImage = QStringLiteral("2");
 
 } // namespace
 
-OwnerLedgerForm::OwnerLedgerForm(QWidget* parent) : QWidget(parent)
-{
+OwnerLedgerForm::OwnerLedgerForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frm业主收支管理"));
     setWindowTitle(QStringLiteral("业主收支管理"));
     QFont f(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")}, 9);
@@ -120,11 +118,16 @@ OwnerLedgerForm::OwnerLedgerForm(QWidget* parent) : QWidget(parent)
 
 OwnerLedgerForm::~OwnerLedgerForm() = default;
 
-void OwnerLedgerForm::buildStatusBar()
-{
+void OwnerLedgerForm::buildStatusBar() {
     const db::LoginIdentity& who = db::loginIdentity();
-    const QStringList texts = {QStringLiteral("操作员"), who.employeeName, QStringLiteral("部门"), who.deptName,
-                               QStringLiteral("岗位"),   who.postName,     QStringLiteral("业主代收代付"), QString(),
+    const QStringList texts = {QStringLiteral("操作员"),
+                               who.employeeName,
+                               QStringLiteral("部门"),
+                               who.deptName,
+                               QStringLiteral("岗位"),
+                               who.postName,
+                               QStringLiteral("业主代收代付"),
+                               QString(),
                                QString()};
     for (int i = 0; i < texts.size(); ++i) {
         auto* panel = new QLabel(texts[i], StatusBar1);
@@ -144,15 +147,13 @@ void OwnerLedgerForm::buildStatusBar()
     clock->start(1000);
 }
 
-void OwnerLedgerForm::updateClock()
-{
+void OwnerLedgerForm::updateClock() {
     const QDateTime now = db::now();
     m_datePanel->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
     m_timePanel->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
-void OwnerLedgerForm::Form_Load()
-{
+void OwnerLedgerForm::Form_Load() {
     // Step by step as the window has always opened; each failure is shown and the opening goes on.
     m_advances->DTPicker1->setDate(db::today());
     m_receipts->DTPicker2->setDate(db::today());
@@ -180,8 +181,7 @@ void OwnerLedgerForm::Form_Load()
     showTabGrid();
 }
 
-void OwnerLedgerForm::loadNY()
-{
+void OwnerLedgerForm::loadNY() {
     const QDate today = db::today();
     Combo11->clear();
     for (int y = 2000; y <= 2030; ++y)
@@ -194,8 +194,7 @@ void OwnerLedgerForm::loadNY()
     Text9->setText(Combo11->currentText() + Combo12->currentText());
 }
 
-void OwnerLedgerForm::loadGYD()
-{
+void OwnerLedgerForm::loadGYD() {
     platform::trapErrors([&] {
         Combo1->clear();
         const db::LoginIdentity& who = db::loginIdentity();
@@ -205,15 +204,13 @@ void OwnerLedgerForm::loadGYD()
     });
 }
 
-void OwnerLedgerForm::loadXMLB()
-{
+void OwnerLedgerForm::loadXMLB() {
     // The unified page's item list is filled only when the picker was built whole.
     if (platform::trapErrors([&] { m_receipts->loadItemPicker(); }, platform::ErrorWording::SpacedBlank))
         m_unified->loadItems();
 }
 
-void OwnerLedgerForm::loadKPLX()
-{
+void OwnerLedgerForm::loadKPLX() {
     platform::trapErrors(
         [&] {
             const QList<CodeName> rows = invoiceTypes();
@@ -223,8 +220,7 @@ void OwnerLedgerForm::loadKPLX()
         platform::ErrorWording::SpacedBlank);
 }
 
-void OwnerLedgerForm::loadSKFS()
-{
+void OwnerLedgerForm::loadSKFS() {
     platform::trapErrors(
         [&] {
             const QList<CodeName> rows = paymentMethods();
@@ -235,8 +231,7 @@ void OwnerLedgerForm::loadSKFS()
         platform::ErrorWording::SpacedBlank);
 }
 
-void OwnerLedgerForm::loadSKR()
-{
+void OwnerLedgerForm::loadSKR() {
     platform::trapErrors(
         [&] {
             QList<CodeName> rows;
@@ -250,8 +245,7 @@ void OwnerLedgerForm::loadSKR()
         platform::ErrorWording::SpacedBlank);
 }
 
-void OwnerLedgerForm::Combo1_Click()
-{
+void OwnerLedgerForm::Combo1_Click() {
     if (Combo1->currentText().isEmpty())
         return;
     SSTab1->setEnabled(true);
@@ -288,8 +282,7 @@ void OwnerLedgerForm::Combo1_Click()
     TreeView1->show();
 }
 
-void OwnerLedgerForm::TreeView1_NodeClick(QTreeWidgetItem* node)
-{
+void OwnerLedgerForm::TreeView1_NodeClick(QTreeWidgetItem* node) {
     platform::trapErrors([&] {
         for (QLineEdit* box : {m_receipts->Text1, m_advances->Text11}) {
             box->clear();
@@ -332,15 +325,13 @@ void OwnerLedgerForm::TreeView1_NodeClick(QTreeWidgetItem* node)
     showTabGrid();
 }
 
-void OwnerLedgerForm::SSTab1_Click(int page)
-{
+void OwnerLedgerForm::SSTab1_Click(int page) {
     showTabGrid();
     if (page == 3)
         m_unified->TyfkRecord();
 }
 
-void OwnerLedgerForm::showTabGrid()
-{
+void OwnerLedgerForm::showTabGrid() {
     const int current = SSTab1->currentIndex();
     for (int i = 0; i < m_pages.size(); ++i) {
         m_pages[i]->grid()->setVisible(i == current);
@@ -348,8 +339,7 @@ void OwnerLedgerForm::showTabGrid()
     }
 }
 
-void OwnerLedgerForm::resizeEvent(QResizeEvent* event)
-{
+void OwnerLedgerForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // As designed in twips: the tree and the tabs grow with the window; a size that would go negative is skipped.
     const int statusHeight = twipsToPixels(375);
@@ -363,8 +353,7 @@ void OwnerLedgerForm::resizeEvent(QResizeEvent* event)
     StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
 }
 
-void OwnerLedgerForm::closeEvent(QCloseEvent* event)
-{
+void OwnerLedgerForm::closeEvent(QCloseEvent* event) {
     // Closing from one of the exit buttons takes the sub-window of the main window with it.
     if (!m_closing) {
         m_closing = true;
@@ -374,10 +363,11 @@ void OwnerLedgerForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-QString OwnerLedgerForm::currentOfficeCode() const { return common::CodeNameList::code(Combo1->currentText()); }
+QString OwnerLedgerForm::currentOfficeCode() const {
+    return common::CodeNameList::code(Combo1->currentText());
+}
 
-std::optional<int> OwnerLedgerForm::currentOwnerId() const
-{
+std::optional<int> OwnerLedgerForm::currentOwnerId() const {
     bool ok = false;
     const int id = tag(m_receipts->Text1).toInt(&ok);
     if (!ok)
@@ -385,14 +375,24 @@ std::optional<int> OwnerLedgerForm::currentOwnerId() const
     return id;
 }
 
-QString OwnerLedgerForm::ownerDisplayName() const { return m_receipts->Text1->text(); }
+QString OwnerLedgerForm::ownerDisplayName() const {
+    return m_receipts->Text1->text();
+}
 
-QString OwnerLedgerForm::period() const { return Text9->text(); }
+QString OwnerLedgerForm::period() const {
+    return Text9->text();
+}
 
-void OwnerLedgerForm::setAdvanceBalanceText(const QString& text) { Text6->setText(text); }
+void OwnerLedgerForm::setAdvanceBalanceText(const QString& text) {
+    Text6->setText(text);
+}
 
-QString OwnerLedgerForm::advanceBalanceText() const { return Text6->text(); }
+QString OwnerLedgerForm::advanceBalanceText() const {
+    return Text6->text();
+}
 
-void OwnerLedgerForm::ZH_FkRecord() { m_payments->ZH_FkRecord(); }
+void OwnerLedgerForm::ZH_FkRecord() {
+    m_payments->ZH_FkRecord();
+}
 
 } // namespace owner

@@ -55,8 +55,8 @@ bool updatePayment(qint64 paymentId, const PaymentFields& fields, const QString&
 }
 
 StoredPaymentCodes storedPaymentCodes(qint64 paymentId) {
-    QSqlQuery q = db::exec(
-        QStringLiteral("SELECT 付款人, 开票类型, 付款方式 FROM DSDF付款记录New WHERE FK_ID = ?"), {paymentId});
+    QSqlQuery q =
+        db::exec(QStringLiteral("SELECT 付款人, 开票类型, 付款方式 FROM DSDF付款记录New WHERE FK_ID = ?"), {paymentId});
     if (!q.next())
         return {};
     return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};

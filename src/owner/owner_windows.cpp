@@ -2,8 +2,7 @@
 
 #include "ledger_window.h"
 
-QWidget* createOwnerLedgerForm()
-{
+QWidget* createOwnerLedgerForm() {
     auto* form = new owner::OwnerLedgerForm;
     form->setWindowState(Qt::WindowMaximized);
     return form;

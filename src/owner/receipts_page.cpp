@@ -26,8 +26,7 @@ namespace {
 
 constexpr int kCols = 17;
 
-QStringList cellsOf(int number, const ReceiptRow& r)
-{
+QStringList cellsOf(int number, const ReceiptRow& r) {
     QStringList cells = EntryPage::entryCells(number, r);
     cells.insert(2, r.itemName);
     cells.insert(cells.size() - 1, r.itemCode);
@@ -36,8 +35,7 @@ QStringList cellsOf(int number, const ReceiptRow& r)
 
 } // namespace
 
-ReceiptsPage::ReceiptsPage(LedgerContext& context, QWidget* parent) : EntryPage(context, parent)
-{
+ReceiptsPage::ReceiptsPage(LedgerContext& context, QWidget* parent) : EntryPage(context, parent) {
     MSFlexGrid1 = named(new platform::FlexGrid(this), "MSFlexGrid1");
     Picture2 = named(new QWidget(this), "Picture2");
     Picture2->resize(platform::twipsToPixels(11415), platform::twipsToPixels(panelHeightTwips()));
@@ -102,9 +100,20 @@ ReceiptsPage::ReceiptsPage(LedgerContext& context, QWidget* parent) : EntryPage(
     TreeView2->resize(platform::twipsToPixels(2475), platform::twipsToPixels(2505));
     TreeView2->hide();
 
-    setFields({.owner = Text1, .amount = Text3, .date = DTPicker2, .invoiceType = Combo2, .invoiceNo = Text4,
-               .summary = Text7, .method = Combo3, .billNo = Text5, .collector = Combo6, .remark = Text8,
-               .add = Command5, .exportGrid = Command4, .exit = Command6, .itemColumns = 1});
+    setFields({.owner = Text1,
+               .amount = Text3,
+               .date = DTPicker2,
+               .invoiceType = Combo2,
+               .invoiceNo = Text4,
+               .summary = Text7,
+               .method = Combo3,
+               .billNo = Text5,
+               .collector = Combo6,
+               .remark = Text8,
+               .add = Command5,
+               .exportGrid = Command4,
+               .exit = Command6,
+               .itemColumns = 1});
     connect(MSFlexGrid1, &platform::FlexGrid::cellClicked, this, [this] { MSFlexGrid1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
@@ -112,10 +121,11 @@ ReceiptsPage::ReceiptsPage(LedgerContext& context, QWidget* parent) : EntryPage(
     connect(TreeView2, &platform::TreeView::nodeClicked, this, [this](QTreeWidgetItem* n) { TreeView2_NodeClick(n); });
 }
 
-bool ReceiptsPage::ownerChosen() const { return context().currentOwnerId().has_value(); }
+bool ReceiptsPage::ownerChosen() const {
+    return context().currentOwnerId().has_value();
+}
 
-void ReceiptsPage::initSkGrid()
-{
+void ReceiptsPage::initSkGrid() {
     // "^序|<业主姓名|<代收代付项目|>金额|<收款日期|<摘要|<开票类型|<开票号|<收款方式|<票据号|<收款人|<备注|||||"
     initGrid(kCols,
              {"序", "业主姓名", "代收代付项目", "金额", "收款日期", "摘要", "开票类型", "开票号", "收款方式", "票据号",
@@ -123,38 +133,31 @@ void ReceiptsPage::initSkGrid()
              {500, 1600, 2500, 1600, 1600, 4000, 1600, 1600, 1600, 1600, 1600, 4000});
 }
 
-void ReceiptsPage::clearSkInput()
-{
+void ReceiptsPage::clearSkInput() {
     Text2->clear();
     setTag(Text2, QString());
     clearFields();
 }
 
-void ReceiptsPage::ZH_SkRecord()
-{
-    listRecords(
-        [](int owner, const db::Period& period) { return bodyOf(listReceipts(owner, period), cellsOf); }, true);
+void ReceiptsPage::ZH_SkRecord() {
+    listRecords([](int owner, const db::Period& period) { return bodyOf(listReceipts(owner, period), cellsOf); }, true);
 }
 
-void ReceiptsPage::MSFlexGrid1_Click()
-{
+void ReceiptsPage::MSFlexGrid1_Click() {
     platform::trapErrors([&] { loadCurrentRow(); });
 }
 
-void ReceiptsPage::showPageFields(int r)
-{
+void ReceiptsPage::showPageFields(int r) {
     Text2->setText(MSFlexGrid1->textMatrix(r, 2));
     setTag(Text2, MSFlexGrid1->textMatrix(r, 15));
 }
 
-void ReceiptsPage::addPageCells(QStringList& cells, const RecordInput& in) const
-{
+void ReceiptsPage::addPageCells(QStringList& cells, const RecordInput& in) const {
     cells.insert(2, Text2->text());
     cells.insert(cells.size() - 1, in.item);
 }
 
-void ReceiptsPage::Command2_Click()
-{
+void ReceiptsPage::Command2_Click() {
     platform::trapErrors([&] {
         const bool adding = addMode();
         if (!canSave(adding))
@@ -185,7 +188,8 @@ void ReceiptsPage::Command2_Click()
             case WriteResult::Gone:
                 platform::info(QStringLiteral("该收款记录已被删除，修改未保存"));
                 return;
-            case WriteResult::Done: break;
+            case WriteResult::Done:
+                break;
             }
             platform::info(QStringLiteral("数据修改成功！"));
             row = rowOfKey(MSFlexGrid1, key);
@@ -198,33 +202,31 @@ void ReceiptsPage::Command2_Click()
     });
 }
 
-void ReceiptsPage::Command3_Click()
-{
-    platform::trapErrors(
-        [&] {
-            if (!hasCurrentRow()) {
-                platform::info(QStringLiteral("请选择需要删除的业主收款记录"));
-                return;
-            }
-            if (platform::msgBox(QStringLiteral("是否要删除您所选择的记录"), platform::Buttons::YesNo,
-                                 platform::Icon::Information, QStringLiteral("系统提示")) != platform::Answer::Yes)
-                return;
-            switch (deleteReceipt(currentKey())) {
-            case WriteResult::Locked:
-                platform::info(QStringLiteral("你所选择的业主收款记录在付款中已经使用了，不能进行删除 "));
-                return;
-            case WriteResult::Gone:
-                platform::info(QStringLiteral("该收款记录已不存在"));
-                return;
-            case WriteResult::Done: break;
-            }
-            dropCurrentRow();
-            platform::info(QStringLiteral("删除成功"));
-        });
+void ReceiptsPage::Command3_Click() {
+    platform::trapErrors([&] {
+        if (!hasCurrentRow()) {
+            platform::info(QStringLiteral("请选择需要删除的业主收款记录"));
+            return;
+        }
+        if (platform::msgBox(QStringLiteral("是否要删除您所选择的记录"), platform::Buttons::YesNo,
+                             platform::Icon::Information, QStringLiteral("系统提示")) != platform::Answer::Yes)
+            return;
+        switch (deleteReceipt(currentKey())) {
+        case WriteResult::Locked:
+            platform::info(QStringLiteral("你所选择的业主收款记录在付款中已经使用了，不能进行删除 "));
+            return;
+        case WriteResult::Gone:
+            platform::info(QStringLiteral("该收款记录已不存在"));
+            return;
+        case WriteResult::Done:
+            break;
+        }
+        dropCurrentRow();
+        platform::info(QStringLiteral("删除成功"));
+    });
 }
 
-void ReceiptsPage::loadItemPicker()
-{
+void ReceiptsPage::loadItemPicker() {
     common::ItemCategoryTree::Options options;
     options.roots = common::ItemCategoryTree::Income | common::ItemCategoryTree::CollectAndPay;
     options.order = common::ItemCategoryTree::Order::ByName;
@@ -232,8 +234,7 @@ void ReceiptsPage::loadItemPicker()
     common::ItemCategoryTree::load(TreeView2, options);
 }
 
-void ReceiptsPage::Command1_Click()
-{
+void ReceiptsPage::Command1_Click() {
     // The picker opens upwards from the item box, over the grid.
     const QPoint at = Text2->mapTo(this, QPoint(0, 0));
     TreeView2->move(at.x(), at.y() - TreeView2->height());
@@ -241,8 +242,7 @@ void ReceiptsPage::Command1_Click()
     TreeView2->raise();
 }
 
-void ReceiptsPage::TreeView2_NodeClick(QTreeWidgetItem* node)
-{
+void ReceiptsPage::TreeView2_NodeClick(QTreeWidgetItem* node) {
     Text2->clear();
     setTag(Text2, QString());
     const QString key = platform::TreeView::keyOf(node);

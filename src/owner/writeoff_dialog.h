@@ -3,7 +3,6 @@
 #include "first_show_dialog.h"
 #include "owner_payout_store.h"
 
-
 class QComboBox;
 class QDateEdit;
 class QLineEdit;

@@ -15,20 +15,43 @@ namespace {
 
 const QColor kFixedBack(0xE4, 0xE4, 0xE4);
 
-Qt::Alignment alignmentOfCode(int code, const QString& text)
-{
+Qt::Alignment alignmentOfCode(int code, const QString& text) {
     Qt::Alignment h = Qt::AlignLeft;
     Qt::Alignment v = Qt::AlignVCenter;
     switch (code) {
-    case AlignLeftTop: h = Qt::AlignLeft; v = Qt::AlignTop; break;
-    case AlignLeftCenter: h = Qt::AlignLeft; break;
-    case AlignLeftBottom: h = Qt::AlignLeft; v = Qt::AlignBottom; break;
-    case AlignCenterTop: h = Qt::AlignHCenter; v = Qt::AlignTop; break;
-    case AlignCenterCenter: h = Qt::AlignHCenter; break;
-    case AlignCenterBottom: h = Qt::AlignHCenter; v = Qt::AlignBottom; break;
-    case AlignRightTop: h = Qt::AlignRight; v = Qt::AlignTop; break;
-    case AlignRightCenter: h = Qt::AlignRight; break;
-    case AlignRightBottom: h = Qt::AlignRight; v = Qt::AlignBottom; break;
+    case AlignLeftTop:
+        h = Qt::AlignLeft;
+        v = Qt::AlignTop;
+        break;
+    case AlignLeftCenter:
+        h = Qt::AlignLeft;
+        break;
+    case AlignLeftBottom:
+        h = Qt::AlignLeft;
+        v = Qt::AlignBottom;
+        break;
+    case AlignCenterTop:
+        h = Qt::AlignHCenter;
+        v = Qt::AlignTop;
+        break;
+    case AlignCenterCenter:
+        h = Qt::AlignHCenter;
+        break;
+    case AlignCenterBottom:
+        h = Qt::AlignHCenter;
+        v = Qt::AlignBottom;
+        break;
+    case AlignRightTop:
+        h = Qt::AlignRight;
+        v = Qt::AlignTop;
+        break;
+    case AlignRightCenter:
+        h = Qt::AlignRight;
+        break;
+    case AlignRightBottom:
+        h = Qt::AlignRight;
+        v = Qt::AlignBottom;
+        break;
     default: {
         // General: numbers to the right, text to the left.
         bool number = false;
@@ -43,8 +66,7 @@ Qt::Alignment alignmentOfCode(int code, const QString& text)
 class FixedRowsProxy : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
-    void setLimit(int n)
-    {
+    void setLimit(int n) {
         m_limit = n;
         invalidateRowsFilter();
     }
@@ -58,27 +80,28 @@ private:
 
 } // namespace
 
-FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent)
-{
+FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {
     m_cells.resize(2);
     m_colAlignment.fill(AlignGeneral, m_cols);
     m_fixedAlignment.fill(AlignGeneral, m_cols);
 }
 
-int FlexGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows(); }
+int FlexGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows();
+}
 
-int FlexGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+int FlexGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_cols;
+}
 
-Qt::Alignment FlexGridModel::alignmentFor(int row, int col) const
-{
+Qt::Alignment FlexGridModel::alignmentFor(int row, int col) const {
     const bool fixedRow = row < m_fixedRows;
     const int code = fixedRow ? m_fixedAlignment[col] : m_colAlignment[col];
     const QStringList& r = m_cells[row];
     return alignmentOfCode(code, col < r.size() ? r[col] : QString());
 }
 
-QVariant FlexGridModel::data(const QModelIndex& index, int role) const
-{
+QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
     const int r = index.row();
     const int c = index.column();
     if (r < 0 || r >= rows() || c < 0 || c >= m_cols)
@@ -89,7 +112,8 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
         const QStringList& cells = m_cells[r];
         return c < cells.size() ? cells[c] : QString();
     }
-    case Qt::TextAlignmentRole: return QVariant::fromValue(alignmentFor(r, c));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentFor(r, c));
     case Qt::BackgroundRole: {
         if (!m_back.isEmpty()) {
             auto it = m_back.constFind(cellKey(r, c));
@@ -111,14 +135,16 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
             return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
         return {};
     }
-    case RowDataRole: return r < m_rowData.size() ? m_rowData[r] : QVariant();
-    case FixedRole: return r < m_fixedRows || c < m_fixedCols;
-    default: return {};
+    case RowDataRole:
+        return r < m_rowData.size() ? m_rowData[r] : QVariant();
+    case FixedRole:
+        return r < m_fixedRows || c < m_fixedCols;
+    default:
+        return {};
     }
 }
 
-Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     if (index.row() < m_fixedRows || index.column() < m_fixedCols)
@@ -126,14 +152,12 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void FlexGridModel::checkCell(int row, int col) const
-{
+void FlexGridModel::checkCell(int row, int col) const {
     if (row < 0 || row >= rows() || col < 0 || col >= m_cols)
         throw std::out_of_range("grid cell out of range");
 }
 
-void FlexGridModel::setRows(int n)
-{
+void FlexGridModel::setRows(int n) {
     n = std::max(0, n);
     const int old = rows();
     if (n > old) {
@@ -154,8 +178,7 @@ void FlexGridModel::setRows(int n)
     m_fixedRows = std::min(m_fixedRows, n);
 }
 
-void FlexGridModel::setCols(int n)
-{
+void FlexGridModel::setCols(int n) {
     n = std::max(0, n);
     const int old = m_cols;
     if (n == old)
@@ -181,31 +204,27 @@ void FlexGridModel::setCols(int n)
     m_fixedCols = std::min(m_fixedCols, n);
 }
 
-void FlexGridModel::setFixedRows(int n)
-{
+void FlexGridModel::setFixedRows(int n) {
     if (n < 0 || n > rows())
         throw std::out_of_range("fixed rows out of range");
     m_fixedRows = n;
     emit layoutChanged();
 }
 
-void FlexGridModel::setFixedCols(int n)
-{
+void FlexGridModel::setFixedCols(int n) {
     if (n < 0 || n > m_cols)
         throw std::out_of_range("fixed columns out of range");
     m_fixedCols = n;
     emit layoutChanged();
 }
 
-QString FlexGridModel::text(int row, int col) const
-{
+QString FlexGridModel::text(int row, int col) const {
     checkCell(row, col);
     const QStringList& r = m_cells[row];
     return col < r.size() ? r[col] : QString();
 }
 
-void FlexGridModel::setText(int row, int col, const QString& text)
-{
+void FlexGridModel::setText(int row, int col, const QString& text) {
     checkCell(row, col);
     QStringList& r = m_cells[row];
     while (r.size() <= col)
@@ -215,28 +234,24 @@ void FlexGridModel::setText(int row, int col, const QString& text)
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
-QVariant FlexGridModel::rowData(int row) const
-{
+QVariant FlexGridModel::rowData(int row) const {
     checkCell(row, 0);
     return row < m_rowData.size() ? m_rowData[row] : QVariant();
 }
 
-void FlexGridModel::setRowData(int row, const QVariant& value)
-{
+void FlexGridModel::setRowData(int row, const QVariant& value) {
     checkCell(row, 0);
     if (m_rowData.size() <= row)
         m_rowData.resize(row + 1);
     m_rowData[row] = value;
 }
 
-int FlexGridModel::colAlignment(int col) const
-{
+int FlexGridModel::colAlignment(int col) const {
     checkCell(0, col);
     return m_colAlignment[col];
 }
 
-void FlexGridModel::setColAlignment(int col, int code)
-{
+void FlexGridModel::setColAlignment(int col, int code) {
     if (col < 0 || col >= m_cols || code < 0 || code > 9)
         throw std::out_of_range("column alignment out of range");
     m_colAlignment[col] = code;
@@ -244,15 +259,13 @@ void FlexGridModel::setColAlignment(int col, int code)
         emit dataChanged(index(0, col), index(rows() - 1, col), {Qt::TextAlignmentRole});
 }
 
-int FlexGridModel::fixedAlignment(int col) const
-{
+int FlexGridModel::fixedAlignment(int col) const {
     if (col < 0 || col >= m_cols)
         throw std::out_of_range("column out of range");
     return m_fixedAlignment[col];
 }
 
-void FlexGridModel::setFixedAlignment(int col, int code)
-{
+void FlexGridModel::setFixedAlignment(int col, int code) {
     if (col < 0 || col >= m_cols || code < 0 || code > 9)
         throw std::out_of_range("fixed alignment out of range");
     m_fixedAlignment[col] = code;
@@ -260,28 +273,24 @@ void FlexGridModel::setFixedAlignment(int col, int code)
         emit dataChanged(index(0, col), index(m_fixedRows - 1, col), {Qt::TextAlignmentRole});
 }
 
-void FlexGridModel::setCellBackColor(int row, int col, const QColor& c)
-{
+void FlexGridModel::setCellBackColor(int row, int col, const QColor& c) {
     checkCell(row, col);
     m_back.insert(cellKey(row, col), c);
     emit dataChanged(index(row, col), index(row, col), {Qt::BackgroundRole});
 }
 
-void FlexGridModel::setCellForeColor(int row, int col, const QColor& c)
-{
+void FlexGridModel::setCellForeColor(int row, int col, const QColor& c) {
     checkCell(row, col);
     m_fore.insert(cellKey(row, col), c);
     emit dataChanged(index(row, col), index(row, col), {Qt::ForegroundRole});
 }
 
-QColor FlexGridModel::cellBackColor(int row, int col) const
-{
+QColor FlexGridModel::cellBackColor(int row, int col) const {
     checkCell(row, col);
     return m_back.value(cellKey(row, col));
 }
 
-void FlexGridModel::insertRow(int at, const QStringList& cells)
-{
+void FlexGridModel::insertRow(int at, const QStringList& cells) {
     if (at < 0 || at > rows())
         throw std::out_of_range("row out of range");
     beginInsertRows({}, at, at);
@@ -294,8 +303,7 @@ void FlexGridModel::insertRow(int at, const QStringList& cells)
     endInsertRows();
 }
 
-void FlexGridModel::removeRowAt(int row)
-{
+void FlexGridModel::removeRowAt(int row) {
     checkCell(row, 0);
     beginRemoveRows({}, row, row);
     m_cells.removeAt(row);
@@ -305,8 +313,7 @@ void FlexGridModel::removeRowAt(int row)
     m_fixedRows = std::min(m_fixedRows, rows());
 }
 
-void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData)
-{
+void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData) {
     beginResetModel();
     m_cells.resize(m_fixedRows);
     m_cells.reserve(m_fixedRows + body.size());
@@ -322,8 +329,7 @@ void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData
     endResetModel();
 }
 
-void FlexGridModel::clearTexts()
-{
+void FlexGridModel::clearTexts() {
     for (QStringList& r : m_cells)
         r.clear();
     if (rows() > 0 && m_cols > 0)
@@ -331,8 +337,7 @@ void FlexGridModel::clearTexts()
 }
 
 FlexGrid::FlexGrid(QWidget* parent)
-    : QTableView(parent), m_model(new FlexGridModel(this)), m_frozen(new QTableView(this))
-{
+    : QTableView(parent), m_model(new FlexGridModel(this)), m_frozen(new QTableView(this)) {
     setModel(m_model);
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -387,36 +392,31 @@ FlexGrid::FlexGrid(QWidget* parent)
 
 FlexGrid::~FlexGrid() = default;
 
-void FlexGrid::setRows(int n)
-{
+void FlexGrid::setRows(int n) {
     m_model->setRows(n);
     if (m_row >= n)
         m_row = std::max(0, n - 1);
 }
 
-void FlexGrid::setCols(int n)
-{
+void FlexGrid::setCols(int n) {
     m_model->setCols(n);
     m_widths.resize(n, -1);
     if (m_col >= n)
         m_col = std::max(0, n - 1);
 }
 
-void FlexGrid::setFixedRows(int n)
-{
+void FlexGrid::setFixedRows(int n) {
     m_model->setFixedRows(n);
 }
 
-int FlexGrid::colWidth(int col) const
-{
+int FlexGrid::colWidth(int col) const {
     if (col < 0 || col >= cols())
         throw std::out_of_range("column out of range");
     const int w = col < m_widths.size() ? m_widths[col] : -1;
     return w < 0 ? kDefaultColWidthTwips : w;
 }
 
-void FlexGrid::setColWidth(int col, int twips)
-{
+void FlexGrid::setColWidth(int col, int twips) {
     if (col < 0 || col >= cols())
         throw std::out_of_range("column out of range");
     if (m_widths.size() < cols())
@@ -429,19 +429,21 @@ void FlexGrid::setColWidth(int col, int twips)
     m_frozen->setColumnWidth(col, px);
 }
 
-void FlexGrid::mergeCells(int row, int col, int rowSpan, int colSpan)
-{
+void FlexGrid::mergeCells(int row, int col, int rowSpan, int colSpan) {
     setSpan(row, col, rowSpan, colSpan);
     if (row < fixedRows())
         m_frozen->setSpan(row, col, std::min(rowSpan, fixedRows() - row), colSpan);
 }
 
-int FlexGrid::row() const { return std::min(m_row, std::max(0, rows() - 1)); }
+int FlexGrid::row() const {
+    return std::min(m_row, std::max(0, rows() - 1));
+}
 
-int FlexGrid::col() const { return std::min(m_col, std::max(0, cols() - 1)); }
+int FlexGrid::col() const {
+    return std::min(m_col, std::max(0, cols() - 1));
+}
 
-void FlexGrid::setRow(int r)
-{
+void FlexGrid::setRow(int r) {
     if (r < 0 || r >= rows())
         throw std::out_of_range("row out of range");
     m_row = r;
@@ -449,22 +451,21 @@ void FlexGrid::setRow(int r)
         setCurrentIndex(m_model->index(r, m_col));
 }
 
-void FlexGrid::setCol(int c)
-{
+void FlexGrid::setCol(int c) {
     if (c < 0 || c >= cols())
         throw std::out_of_range("column out of range");
     m_col = c;
 }
 
-void FlexGrid::addItem(const QStringList& cells, int index)
-{
+void FlexGrid::addItem(const QStringList& cells, int index) {
     m_model->insertRow(index < 0 ? rows() : index, cells);
 }
 
-void FlexGrid::removeItem(int row) { m_model->removeRowAt(row); }
+void FlexGrid::removeItem(int row) {
+    m_model->removeRowAt(row);
+}
 
-void FlexGrid::syncFrozen()
-{
+void FlexGrid::syncFrozen() {
     const int fixed = fixedRows();
     static_cast<FixedRowsProxy*>(m_frozen->model())->setLimit(fixed);
     for (int r = 0; r < std::min(rows(), fixed + 2); ++r)
@@ -480,8 +481,7 @@ void FlexGrid::syncFrozen()
     updateGeometries();
 }
 
-void FlexGrid::updateFrozenGeometry()
-{
+void FlexGrid::updateFrozenGeometry() {
     const int fixed = std::min(fixedRows(), rows());
     const int height = fixed * twipsToPixels(kRowHeightTwips);
     setViewportMargins(0, height, 0, 0);
@@ -491,20 +491,17 @@ void FlexGrid::updateFrozenGeometry()
     m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
 }
 
-void FlexGrid::resizeEvent(QResizeEvent* event)
-{
+void FlexGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     updateFrozenGeometry();
 }
 
-void FlexGrid::scrollContentsBy(int dx, int dy)
-{
+void FlexGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
     m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
 }
 
-void FlexGrid::updateGeometries()
-{
+void FlexGrid::updateGeometries() {
     QTableView::updateGeometries();
     updateFrozenGeometry();
 }

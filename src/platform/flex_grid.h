@@ -11,9 +11,15 @@ namespace platform {
 
 // Alignment codes of the grid: 0–8 are left/centre/right × top/centre/bottom, 9 is general.
 enum GridAlignment {
-    AlignLeftTop = 0, AlignLeftCenter, AlignLeftBottom,
-    AlignCenterTop, AlignCenterCenter, AlignCenterBottom,
-    AlignRightTop, AlignRightCenter, AlignRightBottom,
+    AlignLeftTop = 0,
+    AlignLeftCenter,
+    AlignLeftBottom,
+    AlignCenterTop,
+    AlignCenterCenter,
+    AlignCenterBottom,
+    AlignRightTop,
+    AlignRightCenter,
+    AlignRightBottom,
     AlignGeneral
 };
 
@@ -122,7 +128,9 @@ public:
     // Appends (or inserts at index) a row with the given cells.
     void addItem(const QStringList& cells, int index = -1);
     void removeItem(int row);
-    void setBody(QVector<QStringList> rows, QVector<QVariant> rowData = {}) { m_model->setBody(std::move(rows), std::move(rowData)); }
+    void setBody(QVector<QStringList> rows, QVector<QVariant> rowData = {}) {
+        m_model->setBody(std::move(rows), std::move(rowData));
+    }
     void clear() { m_model->clearTexts(); }
 
 signals:

@@ -7,27 +7,28 @@
 namespace platform {
 
 namespace {
-MessageRecorder*& activeRecorder()
-{
+MessageRecorder*& activeRecorder() {
     static MessageRecorder* recorder = nullptr;
     return recorder;
 }
 } // namespace
 
-MessageRecorder::MessageRecorder() : m_previous(activeRecorder()) { activeRecorder() = this; }
+MessageRecorder::MessageRecorder() : m_previous(activeRecorder()) {
+    activeRecorder() = this;
+}
 
-MessageRecorder::~MessageRecorder() { activeRecorder() = m_previous; }
+MessageRecorder::~MessageRecorder() {
+    activeRecorder() = m_previous;
+}
 
-QStringList MessageRecorder::texts() const
-{
+QStringList MessageRecorder::texts() const {
     QStringList out;
     for (const auto& m : m_messages)
         out << m.text;
     return out;
 }
 
-Answer MessageRecorder::record(const QString& text, Buttons buttons, Icon icon, const QString& title)
-{
+Answer MessageRecorder::record(const QString& text, Buttons buttons, Icon icon, const QString& title) {
     Answer answer = Answer::Ok;
     if (buttons != Buttons::Ok) {
         if (!m_answers.isEmpty()) {
@@ -45,8 +46,7 @@ Answer MessageRecorder::record(const QString& text, Buttons buttons, Icon icon, 
     return answer;
 }
 
-Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, QWidget* parent)
-{
+Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, QWidget* parent) {
     if (MessageRecorder* r = activeRecorder())
         return r->record(text, buttons, icon, title);
 
@@ -54,11 +54,21 @@ Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& ti
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
     }
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
@@ -98,10 +108,11 @@ Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& ti
     return cancel ? Answer::Cancel : (no ? Answer::No : Answer::Ok);
 }
 
-void info(const QString& text, const QString& title) { msgBox(text, Buttons::Ok, Icon::Information, title); }
+void info(const QString& text, const QString& title) {
+    msgBox(text, Buttons::Ok, Icon::Information, title);
+}
 
-bool askYesNo(const QString& text, const QString& title)
-{
+bool askYesNo(const QString& text, const QString& title) {
     return msgBox(text, Buttons::YesNo, Icon::Question, title) == Answer::Yes;
 }
 

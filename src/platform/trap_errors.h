@@ -23,8 +23,7 @@ void showError(const db::DbError& e, ErrorWording wording = ErrorWording::Standa
 // Runs fn; a database error (or any other exception) is shown with the wording and title, and false returned.
 template <typename Fn>
 bool trapErrors(Fn&& fn, ErrorWording wording = ErrorWording::Standard,
-                const QString& title = QStringLiteral("系统提示"))
-{
+                const QString& title = QStringLiteral("系统提示")) {
     try {
         fn();
         return true;

@@ -9,8 +9,7 @@ constexpr int KeyRole = Qt::UserRole + 10;
 constexpr int LastCheckRole = Qt::UserRole + 11;
 } // namespace
 
-TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
-{
+TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
     setUniformRowHeights(true);
@@ -28,11 +27,12 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
     });
 }
 
-QString TreeView::keyOf(const QTreeWidgetItem* item) { return item ? item->data(0, KeyRole).toString() : QString(); }
+QString TreeView::keyOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, KeyRole).toString() : QString();
+}
 
 QTreeWidgetItem* TreeView::addNode(const QString& relativeKey, Relationship relationship, const QString& key,
-                                   const QString& text, const QString& image)
-{
+                                   const QString& text, const QString& image) {
     if (!key.isEmpty() && m_nodes.contains(key))
         throw TreeError(35602, QStringLiteral("Key is not unique in collection: %1").arg(key));
     QTreeWidgetItem* relative = nullptr;
@@ -63,11 +63,20 @@ QTreeWidgetItem* TreeView::addNode(const QString& relativeKey, Relationship rela
         const int at = parentItem ? parentItem->indexOfChild(relative) : indexOfTopLevelItem(relative);
         int pos = at;
         switch (relationship) {
-        case Relationship::First: pos = 0; break;
-        case Relationship::Last: pos = parentItem ? parentItem->childCount() : topLevelItemCount(); break;
-        case Relationship::Next: pos = at + 1; break;
-        case Relationship::Previous: pos = at; break;
-        case Relationship::Child: break;
+        case Relationship::First:
+            pos = 0;
+            break;
+        case Relationship::Last:
+            pos = parentItem ? parentItem->childCount() : topLevelItemCount();
+            break;
+        case Relationship::Next:
+            pos = at + 1;
+            break;
+        case Relationship::Previous:
+            pos = at;
+            break;
+        case Relationship::Child:
+            break;
         }
         if (parentItem)
             parentItem->insertChild(pos, item);
@@ -81,8 +90,7 @@ QTreeWidgetItem* TreeView::addNode(const QString& relativeKey, Relationship rela
     return item;
 }
 
-void TreeView::forget(QTreeWidgetItem* item)
-{
+void TreeView::forget(QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i)
         forget(item->child(i));
     const QString key = keyOf(item);
@@ -91,8 +99,7 @@ void TreeView::forget(QTreeWidgetItem* item)
     m_order.removeOne(item);
 }
 
-void TreeView::removeNode(const QString& key)
-{
+void TreeView::removeNode(const QString& key) {
     QTreeWidgetItem* item = m_nodes.value(key);
     if (!item)
         throw TreeError(35601, QStringLiteral("Element not found: %1").arg(key));
@@ -100,8 +107,7 @@ void TreeView::removeNode(const QString& key)
     delete item;
 }
 
-void TreeView::clearNodes()
-{
+void TreeView::clearNodes() {
     ++m_programChange;
     clear();
     --m_programChange;
@@ -109,8 +115,7 @@ void TreeView::clearNodes()
     m_order.clear();
 }
 
-void TreeView::setCheckBoxes(bool on)
-{
+void TreeView::setCheckBoxes(bool on) {
     m_checkBoxes = on;
     ++m_programChange;
     for (QTreeWidgetItem* item : std::as_const(m_order)) {
@@ -126,10 +131,11 @@ void TreeView::setCheckBoxes(bool on)
     --m_programChange;
 }
 
-bool TreeView::isChecked(const QTreeWidgetItem* item) { return item && item->checkState(0) == Qt::Checked; }
+bool TreeView::isChecked(const QTreeWidgetItem* item) {
+    return item && item->checkState(0) == Qt::Checked;
+}
 
-void TreeView::setChecked(QTreeWidgetItem* item, bool checked)
-{
+void TreeView::setChecked(QTreeWidgetItem* item, bool checked) {
     ++m_programChange;
     item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
     item->setData(0, LastCheckRole, checked);

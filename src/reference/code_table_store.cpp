@@ -64,9 +64,9 @@ void insertCodeRow(const CodeTable& t, const CodeRow& row) {
 
 void updateCodeRow(const CodeTable& t, const QString& storedCode, const CodeRow& row) {
     db::execChangingRow(QStringLiteral("update %1 set 代号=?,名称=?,备注=?,czydh=?,updatedate=? where ").arg(t.table) +
-                 db::dialect().codeEquals(QStringLiteral("代号")),
-             {asTyped(row.code), asTyped(row.name), asTyped(row.remark), db::loginIdentity().employeeNo,
-              db::dialect().dateValue(db::today()), storedCode});
+                            db::dialect().codeEquals(QStringLiteral("代号")),
+                        {asTyped(row.code), asTyped(row.name), asTyped(row.remark), db::loginIdentity().employeeNo,
+                         db::dialect().dateValue(db::today()), storedCode});
 }
 
 void deleteCodeRows(const CodeTable& t, const QString& storedCode) {

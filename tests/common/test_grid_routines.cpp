@@ -12,8 +12,7 @@ using platform::Relationship;
 class TestGridRoutines : public QObject {
     Q_OBJECT
 private slots:
-    void autoFitMeasuresVisibleColumnsOnly()
-    {
+    void autoFitMeasuresVisibleColumnsOnly() {
         QWidget form;
         platform::FlexGrid grid(&form);
         grid.setCols(3);
@@ -31,8 +30,7 @@ private slots:
         QVERIFY(grid.isColumnHidden(2));
     }
 
-    void subtreeCheckWalksEveryNodeOnce()
-    {
+    void subtreeCheckWalksEveryNodeOnce() {
         platform::TreeView tree;
         tree.setCheckBoxes(true);
         // The first branch holds a node labelled like the last node of the last branch.

@@ -8,16 +8,14 @@ using db::Money;
 
 namespace {
 
-void addAdvance(const QString& type, const QString& name, const QString& date, qint64 units, int sc = 0)
-{
+void addAdvance(const QString& type, const QString& name, const QString& date, qint64 units, int sc = 0) {
     db::exec(QStringLiteral("INSERT INTO DSDF预收记录 (名称, 对象类型, 收款日期, 金额, sc) VALUES (?, ?, ?, ?, ?)"),
              {name, type, db::dialect().dateValue(QDate::fromString(date, Qt::ISODate)),
               db::dialect().moneyValue(Money::fromUnits(units)), sc});
 }
 
 void addPayment(const QString& type, const QString& name, const QString& date, qint64 units, int fromAdvance,
-                int sc = 0)
-{
+                int sc = 0) {
     db::exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 付款日期, 金额, 预收支付, sc) "
                             "VALUES (?, ?, ?, ?, ?, ?)"),
              {name, type, db::dialect().dateValue(QDate::fromString(date, Qt::ISODate)),
@@ -29,22 +27,20 @@ void addPayment(const QString& type, const QString& name, const QString& date, q
 class TestDbLayer : public QObject {
     Q_OBJECT
 private slots:
-    void advanceBalance_data()
-    {
+    void advanceBalance_data() {
         QTest::addColumn<QString>("period");
         QTest::addColumn<qint64>("owner7");
         QTest::addColumn<qint64>("employee7");
         QTest::addColumn<qint64>("owner8");
-        // Owner 7: 100.00 in 2024-01, 50.00 on 2024-03-31, 30.00 in 2024-04, less 20.00 paid from the advance in 2024-03.
-        // Deleted rows and a payout not from the advance never count; employee "7" has his own 5.00.
+        // Owner 7: 100.00 in 2024-01, 50.00 on 2024-03-31, 30.00 in 2024-04, less 20.00 paid from the advance in
+        // 2024-03. Deleted rows and a payout not from the advance never count; employee "7" has his own 5.00.
         QTest::newRow("before anything") << "202312" << qint64(0) << qint64(0) << qint64(0);
         QTest::newRow("first month") << "202401" << qint64(1000000) << qint64(50000) << qint64(0);
         QTest::newRow("last day of period counts") << "202403" << qint64(1300000) << qint64(50000) << qint64(0);
         QTest::newRow("later month") << "202404" << qint64(1600000) << qint64(50000) << qint64(0);
         QTest::newRow("next year") << "202501" << qint64(1600000) << qint64(50000) << qint64(-10000);
     }
-    void advanceBalance()
-    {
+    void advanceBalance() {
         QFETCH(QString, period);
         QFETCH(qint64, owner7);
         QFETCH(qint64, employee7);
@@ -66,29 +62,32 @@ private slots:
         QCOMPARE(db::ownerAdvanceBalance(8, period).units(), owner8);
     }
 
-    void insertedKeyComesFromTheInsert()
-    {
+    void insertedKeyComesFromTheInsert() {
         TestDatabase t;
         VELMORA_REQUIRE_DB(t);
         try {
-        const QString sql = db::dialect().insertReturningKey(QStringLiteral("DSDF收款记录New"), QStringLiteral("SK_ID"),
-                                                             {QStringLiteral("名称"), QStringLiteral("金额")});
-        const qint64 first = db::insertReturningKey(sql, {QStringLiteral("1"), db::dialect().moneyValue(Money::fromCents(123))});
-        const qint64 second = db::insertReturningKey(sql, {QStringLiteral("2"), db::dialect().moneyValue(Money::fromCents(-1))});
-        QCOMPARE(second, first + 1);
-        QCOMPARE(db::scalar(QStringLiteral("SELECT 名称 FROM DSDF收款记录New WHERE SK_ID = ?"), {second}).toString(),
-                 QStringLiteral("2"));
-        QCOMPARE(db::dialect().money(db::scalar(QStringLiteral("SELECT SUM(金额) FROM DSDF收款记录New"))),
-                 Money::fromCents(122));
-        QCOMPARE(db::dialect().money(db::scalar(QStringLiteral("SELECT SUM(金额) FROM DSDF收款记录New WHERE 1 = 0"))),
-                 Money());
+            const QString sql =
+                db::dialect().insertReturningKey(QStringLiteral("DSDF收款记录New"), QStringLiteral("SK_ID"),
+                                                 {QStringLiteral("名称"), QStringLiteral("金额")});
+            const qint64 first =
+                db::insertReturningKey(sql, {QStringLiteral("1"), db::dialect().moneyValue(Money::fromCents(123))});
+            const qint64 second =
+                db::insertReturningKey(sql, {QStringLiteral("2"), db::dialect().moneyValue(Money::fromCents(-1))});
+            QCOMPARE(second, first + 1);
+            QCOMPARE(
+                db::scalar(QStringLiteral("SELECT 名称 FROM DSDF收款记录New WHERE SK_ID = ?"), {second}).toString(),
+                QStringLiteral("2"));
+            QCOMPARE(db::dialect().money(db::scalar(QStringLiteral("SELECT SUM(金额) FROM DSDF收款记录New"))),
+                     Money::fromCents(122));
+            QCOMPARE(
+                db::dialect().money(db::scalar(QStringLiteral("SELECT SUM(金额) FROM DSDF收款记录New WHERE 1 = 0"))),
+                Money());
         } catch (const db::DbError& e) {
             QFAIL(qPrintable(e.description()));
         }
     }
 
-    void transactionRollsBackUnlessCommitted()
-    {
+    void transactionRollsBackUnlessCommitted() {
         TestDatabase t;
         VELMORA_REQUIRE_DB(t);
         try {
@@ -109,8 +108,7 @@ private slots:
         QCOMPARE(db::scalar(QStringLiteral("SELECT COUNT(*) FROM DSDF代收代付New")).toInt(), 1);
     }
 
-    void codesCompareWithoutCaseOrTrailingBlanks()
-    {
+    void codesCompareWithoutCaseOrTrailingBlanks() {
         TestDatabase t;
         VELMORA_REQUIRE_DB(t);
         db::exec(QStringLiteral("INSERT INTO DSDF开票类型New (代号, 名称) VALUES ('ab', ?)"), {QStringLiteral("普票")});
@@ -121,16 +119,15 @@ private slots:
         QCOMPARE(db::scalar(sql, {QStringLiteral("abc")}).toInt(), 0);
     }
 
-    void datesRoundTrip()
-    {
+    void datesRoundTrip() {
         TestDatabase t;
         VELMORA_REQUIRE_DB(t);
         addAdvance(QStringLiteral("业主"), QStringLiteral("1"), QStringLiteral("2024-02-29"), 1);
-        QCOMPARE(db::dialect().date(db::scalar(QStringLiteral("SELECT 收款日期 FROM DSDF预收记录"))), QDate(2024, 2, 29));
+        QCOMPARE(db::dialect().date(db::scalar(QStringLiteral("SELECT 收款日期 FROM DSDF预收记录"))),
+                 QDate(2024, 2, 29));
     }
 
-    void failedOpenReportsTheDriverText()
-    {
+    void failedOpenReportsTheDriverText() {
         QVERIFY(db::openConnection(QString(), QString(), QString(), QStringLiteral("sqlite:/nonexistent/dir/x.db")));
         QVERIFY(!db::isOpen());
     }

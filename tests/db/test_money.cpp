@@ -1,7 +1,7 @@
+#include "db/connection.h"
 #include "db/money.h"
 #include "db/period.h"
 #include "db/settings.h"
-#include "db/connection.h"
 
 #include <QTest>
 
@@ -10,8 +10,7 @@ using db::Money;
 class TestMoney : public QObject {
     Q_OBJECT
 private slots:
-    void parse_data()
-    {
+    void parse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<qint64>("units");
@@ -36,8 +35,7 @@ private slots:
         QTest::newRow("fullwidth digits") << QString::fromUtf8("１２") << false << qint64(0);
         QTest::newRow("huge") << "99999999999999999999" << false << qint64(0);
     }
-    void parse()
-    {
+    void parse() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(qint64, units);
@@ -47,21 +45,26 @@ private slots:
             QCOMPARE(m->units(), units);
     }
 
-    void format_data()
-    {
+    void format_data() {
         QTest::addColumn<qint64>("units");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("decimal");
-        QTest::newRow("zero") << qint64(0) << "0.00" << "0.0000";
-        QTest::newRow("cents") << qint64(123400) << "12.34" << "12.3400";
-        QTest::newRow("negative") << qint64(-5000) << "-0.50" << "-0.5000";
-        QTest::newRow("round half up") << qint64(12350) << "1.24" << "1.2350";
-        QTest::newRow("round down") << qint64(12349) << "1.23" << "1.2349";
-        QTest::newRow("tiny negative rounds to zero") << qint64(-10) << "0.00" << "-0.0010";
-        QTest::newRow("large") << qint64(9000000000000000LL) << "900000000000.00" << "900000000000.0000";
+        QTest::newRow("zero") << qint64(0) << "0.00"
+                              << "0.0000";
+        QTest::newRow("cents") << qint64(123400) << "12.34"
+                               << "12.3400";
+        QTest::newRow("negative") << qint64(-5000) << "-0.50"
+                                  << "-0.5000";
+        QTest::newRow("round half up") << qint64(12350) << "1.24"
+                                       << "1.2350";
+        QTest::newRow("round down") << qint64(12349) << "1.23"
+                                    << "1.2349";
+        QTest::newRow("tiny negative rounds to zero") << qint64(-10) << "0.00"
+                                                      << "-0.0010";
+        QTest::newRow("large") << qint64(9000000000000000LL) << "900000000000.00"
+                               << "900000000000.0000";
     }
-    void format()
-    {
+    void format() {
         QFETCH(qint64, units);
         QFETCH(QString, text);
         QFETCH(QString, decimal);
@@ -70,8 +73,7 @@ private slots:
         QCOMPARE(Money::fromDecimalText(decimal)->units(), units);
     }
 
-    void arithmeticIsExact()
-    {
+    void arithmeticIsExact() {
         Money sum;
         for (int i = 0; i < 10; ++i)
             sum += *Money::parse(QStringLiteral("0.10"));
@@ -79,29 +81,24 @@ private slots:
         QVERIFY(Money::parse(QStringLiteral("0.01")) > Money());
     }
 
-    void periodRanges()
-    {
+    void periodRanges() {
         QCOMPARE(db::Period::parse(QStringLiteral("202412"))->next(), QDate(2025, 1, 1));
         QCOMPARE(db::Period::parse(QStringLiteral("202403"))->first(), QDate(2024, 3, 1));
         QVERIFY(!db::Period::parse(QStringLiteral("202413")));
         QVERIFY(!db::Period::parse(QStringLiteral("2024-3")));
     }
 
-    void connectionStringKeepsTheProviderText()
-    {
+    void connectionStringKeepsTheProviderText() {
         const QString s = db::buildConnectionString(QStringLiteral("sa"), QStringLiteral("pw"), QStringLiteral("WY"),
                                                     QStringLiteral("srv1"));
         QVERIFY(s.startsWith(QStringLiteral("Provider=SQLOLEDB.1;Password=pw")));
-        QVERIFY(s.endsWith(QStringLiteral(";Persist Security Info=False;User ID=sa;Initial Catalog='WY';Data Source='srv1'")));
+        QVERIFY(s.endsWith(
+            QStringLiteral(";Persist Security Info=False;User ID=sa;Initial Catalog='WY';Data Source='srv1'")));
     }
 
-    void odbcValuesCannotBreakOut()
-    {
-        QCOMPARE(db::odbcQuote(QStringLiteral("a;b}c")), QStringLiteral("{a;b}}c}"));
-    }
+    void odbcValuesCannotBreakOut() { QCOMPARE(db::odbcQuote(QStringLiteral("a;b}c")), QStringLiteral("{a;b}}c}")); }
 
-    void passwordHashes()
-    {
+    void passwordHashes() {
         const QString h = db::hashPassword(QStringLiteral("秘密"), 1000);
         QVERIFY(!h.contains(QStringLiteral("秘密")));
         QVERIFY(db::verifyPassword(QStringLiteral("秘密"), h));

@@ -14,13 +14,11 @@ namespace {
 
 const db::Period kMarch(2024, 3);
 
-QVariant column(const QString& table, const QString& key, qint64 id, const QString& col)
-{
+QVariant column(const QString& table, const QString& key, qint64 id, const QString& col) {
     return db::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(col, table, key), {id});
 }
 
-RecordInput input(const QString& amount)
-{
+RecordInput input(const QString& amount) {
     RecordInput in;
     in.item = QStringLiteral("I01");
     in.date = QDate(2024, 3, 9);
@@ -30,8 +28,7 @@ RecordInput input(const QString& amount)
 }
 
 // "building/room owner" lines, so one comparison shows the whole tree.
-QStringList treeLines(const QList<TreeRow>& rows)
-{
+QStringList treeLines(const QList<TreeRow>& rows) {
     QStringList lines;
     for (const TreeRow& r : rows) {
         QString line = QString::number(r.buildingId) + u':' + r.buildingText;
@@ -51,23 +48,25 @@ class TestLedgerStores : public QObject {
 private slots:
     void init() { db::loginIdentity().employeeNo = QStringLiteral("E001"); }
 
-    void ownerTree_data()
-    {
+    void ownerTree_data() {
         QTest::addColumn<bool>("movedOut");
         QTest::addColumn<QStringList>("lines");
         // Buildings by length of each address part then the part (NULL first); rooms by length of 室 then 室.
-        QTest::newRow("current occupants")
-            << false
-            << QStringList{"14:/106:1",          "13:2栋/103:102",          "13:2栋/102:201室 1:王业主",
-                           "13:2栋/102:201室 2:赵业主", "13:2栋/101:1001室 4:孙业主", "12:2栋A座/105:101室",
-                           "15:9栋",             "11:10栋/104:301室 6:吴业主"};
-        QTest::newRow("moved out")
-            << true
-            << QStringList{"14:/106:1",     "13:2栋/103:102 3:钱旧户", "13:2栋/102:201室", "13:2栋/101:1001室 5:周旧户",
-                           "12:2栋A座/105:101室", "15:9栋", "11:10栋/104:301室"};
+        QTest::newRow("current occupants") << false
+                                           << QStringList{"14:/106:1",
+                                                          "13:2栋/103:102",
+                                                          "13:2栋/102:201室 1:王业主",
+                                                          "13:2栋/102:201室 2:赵业主",
+                                                          "13:2栋/101:1001室 4:孙业主",
+                                                          "12:2栋A座/105:101室",
+                                                          "15:9栋",
+                                                          "11:10栋/104:301室 6:吴业主"};
+        QTest::newRow("moved out") << true << QStringList{"14:/106:1",           "13:2栋/103:102 3:钱旧户",
+                                                          "13:2栋/102:201室",    "13:2栋/101:1001室 5:周旧户",
+                                                          "12:2栋A座/105:101室", "15:9栋",
+                                                          "11:10栋/104:301室"};
     }
-    void ownerTree()
-    {
+    void ownerTree() {
         QFETCH(bool, movedOut);
         QFETCH(QStringList, lines);
         TestDatabase t({QStringLiteral("owner_ledger.sql")});
@@ -76,8 +75,7 @@ private slots:
         QVERIFY(ownerTreeRows(QStringLiteral("77"), movedOut).isEmpty());
     }
 
-    void codeLists()
-    {
+    void codeLists() {
         TestDatabase t({QStringLiteral("owner_ledger.sql")});
         VELMORA_REQUIRE_DB(t);
         QCOMPARE(invoiceTypes().first().first, QStringLiteral("K1")); // by code, not by insertion
@@ -86,8 +84,7 @@ private slots:
         QVERIFY(!operatorEntry(QStringLiteral("超级用户")));
     }
 
-    void listReceiptsOfMonth()
-    {
+    void listReceiptsOfMonth() {
         TestDatabase t({QStringLiteral("owner_ledger.sql")});
         VELMORA_REQUIRE_DB(t);
         const QList<ReceiptRow> rows = listReceipts(1, kMarch);
@@ -114,8 +111,7 @@ private slots:
         QVERIFY(listReceipts(1, kMarch).isEmpty());
     }
 
-    void addReceiptWritesTheRow()
-    {
+    void addReceiptWritesTheRow() {
         TestDatabase t({QStringLiteral("owner_ledger.sql")});
         VELMORA_REQUIRE_DB(t);
         RecordInput in = input(QStringLiteral("-20"));
@@ -140,8 +136,7 @@ private slots:
         QCOMPARE(column(t_, "SK_ID", key, "sc").toInt(), 0);
     }
 
-    void changeReceipt_data()
-    {
+    void changeReceipt_data() {
         QTest::addColumn<qint64>("key");
         QTest::addColumn<int>("result");
         QTest::newRow("live, unlinked") << qint64(1) << int(WriteResult::Done);
@@ -149,8 +144,7 @@ private slots:
         QTest::newRow("deleted meanwhile") << qint64(3) << int(WriteResult::Gone);
         QTest::newRow("no such row") << qint64(999) << int(WriteResult::Gone);
     }
-    void changeReceipt()
-    {
+    void changeReceipt() {
         QFETCH(qint64, key);
         QFETCH(int, result);
         TestDatabase t({QStringLiteral("owner_ledger.sql")});
@@ -172,8 +166,7 @@ private slots:
         }
     }
 
-    void deleteReceipt()
-    {
+    void deleteReceipt() {
         TestDatabase t({QStringLiteral("owner_ledger.sql")});
         VELMORA_REQUIRE_DB(t);
         QCOMPARE(owner::deleteReceipt(6), WriteResult::Locked);
@@ -185,8 +178,7 @@ private slots:
         QCOMPARE(listReceipts(1, kMarch).size(), 2);
     }
 
-    void advances()
-    {
+    void advances() {
         TestDatabase t({QStringLiteral("owner_ledger.sql")});
         VELMORA_REQUIRE_DB(t);
         QList<AdvanceRow> rows = listAdvances(1, kMarch);

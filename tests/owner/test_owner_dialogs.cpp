@@ -568,8 +568,8 @@ private slots:
         d.Text4->setText(QStringLiteral("FP2"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
         QCOMPARE(f.messages.lastText(), QStringLiteral("修改成功"));
-        QSqlQuery q = db::exec(
-            QStringLiteral("SELECT 付款人, 开票类型, 付款方式, 开票号 FROM DSDF付款记录New WHERE FK_ID = 10"));
+        QSqlQuery q =
+            db::exec(QStringLiteral("SELECT 付款人, 开票类型, 付款方式, 开票号 FROM DSDF付款记录New WHERE FK_ID = 10"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("E99"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("77"));

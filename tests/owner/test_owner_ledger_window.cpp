@@ -33,47 +33,41 @@ using platform::MessageRecorder;
 
 namespace {
 
-template <typename T> T* child(QWidget* w, const char* name)
-{
+template <typename T> T* child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
     if (!c)
         qFatal("no control %s", name);
     return c;
 }
 
-QStringList entries(QComboBox* box)
-{
+QStringList entries(QComboBox* box) {
     QStringList out;
     for (int i = 0; i < box->count(); ++i)
         out << box->itemText(i);
     return out;
 }
 
-QStringList topTexts(platform::TreeView* tree)
-{
+QStringList topTexts(platform::TreeView* tree) {
     QStringList out;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         out << tree->topLevelItem(i)->text(0);
     return out;
 }
 
-QStringList childTexts(QTreeWidgetItem* node)
-{
+QStringList childTexts(QTreeWidgetItem* node) {
     QStringList out;
     for (int i = 0; i < node->childCount(); ++i)
         out << node->child(i)->text(0);
     return out;
 }
 
-QVariant receiptColumn(qint64 key, const QString& col)
-{
+QVariant receiptColumn(qint64 key, const QString& col) {
     return db::scalar(QStringLiteral("SELECT %1 FROM DSDF收款记录New WHERE SK_ID = ?").arg(col), {key});
 }
 
 // The window on the fixture, logged in as E001 of department D1 on 2024-03-20.
 struct Ledger {
-    explicit Ledger(const QString& dept = QStringLiteral("D1"), const QString& post = QStringLiteral("P1"))
-    {
+    explicit Ledger(const QString& dept = QStringLiteral("D1"), const QString& post = QStringLiteral("P1")) {
         db::LoginIdentity& who = db::loginIdentity();
         who = {};
         who.employeeNo = QStringLiteral("E001");
@@ -87,16 +81,14 @@ struct Ledger {
         form->resize(1400, 860);
         form->show();
     }
-    ~Ledger()
-    {
+    ~Ledger() {
         delete form;
         db::setFixedNow(std::nullopt);
     }
     owner::ReceiptsPage* receipts() const { return form->receiptsPage(); }
     owner::AdvancesPage* advances() const { return form->advancesPage(); }
 
-    void chooseOffice(const QString& code)
-    {
+    void chooseOffice(const QString& code) {
         for (int i = 0; i < form->Combo1->count(); ++i) {
             if (common::CodeNameList::code(form->Combo1->itemText(i)) == code) {
                 form->Combo1->setCurrentIndex(i);
@@ -106,21 +98,18 @@ struct Ledger {
         }
         QFAIL("office not listed");
     }
-    void clickNode(const QString& key)
-    {
+    void clickNode(const QString& key) {
         QTreeWidgetItem* node = form->TreeView1->node(key);
         QVERIFY2(node, qPrintable(key));
         emit form->TreeView1->nodeClicked(node);
     }
     // Office 2 chosen and its first owner clicked (王业主, three receipts in March): where most cases start.
-    owner::ReceiptsPage* showOwner()
-    {
+    owner::ReceiptsPage* showOwner() {
         chooseOffice(QStringLiteral("2"));
         clickNode(QStringLiteral("L13S102Z1"));
         return receipts();
     }
-    void pickItem(const QString& code)
-    {
+    void pickItem(const QString& code) {
         receipts()->Command1->click();
         QVERIFY(receipts()->TreeView2->isVisible());
         emit receipts()->TreeView2->nodeClicked(receipts()->TreeView2->node(u'$' + code));
@@ -141,8 +130,7 @@ private slots:
     void init() { m_db.open(); }
     void cleanup() { m_db.close(); }
 
-    void opening()
-    {
+    void opening() {
         MessageRecorder rec;
         Ledger l;
         OwnerLedgerForm* f = l.form;
@@ -190,15 +178,13 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
     }
 
-    void specialRightSeesEveryOffice()
-    {
+    void specialRightSeesEveryOffice() {
         Ledger l(QStringLiteral("D9"), QStringLiteral("P9"));
         QCOMPARE(l.form->Combo1->count(), 4);
         QCOMPARE(l.form->Combo1->itemText(1), QStringLiteral("3 北区管理处"));
     }
 
-    void officeTree()
-    {
+    void officeTree() {
         MessageRecorder rec;
         Ledger l;
         OwnerLedgerForm* f = l.form;
@@ -221,8 +207,7 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
     }
 
-    void ownerClickAndPeriod()
-    {
+    void ownerClickAndPeriod() {
         MessageRecorder rec;
         Ledger l;
         OwnerLedgerForm* f = l.form;
@@ -267,8 +252,7 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
     }
 
-    void movedOutOwnerCarriesTheMark()
-    {
+    void movedOutOwnerCarriesTheMark() {
         Ledger l;
         l.chooseOffice(QStringLiteral("2"));
         l.form->Check1->click();
@@ -277,21 +261,27 @@ private slots:
         QCOMPARE(l.form->currentOwnerId(), 3);
     }
 
-    void receiptAmounts_data()
-    {
+    void receiptAmounts_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "金额不能为空,请输入金额";
-        QTest::newRow("blanks") << "   " << "金额不能为空,请输入金额";
-        QTest::newRow("zero") << "0.00" << "金额不能为空,请输入金额";
-        QTest::newRow("letters") << "abc" << "请输入金额，不能输入其他类型数据";
-        QTest::newRow("number then letters") << "12abc" << "请输入金额，不能输入其他类型数据";
-        QTest::newRow("three decimals") << "1.005" << "请输入金额，不能输入其他类型数据";
-        QTest::newRow("negative") << "-20" << "数据新增成功！";
-        QTest::newRow("decimals") << " 1234.5 " << "数据新增成功！";
+        QTest::newRow("empty") << ""
+                               << "金额不能为空,请输入金额";
+        QTest::newRow("blanks") << "   "
+                                << "金额不能为空,请输入金额";
+        QTest::newRow("zero") << "0.00"
+                              << "金额不能为空,请输入金额";
+        QTest::newRow("letters") << "abc"
+                                 << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("number then letters") << "12abc"
+                                             << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("three decimals") << "1.005"
+                                        << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("negative") << "-20"
+                                  << "数据新增成功！";
+        QTest::newRow("decimals") << " 1234.5 "
+                                  << "数据新增成功！";
     }
-    void receiptAmounts()
-    {
+    void receiptAmounts() {
         QFETCH(QString, typed);
         QFETCH(QString, message);
         MessageRecorder rec;
@@ -316,18 +306,21 @@ private slots:
     }
 
     // Advance receipts refuse only an empty box as empty; blanks are not an amount; zero and negatives pass.
-    void advanceAmounts_data()
-    {
+    void advanceAmounts_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "金额不能为空,请输入金额";
-        QTest::newRow("blanks") << "   " << "请输入金额，不能输入其他类型数据";
-        QTest::newRow("number then letters") << "12abc" << "请输入金额，不能输入其他类型数据";
-        QTest::newRow("zero") << "0" << "数据新增成功!";
-        QTest::newRow("negative") << "-20" << "数据新增成功!";
+        QTest::newRow("empty") << ""
+                               << "金额不能为空,请输入金额";
+        QTest::newRow("blanks") << "   "
+                                << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("number then letters") << "12abc"
+                                             << "请输入金额，不能输入其他类型数据";
+        QTest::newRow("zero") << "0"
+                              << "数据新增成功!";
+        QTest::newRow("negative") << "-20"
+                                  << "数据新增成功!";
     }
-    void advanceAmounts()
-    {
+    void advanceAmounts() {
         QFETCH(QString, typed);
         QFETCH(QString, message);
         MessageRecorder rec;
@@ -341,8 +334,7 @@ private slots:
         QCOMPARE(p->MSFlexGrid2->rows(), message == QStringLiteral("数据新增成功!") ? 3 : 2);
     }
 
-    void receiptAddThenChangeWritesThatRow()
-    {
+    void receiptAddThenChangeWritesThatRow() {
         MessageRecorder rec;
         Ledger l;
         owner::ReceiptsPage* p = l.showOwner();
@@ -378,8 +370,7 @@ private slots:
         QCOMPARE(receiptColumn(key, QStringLiteral("管理处")).toString(), QStringLiteral("2"));
     }
 
-    void receiptChecks()
-    {
+    void receiptChecks() {
         MessageRecorder rec;
         Ledger l;
         owner::ReceiptsPage* p = l.receipts();
@@ -398,14 +389,12 @@ private slots:
         p->Command5->click();
         QCOMPARE(p->Text3->text(), QStringLiteral("5"));
         p->Command2->click();
-        QCOMPARE(rec.texts(),
-                 (QStringList{"请选择需要修改的记录", "请选择收费项目", "请选择需要修改的记录"}));
+        QCOMPARE(rec.texts(), (QStringList{"请选择需要修改的记录", "请选择收费项目", "请选择需要修改的记录"}));
         QCOMPARE(rec.messages().first().title, QStringLiteral("系统提示"));
         QCOMPARE(rec.messages().first().icon, platform::Icon::Information);
     }
 
-    void linkLockAndDelete()
-    {
+    void linkLockAndDelete() {
         MessageRecorder rec;
         Ledger l;
         owner::ReceiptsPage* p = l.showOwner();
@@ -417,8 +406,9 @@ private slots:
         p->Command2->click();
         rec.queue(Answer::Yes);
         p->Command3->click();
-        QCOMPARE(rec.texts(), (QStringList{"你所选择的业主收款记录在付款中已经使用了，不能进行修改", "是否要删除您所选择的记录",
-                                           "你所选择的业主收款记录在付款中已经使用了，不能进行删除 "}));
+        QCOMPARE(rec.texts(),
+                 (QStringList{"你所选择的业主收款记录在付款中已经使用了，不能进行修改", "是否要删除您所选择的记录",
+                              "你所选择的业主收款记录在付款中已经使用了，不能进行删除 "}));
         QCOMPARE(rec.messages()[1].buttons, platform::Buttons::YesNo);
         QCOMPARE(db::dialect().money(receiptColumn(6, QStringLiteral("金额"))).toString(), QStringLiteral("30.00"));
         QCOMPARE(receiptColumn(6, QStringLiteral("sc")).toInt(), 0);
@@ -454,8 +444,7 @@ private slots:
         QCOMPARE(db::dialect().money(receiptColumn(1, QStringLiteral("金额"))).toString(), QStringLiteral("123.45"));
     }
 
-    void advanceReceipts()
-    {
+    void advanceReceipts() {
         MessageRecorder rec;
         Ledger l;
         owner::AdvancesPage* p = l.advances();
@@ -506,15 +495,13 @@ private slots:
     }
 
     // A word typed into a list that accepts typing is stored as typed; Enter does not make it an entry.
-    void typedTextStaysOutOfTheList_data()
-    {
+    void typedTextStaysOutOfTheList_data() {
         QTest::addColumn<QString>("box");
         QTest::newRow("receipts collector") << "Combo6";
         QTest::newRow("advances collector") << "Combo7";
         QTest::newRow("advances payment method") << "Combo4";
     }
-    void typedTextStaysOutOfTheList()
-    {
+    void typedTextStaysOutOfTheList() {
         QFETCH(QString, box);
         Ledger l;
         l.showOwner();
@@ -529,8 +516,7 @@ private slots:
         QCOMPARE(entries(combo), before);
     }
 
-    void pickerRootsCannotBePicked()
-    {
+    void pickerRootsCannotBePicked() {
         Ledger l;
         owner::ReceiptsPage* p = l.showOwner();
         p->Command1->click();
@@ -547,8 +533,7 @@ private slots:
         QCOMPARE(p->Text2->property("Tag").toString(), QStringLiteral("I0101"));
     }
 
-    void inconsistentItemStopsThePicker()
-    {
+    void inconsistentItemStopsThePicker() {
         TestDatabase::run(QStringLiteral("INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) "
                                          "VALUES ('I09', '孤项', 'NOPE', 2, '收入');"));
         MessageRecorder rec;
@@ -561,8 +546,7 @@ private slots:
         QCOMPARE(l.receipts()->Combo2->count(), 3);
     }
 
-    void failuresAreTrapped()
-    {
+    void failuresAreTrapped() {
         TestDatabase::run(QStringLiteral("DROP TABLE DSDF开票类型New;"));
         MessageRecorder rec;
         Ledger l;
@@ -594,17 +578,19 @@ private slots:
     }
 
     // Each page's 删除 reports a refused statement in its own wording and keeps the row.
-    void deleteFailureWording_data()
-    {
+    void deleteFailureWording_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("description");
-        QTest::newRow("receipts") << 0 << "DSDF收款记录New" << "错误号：" << "描述：";
-        QTest::newRow("advances") << 1 << "DSDF预收记录" << "错误号: " << " 错误描述: ";
+        QTest::newRow("receipts") << 0 << "DSDF收款记录New"
+                                  << "错误号："
+                                  << "描述：";
+        QTest::newRow("advances") << 1 << "DSDF预收记录"
+                                  << "错误号: "
+                                  << " 错误描述: ";
     }
-    void deleteFailureWording()
-    {
+    void deleteFailureWording() {
         QFETCH(int, page);
         QFETCH(QString, table);
         QFETCH(QString, number);
@@ -625,8 +611,7 @@ private slots:
         QCOMPARE(g->rows(), rows);
     }
 
-    void exportHandsTheGridOver()
-    {
+    void exportHandsTheGridOver() {
         MessageRecorder rec;
         Ledger l;
         l.chooseOffice(QStringLiteral("2"));
@@ -636,13 +621,13 @@ private slots:
             const ExportSeen seen = pressExport(button);
             QVERIFY(seen.opened);
             QVERIFY(seen.isExportDialog);
-            QCOMPARE(seen.grid, button == l.receipts()->Command4 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2);
+            QCOMPARE(seen.grid,
+                     button == l.receipts()->Command4 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2);
         }
         QVERIFY(rec.messages().isEmpty());
     }
 
-    void exitClosesTheSubWindow()
-    {
+    void exitClosesTheSubWindow() {
         QMdiArea area;
         area.resize(1200, 800);
         area.show();

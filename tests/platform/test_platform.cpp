@@ -15,8 +15,7 @@ using namespace platform;
 class TestPlatform : public QObject {
     Q_OBJECT
 private slots:
-    void gridModelIsSound()
-    {
+    void gridModelIsSound() {
         FlexGrid grid;
         QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         grid.setCols(4);
@@ -33,8 +32,7 @@ private slots:
         QCOMPARE(grid.rows(), 1);
     }
 
-    void gridBehavesLikeTheControl()
-    {
+    void gridBehavesLikeTheControl() {
         FlexGrid grid;
         QCOMPARE(grid.rows(), 2);
         QCOMPARE(grid.cols(), 2);
@@ -58,7 +56,8 @@ private slots:
         QCOMPARE(grid.columnWidth(1), 100);
 
         grid.setColAlignment(1, AlignRightCenter);
-        const auto align = grid.gridModel()->data(grid.gridModel()->index(1, 1), Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const auto align =
+            grid.gridModel()->data(grid.gridModel()->index(1, 1), Qt::TextAlignmentRole).value<Qt::Alignment>();
         QVERIFY(align & Qt::AlignRight);
         QCOMPARE(grid.fixedAlignment(0), int(AlignGeneral));
 
@@ -68,8 +67,7 @@ private slots:
         QCOMPARE(grid.rowData(1).toInt(), 42);
     }
 
-    void userClickReportsTheCell()
-    {
+    void userClickReportsTheCell() {
         FlexGrid grid;
         grid.setCols(2);
         grid.setFixedCols(0);
@@ -86,23 +84,22 @@ private slots:
         QCOMPARE(grid.textMatrix(grid.row(), 0), QStringLiteral("c"));
     }
 
-    void treeKeysAreUniqueAndChecked()
-    {
+    void treeKeysAreUniqueAndChecked() {
         TreeView tree;
         tree.addNode({}, Relationship::Last, QStringLiteral("L1"), QStringLiteral("一号楼"));
         tree.addNode(QStringLiteral("L1"), Relationship::Child, QStringLiteral("L1S1Z"), QStringLiteral("101 "));
         tree.addNode(QStringLiteral("L1S1Z"), Relationship::Previous, QStringLiteral("L1S0Z"), QStringLiteral("100 "));
         QCOMPARE(tree.node(QStringLiteral("L1"))->child(0)->text(0), QStringLiteral("100 "));
         QVERIFY_THROWS_EXCEPTION(TreeError, tree.addNode({}, Relationship::Last, QStringLiteral("L1"), QString()));
-        QVERIFY_THROWS_EXCEPTION(TreeError, tree.addNode(QStringLiteral("nope"), Relationship::Child, QStringLiteral("x"), QString()));
+        QVERIFY_THROWS_EXCEPTION(
+            TreeError, tree.addNode(QStringLiteral("nope"), Relationship::Child, QStringLiteral("x"), QString()));
         QCOMPARE(tree.nodeCount(), 3);
         QCOMPARE(TreeView::keyOf(tree.node(QStringLiteral("L1S1Z"))), QStringLiteral("L1S1Z"));
         tree.clearNodes();
         QVERIFY(!tree.contains(QStringLiteral("L1")));
     }
 
-    void nodeCheckComesOnlyFromTheUser()
-    {
+    void nodeCheckComesOnlyFromTheUser() {
         TreeView tree;
         tree.setCheckBoxes(true);
         auto* a = tree.addNode({}, Relationship::Last, QStringLiteral("a"), QStringLiteral("甲"));
@@ -117,8 +114,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    void messagesAreRecordedAndAnswered()
-    {
+    void messagesAreRecordedAndAnswered() {
         MessageRecorder rec;
         rec.queue(Answer::Yes);
         QVERIFY(askYesNo(QStringLiteral("是否删除？")));
@@ -130,8 +126,7 @@ private slots:
         QVERIFY(!rec.settled());
     }
 
-    void errorsAreTrappedWithTheirWording_data()
-    {
+    void errorsAreTrappedWithTheirWording_data() {
         QTest::addColumn<int>("wording");
         QTest::addColumn<QString>("text");
         QTest::newRow("standard") << int(ErrorWording::Standard) << QStringLiteral("错误号：7描述：坏了");
@@ -139,8 +134,7 @@ private slots:
         QTest::newRow("spaced blank") << int(ErrorWording::SpacedBlank) << QStringLiteral("错误号: 7 错误描述: 坏了");
         QTest::newRow("no blank") << int(ErrorWording::SpacedNoBlank) << QStringLiteral("错误号: 7错误描述:坏了");
     }
-    void errorsAreTrappedWithTheirWording()
-    {
+    void errorsAreTrappedWithTheirWording() {
         QFETCH(int, wording);
         QFETCH(QString, text);
         MessageRecorder rec;
@@ -150,8 +144,7 @@ private slots:
         QCOMPARE(rec.messages().last().icon, Icon::Information);
     }
 
-    void fileServiceIsScriptable()
-    {
+    void fileServiceIsScriptable() {
         FileServiceRecorder files;
         files.queueSaveName(QStringLiteral("/tmp/a.xlsx"));
         QCOMPARE(getSaveFileName(nullptr, {}, {}, {}), QStringLiteral("/tmp/a.xlsx"));
@@ -160,8 +153,7 @@ private slots:
         QCOMPARE(files.openedFiles(), QStringList{QStringLiteral("/tmp/a.xlsx")});
     }
 
-    void twipsConvertAt96Dpi()
-    {
+    void twipsConvertAt96Dpi() {
         QCOMPARE(twipsToPixels(1440), 96);
         QCOMPARE(twipsToPixels(90), 6);
         QCOMPARE(pixelsToTwips(10), 150);

@@ -6,21 +6,18 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-QString TestDatabase::driver()
-{
+QString TestDatabase::driver() {
     const QString d = qEnvironmentVariable("VELMORA_TEST_DRIVER");
     return d.isEmpty() ? QStringLiteral("QSQLITE") : d;
 }
 
-QString TestDatabase::fixture(const QString& name)
-{
+QString TestDatabase::fixture(const QString& name) {
     if (name.startsWith(u'/'))
         return name;
     return QStringLiteral(VELMORA_FIXTURE_DIR "/") + name;
 }
 
-TestDatabase::TestDatabase(const QStringList& fixtures, bool withDemo)
-{
+TestDatabase::TestDatabase(const QStringList& fixtures, bool withDemo) {
     m_path = m_dir.filePath(QStringLiteral("test.db"));
     {
         QFile f(m_path);
@@ -52,12 +49,15 @@ TestDatabase::TestDatabase(const QStringList& fixtures, bool withDemo)
     }
 }
 
-TestDatabase::~TestDatabase() { db::closeConnection(); }
+TestDatabase::~TestDatabase() {
+    db::closeConnection();
+}
 
-void TestDatabase::run(const QString& sql) { db::runScriptText(sql); }
+void TestDatabase::run(const QString& sql) {
+    db::runScriptText(sql);
+}
 
-QString TestDatabase::openSecondConnection(const QString& name) const
-{
+QString TestDatabase::openSecondConnection(const QString& name) const {
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     c.setDatabaseName(m_path);
     c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
