@@ -1,16 +1,13 @@
 #include "connection.h"
 
+#include "odbc_statement.h"
+
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QSqlResult>
 #include <QTextStream>
 #include <QUuid>
-
-#include <sql.h>
-#include <sqlext.h>
-#include <vector>
 
 namespace db {
 
@@ -41,182 +38,17 @@ DbError toError(const QSqlError& e) {
     return DbError(number, text);
 }
 
-// The ODBC handle behind a Qt SQL driver or result, or null for other drivers.
-SQLHANDLE odbcHandle(const QVariant& v) {
-    if (!v.isValid() || v.metaType().id() != QMetaType::VoidStar)
-        return nullptr;
-    return *static_cast<SQLHANDLE const*>(v.constData());
-}
-
 bool isOdbc() {
     return theConnection().driverName() == QStringLiteral("QODBC");
 }
 
-// The first diagnostic record of an ODBC handle: the server's own number and text. Qt reports the last record,
-// which with FreeTDS is a follow-up such as 3621 "The statement has been terminated." instead of 547 or 2627.
-std::optional<DbError> firstDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle) {
-    if (!handle)
-        return std::nullopt;
-    SQLWCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    std::vector<SQLWCHAR> text(1024);
-    SQLRETURN r = SQLGetDiagRecW(handleType, handle, 1, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
-    if (r == SQL_SUCCESS_WITH_INFO && length >= SQLSMALLINT(text.size())) {
-        text.resize(size_t(length) + 1);
-        r = SQLGetDiagRecW(handleType, handle, 1, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
-    }
-    if (!SQL_SUCCEEDED(r))
-        return std::nullopt;
-    QString message =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), qMin<qsizetype>(length, text.size() - 1));
-    // Drivers put their own names in brackets before the server's text ("[FreeTDS][SQL Server]...").
-    while (message.startsWith(u'[') && message.indexOf(u']') > 0)
-        message = message.mid(message.indexOf(u']') + 1);
-    return DbError(native, message.trimmed());
-}
-
-DbError toError(const QSqlQuery& q) {
-    if (isOdbc()) {
-        if (auto first = firstDiagnostic(SQL_HANDLE_STMT, odbcHandle(q.result()->handle())))
-            return *first;
-    }
-    return toError(q.lastError());
-}
-
 DbError connectionError(const QSqlDatabase& c) {
     if (isOdbc()) {
-        if (auto first = firstDiagnostic(SQL_HANDLE_DBC, odbcHandle(c.driver()->handle())))
-            return *first;
+        if (auto first = firstDiagnostic(c.driver()->handle(), true))
+            return DbError(first->number, first->text);
     }
     return toError(c.lastError());
 }
-
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters must be UTF-16");
-
-// Parameters bound straight on the ODBC statement. Qt's ODBC driver switches its Unicode mode off for FreeTDS and
-// then declares every text as VARCHAR in the database's code page, where Chinese text outside that code page (or
-// all of it, on a Western database) turns into '?'. Here text goes out as NVARCHAR, UTF-16, whatever the code page.
-class OdbcParameters {
-public:
-    // Binds every value; false (with the driver's error) when one is refused.
-    std::optional<DbError> bind(SQLHSTMT statement, const QVariantList& params) {
-        m_statement = statement;
-        m_buffers.reserve(size_t(params.size()));
-        m_indicators.reserve(size_t(params.size()));
-        for (qsizetype i = 0; i < params.size(); ++i) {
-            if (!bindOne(SQLUSMALLINT(i + 1), params[i]))
-                return firstDiagnostic(SQL_HANDLE_STMT, statement)
-                    .value_or(DbError(-1, QStringLiteral("参数无法绑定")));
-        }
-        return std::nullopt;
-    }
-    // The statement keeps bindings until told otherwise; they must not outlive the buffers.
-    ~OdbcParameters() {
-        if (m_statement)
-            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-    }
-
-private:
-    bool bindOne(SQLUSMALLINT number, const QVariant& v) {
-        const bool null = v.isNull();
-        QByteArray data;
-        SQLSMALLINT cType = SQL_C_WCHAR;
-        SQLSMALLINT sqlType = SQL_WVARCHAR;
-        SQLULEN columnSize = 4000;
-        SQLSMALLINT digits = 0;
-        switch (v.metaType().id()) {
-        case QMetaType::Bool:
-            cType = SQL_C_BIT;
-            sqlType = SQL_BIT;
-            columnSize = 1;
-            data = raw<unsigned char>(v.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            cType = SQL_C_SLONG;
-            sqlType = SQL_INTEGER;
-            columnSize = 10;
-            data = raw<SQLINTEGER>(SQLINTEGER(v.toInt()));
-            break;
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            cType = SQL_C_SBIGINT;
-            sqlType = SQL_BIGINT;
-            columnSize = 19;
-            data = raw<SQLBIGINT>(SQLBIGINT(v.toLongLong()));
-            break;
-        case QMetaType::Double:
-            cType = SQL_C_DOUBLE;
-            sqlType = SQL_DOUBLE;
-            columnSize = 15;
-            data = raw<double>(v.toDouble());
-            break;
-        case QMetaType::QDate: {
-            const QDate d = v.toDate();
-            cType = SQL_C_TYPE_DATE;
-            sqlType = SQL_TYPE_DATE;
-            columnSize = 10;
-            data = raw<SQL_DATE_STRUCT>({SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())});
-            break;
-        }
-        case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            const QDate d = dt.date();
-            const QTime t = dt.time();
-            cType = SQL_C_TYPE_TIMESTAMP;
-            sqlType = SQL_TYPE_TIMESTAMP;
-            columnSize = 23;
-            digits = 3;
-            data = raw<SQL_TIMESTAMP_STRUCT>({SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day()),
-                                              SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()),
-                                              SQLUSMALLINT(t.second()), SQLUINTEGER(t.msec()) * 1000000u});
-            break;
-        }
-        case QMetaType::QByteArray:
-            data = v.toByteArray();
-            cType = SQL_C_BINARY;
-            sqlType = data.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
-            columnSize = SQLULEN(qMax<qsizetype>(1, data.size()));
-            break;
-        default: {
-            const QString text = v.toString();
-            data = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-            // One declared size for every short text keeps the server's cached plans reusable.
-            if (text.size() > 4000) {
-                sqlType = SQL_WLONGVARCHAR;
-                columnSize = SQLULEN(text.size());
-            }
-            break;
-        }
-        }
-        m_buffers.push_back(data);
-        m_indicators.push_back(null ? SQL_NULL_DATA : SQLLEN(data.size()));
-        QByteArray& buffer = m_buffers.back();
-        // An empty text still needs an address the driver may read.
-        static char empty[2] = {};
-        const SQLRETURN r =
-            SQLBindParameter(m_statement, number, SQL_PARAM_INPUT, cType, sqlType, columnSize, digits,
-                             buffer.isEmpty() ? empty : buffer.data(), SQLLEN(buffer.size()), &m_indicators.back());
-        return SQL_SUCCEEDED(r);
-    }
-
-    template <typename T> static QByteArray raw(const T& value) {
-        return QByteArray(reinterpret_cast<const char*>(&value), sizeof(T));
-    }
-
-    SQLHSTMT m_statement = nullptr;
-    // Reserved up front: the driver keeps the addresses until the statement has run.
-    std::vector<QByteArray> m_buffers;
-    std::vector<SQLLEN> m_indicators;
-};
 
 QString errorText(const QSqlError& e) {
     QString text = e.databaseText();
@@ -326,24 +158,15 @@ void closeConnection() {
 }
 
 QSqlQuery exec(const QString& sql, const QVariantList& params) {
-    QSqlQuery q(theConnection());
+    QSqlQuery q = isOdbc() ? QSqlQuery(newOdbcStatement(theConnection())) : QSqlQuery(theConnection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(sql))
-        throw toError(q);
-    if (isOdbc()) {
-        // Qt binds nothing itself, so the statement runs with these bindings.
-        OdbcParameters bound;
-        if (auto refused = bound.bind(odbcHandle(q.result()->handle()), params))
-            throw *refused;
-        if (!q.exec())
-            throw toError(q);
-        return q;
-    }
+        throw toError(q.lastError());
     for (const QVariant& p : params)
         q.addBindValue(p);
     if (!q.exec())
-        throw toError(q);
+        throw toError(q.lastError());
     return q;
 }
 
@@ -378,7 +201,7 @@ qint64 insertReturningKey(const QString& sql, const QVariantList& params) {
     if (q.next())
         key = q.value(0).toLongLong(&ok);
     else if (q.lastError().isValid())
-        throw toError(q);
+        throw toError(q.lastError());
     if (!ok)
         throw DbError(-1, QStringLiteral("新记录的编号未能读回"));
     // Step past the end so SQLite finishes the statement before the next one runs.

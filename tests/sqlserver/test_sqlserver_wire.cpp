@@ -27,6 +27,9 @@ private slots:
         QTest::newRow("outside GBK, extension A") << tds::kChinesePrcCiAs << QStringLiteral("刘䶮");
         QTest::newRow("outside GBK and the BMP") << tds::kChinesePrcCiAs << QStringLiteral("𠮷野家");
         QTest::newRow("empty text") << tds::kLatin1CiAs << QStringLiteral("");
+        // 1400 characters are 4200 bytes of UTF-8: more than the column's length, read in several pieces.
+        QTest::newRow("longer in UTF-8 than the column") << tds::kChinesePrcCiAs << QString(1400, u'摘');
+        QTest::newRow("longer than nvarchar(4000)") << tds::kChinesePrcCiAs << QString(4500, u'摘');
     }
     void textGoesOutAsUnicodeAndComesBackIntact() {
         QFETCH(QByteArray, collation);
