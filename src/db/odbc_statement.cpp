@@ -239,6 +239,8 @@ protected:
         if (SQL_SUCCEEDED(SQLRowCount(m_statement, &affected)))
             m_affected = int(affected);
         setSelect(count > 0);
+        if (count == 0 && !drain())
+            return false;
         setActive(true);
         return true;
     }
@@ -247,8 +249,10 @@ protected:
         if (!m_statement || !isSelect())
             return false;
         const SQLRETURN r = SQLFetch(m_statement);
-        if (r == SQL_NO_DATA)
+        if (r == SQL_NO_DATA) {
+            drain();
             return false;
+        }
         if (!SQL_SUCCEEDED(r))
             return fail(QSqlError::StatementError);
         m_row.clear();
@@ -280,12 +284,25 @@ protected:
         return r;
     }
 
-    void detachFromResultSet() override {
-        if (m_statement)
-            SQLFreeStmt(m_statement, SQL_CLOSE);
-    }
+    void detachFromResultSet() override { drain(); }
 
 private:
+    // Reads the rest of the batch (further results, the return status, output values) so that the connection,
+    // which runs one statement at a time, is free for the next; an error found on the way is this statement's.
+    bool drain() {
+        if (!m_statement)
+            return true;
+        SQLRETURN r = SQL_SUCCESS;
+        do
+            r = SQLMoreResults(m_statement);
+        while (SQL_SUCCEEDED(r));
+        const bool ok = r == SQL_NO_DATA;
+        if (!ok)
+            fail(QSqlError::StatementError);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return ok;
+    }
+
     bool fail(QSqlError::ErrorType type, std::optional<Diagnostic> d = std::nullopt) {
         if (!d)
             d = firstRecord(SQL_HANDLE_STMT, m_statement);

@@ -126,7 +126,8 @@ private slots:
                      sql, {QStringLiteral("统一付款"), db::dialect().moneyValue(db::Money::fromCents(1234))}),
                  4711);
 
-        const QList<Request> requests = server.listener.requests();
+        // One call inserts and hands back the key (FreeTDS may follow it with an sp_unprepare of its own).
+        const QList<Request> requests = server.listener.calls(QStringLiteral("INSERT"));
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].sql,
                  QStringLiteral("SET NOCOUNT ON; INSERT INTO DSDF付款记录New (名称, 金额) VALUES (@P1, @P2); "

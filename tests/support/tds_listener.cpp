@@ -410,17 +410,17 @@ void resultSet(Out& o, const Reply& r, const QByteArray& collation) {
 
 // The handle an sp_prepexec call gets back in its first (output) parameter.
 void preparedHandle(Out& o, qint32 handle) {
-    o.sized(kReturnValue, [&](Out& v) {
-        v.u16(0);
-        v.bVarchar(QStringLiteral("@handle"));
-        v.u8(0x01); // output parameter
-        v.u32(0);
-        v.u16(0x0009);
-        v.u8(kIntN);
-        v.u8(4);
-        v.u8(4);
-        v.u32(quint32(handle));
-    });
+    // Unlike most tokens this one carries no length of its own.
+    o.u8(kReturnValue);
+    o.u16(0);
+    o.bVarchar(QStringLiteral("@handle"));
+    o.u8(0x01); // output parameter
+    o.u32(0);
+    o.u16(0x0009);
+    o.u8(kIntN);
+    o.u8(4);
+    o.u8(4);
+    o.u32(quint32(handle));
 }
 
 QByteArray replyTokens(const Reply& r, bool rpc, const QByteArray& collation, bool prepared = false) {
