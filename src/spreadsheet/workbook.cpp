@@ -1,8 +1,8 @@
+#include "file_io.h"
 #include "package.h"
 #include "workbook_p.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace spreadsheet {
@@ -29,20 +29,6 @@ bool isLegacyName(const QString& path) {
     return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, file.errorString()));
-}
-
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
-    if (file.size() > kMaxReadBytes)
-        throw Error(QStringLiteral("文件“%1”过大").arg(path));
-    return file.readAll();
-}
 } // namespace
 
 struct WorkbookData {
@@ -199,7 +185,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path) {
         if (!book->d->temp->isValid())
             throw Error(QStringLiteral("无法创建临时文件夹"));
         const QString input = book->d->temp->filePath(QStringLiteral("book.xls"));
-        writeFileAtomically(input, readWholeFile(path));
+        replaceFileContents(input, readFileBytes(path, kMaxReadBytes));
         book->d->workCopy =
             convertWithOffice(input, book->d->temp->filePath(QStringLiteral("in")), QStringLiteral("xlsx"),
                               book->d->temp->filePath(QStringLiteral("profile")));
@@ -384,7 +370,7 @@ void Workbook::save() {
     const QString converted =
         convertWithOffice(d->workCopy, d->temp->filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
                           d->temp->filePath(QStringLiteral("profile")));
-    writeFileAtomically(d->path, readWholeFile(converted));
+    replaceFileContents(d->path, readFileBytes(converted, kMaxReadBytes));
 }
 
 QByteArray Workbook::saveToBytes() {
@@ -454,7 +440,7 @@ QByteArray Workbook::emptyWorkbookBytes() {
 void Workbook::createEmpty(const QString& path) {
     const QByteArray bytes = emptyWorkbookBytes();
     if (!isLegacyName(path)) {
-        writeFileAtomically(path, bytes);
+        replaceFileContents(path, bytes);
         return;
     }
     requireOffice();
@@ -462,11 +448,11 @@ void Workbook::createEmpty(const QString& path) {
     if (!temp.isValid())
         throw Error(QStringLiteral("无法创建临时文件夹"));
     const QString input = temp.filePath(QStringLiteral("book.xlsx"));
-    writeFileAtomically(input, bytes);
+    replaceFileContents(input, bytes);
     const QString converted =
         convertWithOffice(input, temp.filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
                           temp.filePath(QStringLiteral("profile")));
-    writeFileAtomically(path, readWholeFile(converted));
+    replaceFileContents(path, readFileBytes(converted, kMaxReadBytes));
 }
 
 } // namespace spreadsheet
