@@ -230,6 +230,32 @@ bool parseCellRef(QByteArrayView text, int& row, int& col) {
     return true;
 }
 
+QByteArray withoutTabSelected(const QByteArray& markup, const QString& what) {
+    MarkupScanner scanner(markup, what);
+    MarkupTag tag;
+    while (scanner.next(tag)) {
+        if (tag.kind == MarkupTag::Other || tag.kind == MarkupTag::End)
+            continue;
+        if (tag.localName() == "sheetData")
+            break;
+        if (tag.localName() != "sheetView")
+            continue;
+        qsizetype from = -1, to = -1;
+        forEachAttribute(tag.attributes, [&](QByteArrayView name, QByteArrayView value) {
+            if (name == "tabSelected" && (value == "1" || value == "true")) {
+                from = name.data() - markup.constData();
+                to = value.data() + value.size() + 1 - markup.constData();
+            }
+        });
+        if (from < 0)
+            break;
+        while (from > 0 && isBlank(markup[from - 1]))
+            --from;
+        return QByteArray(markup).remove(from, to - from);
+    }
+    return markup;
+}
+
 bool isValidUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();

@@ -45,6 +45,9 @@ std::optional<QString> decodeAttribute(QByteArrayView raw);
 bool parseCellRef(QByteArrayView text, int& row, int& col);
 bool parsePositive(QByteArrayView text, int& value);
 
+// The sheet's markup with the first sheet view no longer marked as selected; unchanged when it was not.
+QByteArray withoutTabSelected(const QByteArray& markup, const QString& what);
+
 bool isValidUtf8(QByteArrayView bytes);
 // Checks that a run of element content is well formed (names may carry undeclared prefixes).
 bool isWellFormedContent(QByteArrayView content);

@@ -107,6 +107,7 @@ struct Worksheet::Impl {
     void materialize(int rowNumber, SheetRow& row);
     quint16 changeIndex(const FormatChange& change);
     quint16 mergedChange(quint16 base, const FormatChange& change);
+    void unselect();
     QString q(const QString& local) const;
 
 private:

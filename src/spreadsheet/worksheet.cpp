@@ -361,6 +361,15 @@ void Worksheet::Impl::materialize(int rowNumber, SheetRow& row) {
     }
 }
 
+void Worksheet::Impl::unselect() {
+    XmlNode* views = root.child(QStringLiteral("sheetViews"));
+    XmlNode* view = views ? views->child(QStringLiteral("sheetView")) : nullptr;
+    if (view && view->hasAttr(QStringLiteral("tabSelected"))) {
+        view->removeAttr(QStringLiteral("tabSelected"));
+        dirty = true;
+    }
+}
+
 quint16 Worksheet::Impl::changeIndex(const FormatChange& change) {
     const auto it = std::find(changes.begin(), changes.end(), change);
     if (it != changes.end())

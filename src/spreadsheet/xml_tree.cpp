@@ -179,6 +179,9 @@ void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& wha
 }
 
 XmlNode parseXml(QByteArray bytes, const QString& what) {
+    // The reader holds a text run whole, so the limit on the tree must already stop what it is read from.
+    if (bytes.size() > kMaxTreeBytes / 4)
+        throw Error(QStringLiteral("工作簿部件 %1 过大").arg(what));
     const QByteArray markup = utf8Markup(std::move(bytes), what);
     QXmlStreamReader reader(markup);
     reader.setNamespaceProcessing(false);

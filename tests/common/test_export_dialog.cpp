@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -76,6 +77,7 @@ private slots:
     void failures_data();
     void failures();
     void legacyFormatWithoutConverter();
+    void exportedSheetIsTheOneTheWorkbookOpensOn();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -312,6 +314,10 @@ void TestExportDialog::failures_data() {
         << QStringLiteral("existing") << QStringLiteral("题") << QStringLiteral("SHEET1") << false
         << QStringList{failed + QStringLiteral("工作簿中已有名为“Sheet1”的工作表")}
         << QStringList{QStringLiteral("Sheet1")};
+    QTest::newRow("folder missing") << QStringLiteral("missing") << QStringLiteral("题") << QStringLiteral("表")
+                                    << false
+                                    << QStringList{failed + QStringLiteral("无法保存文件“%PATH%”：文件夹或文件不存在")}
+                                    << QStringList();
     QTest::newRow("damaged file") << QStringLiteral("damaged") << QStringLiteral("题") << QStringLiteral("表") << false
                                   << QStringList{failed +
                                                  QStringLiteral("文件已损坏或不是Excel工作簿（Not a zip archive）")}
@@ -335,7 +341,10 @@ void TestExportDialog::failures() {
     if (untickAll)
         for (int c = 0; c < dlg.Grid1->cols(); ++c)
             dlg.Grid1->setTextMatrix(1, c, QString());
-    const QString path = file.isEmpty() ? QString() : m_dir->filePath(QStringLiteral("out.xlsx"));
+    const QString path = file.isEmpty()       ? QString()
+                         : file == u"missing" ? m_dir->filePath(QStringLiteral("no such folder/out.xlsx"))
+                                              : m_dir->filePath(QStringLiteral("out.xlsx"));
+    messages.replaceInStrings(QStringLiteral("%PATH%"), path);
     if (file == u"existing")
         spreadsheet::Workbook::createEmpty(path);
     if (file == u"damaged") {
@@ -362,7 +371,7 @@ void TestExportDialog::failures() {
         QCOMPARE(fileBytes(path), before); // a failed export leaves the file as it was
     if (!sheetsAfter.isEmpty())
         QCOMPARE(list(readBack(path), "sheets"), QVariant(sheetsAfter).toList());
-    else if (file == u"new")
+    else if (file == u"new" || file == u"missing")
         QVERIFY(!QFileInfo::exists(path));
 }
 
@@ -383,6 +392,42 @@ void TestExportDialog::legacyFormatWithoutConverter() {
     QVERIFY(messages.lastText().contains(QStringLiteral("soffice")));
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(files.openedFiles().isEmpty());
+}
+
+void TestExportDialog::exportedSheetIsTheOneTheWorkbookOpensOn() {
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    platform::FlexGrid grid;
+    fillLedger(grid, 2);
+    auto exportTo = [&](const QString& path, const QString& sheet) {
+        frmToExcel dlg;
+        dlg.Config(&grid, sheet, QStringLiteral("题"));
+        dlg.Check1->setChecked(false);
+        dlg.Text1[0]->setText(path);
+        button(dlg, QStringLiteral("输出"))->trigger();
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    };
+    const QString fresh = m_dir->filePath(QStringLiteral("new.xlsx"));
+    exportTo(fresh, QStringLiteral("收款"));
+    QJsonObject book = readBack(fresh);
+    QCOMPARE(book.value(QStringLiteral("active")).toString(), QStringLiteral("收款"));
+    QCOMPARE(list(book, "selected"), QVariantList());
+
+    // A workbook of another program that opens on its first sheet, which is also marked as selected.
+    const QString foreign = m_dir->filePath(QStringLiteral("foreign.xlsx"));
+    const QString script =
+        QStringLiteral("import sys, openpyxl\n"
+                       "wb = openpyxl.Workbook(); wb.active.title = '甲'; wb.active.sheet_view.tabSelected = True\n"
+                       "wb.create_sheet('乙')\n"
+                       "wb.create_sheet('丙'); wb.save(sys.argv[1])\n");
+    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, foreign}), 0);
+    QCOMPARE(list(readBack(foreign), "selected"), QVariantList{QStringLiteral("甲")});
+    exportTo(foreign, QStringLiteral("乙"));
+    book = readBack(foreign);
+    QCOMPARE(book.value(QStringLiteral("active")).toString(), QStringLiteral("乙"));
+    QCOMPARE(list(book, "selected"), QVariantList()); // no other sheet opens grouped with it
+    exportTo(foreign, QStringLiteral("丁"));
+    QCOMPARE(readBack(foreign).value(QStringLiteral("active")).toString(), QStringLiteral("丁"));
 }
 
 QTEST_MAIN(TestExportDialog)
