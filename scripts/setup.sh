@@ -10,6 +10,7 @@ packages=(
     libreoffice-calc-nogui
     python3-openpyxl
     clang libclang-rt-14-dev clang-format
+    libxlsxwriter-dev
 )
 missing=()
 for p in "${packages[@]}"; do

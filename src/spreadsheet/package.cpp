@@ -21,6 +21,10 @@ QString archiveError(zip_t* za) {
     return QString::fromLocal8Bit(zip_strerror(za));
 }
 
+// Sheet markup repeats itself so much that the fastest level packs it nearly as small as the default level
+// does, in a fraction of the time.
+constexpr int kDeflateLevel = 1;
+
 Error damaged(const QString& detail) {
     return Error(QStringLiteral("文件已损坏或不是Excel工作簿（%1）").arg(detail));
 }
@@ -212,7 +216,7 @@ void Package::applyChanges() {
             zip_source_free(src);
             throw Error(archiveError(m_zip));
         }
-        zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
     }
 }
 

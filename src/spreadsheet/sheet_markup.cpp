@@ -320,46 +320,72 @@ bool isWellFormedContent(QByteArrayView content) {
 }
 
 void appendEscapedUtf8(QByteArray& out, QStringView text, bool attribute) {
-    qsizetype run = 0;
-    auto flush = [&](qsizetype to) {
-        if (to > run)
-            out += QStringView(text).sliced(run, to - run).toUtf8();
+    // Encoded here rather than through a converted copy: this runs once for every text cell of an export.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 6); // the longest escape is six bytes
+    char* p = out.data() + start;
+    auto put = [&p](const char* s) {
+        while (*s)
+            *p++ = *s++;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const char* escape = nullptr;
-        switch (c) {
-        case '&':
-            escape = "&amp;";
-            break;
-        case '<':
-            escape = "&lt;";
-            break;
-        case '>':
-            escape = "&gt;";
-            break;
-        case '\r':
-            escape = "&#13;";
-            break;
-        case '"':
-            escape = attribute ? "&quot;" : nullptr;
-            break;
-        case '\t':
-            escape = attribute ? "&#9;" : nullptr;
-            break;
-        case '\n':
-            escape = attribute ? "&#10;" : nullptr;
-            break;
-        default:
-            break;
-        }
-        if (!escape)
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            switch (c) {
+            case '&':
+                put("&amp;");
+                continue;
+            case '<':
+                put("&lt;");
+                continue;
+            case '>':
+                put("&gt;");
+                continue;
+            case '\r':
+                put("&#13;");
+                continue;
+            case '"':
+                if (attribute) {
+                    put("&quot;");
+                    continue;
+                }
+                break;
+            case '\t':
+                if (attribute) {
+                    put("&#9;");
+                    continue;
+                }
+                break;
+            case '\n':
+                if (attribute) {
+                    put("&#10;");
+                    continue;
+                }
+                break;
+            default:
+                break;
+            }
+            *p++ = char(c);
             continue;
-        flush(i);
-        out += escape;
-        run = i + 1;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            c = 0xfffd;
+        if (c < 0x800) {
+            *p++ = char(0xc0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *p++ = char(0xe0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+        } else {
+            *p++ = char(0xf0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3f));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+        }
+        *p++ = char(0x80 | (c & 0x3f));
     }
-    flush(text.size());
+    out.truncate(p - out.data());
 }
 
 void appendDecimal(QByteArray& out, qint64 value) {

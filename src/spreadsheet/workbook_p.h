@@ -98,6 +98,8 @@ struct Worksheet::Impl {
     std::vector<FormatChange> changes{FormatChange()};
     bool dirty = false;
     bool droppedSourceCells = false;
+    int cachedRowNumber = 0; // the row cellAt found last; forgotten when a row is removed
+    SheetRow* cachedRow = nullptr;
 
     void parse(QByteArray bytes);
     void createEmpty(const QString& mainNamespace, const QString& relNamespace);

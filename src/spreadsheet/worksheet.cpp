@@ -400,8 +400,13 @@ SheetCell& Worksheet::Impl::cellAt(int row, int col) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
         throw Error(QStringLiteral("单元格地址超出工作表范围"));
     dirty = true;
-    SheetRow& r = rows[row];
-    materialize(row, r);
+    // Writes go row by row, so the row of the last write is nearly always the one asked for.
+    if (row != cachedRowNumber) {
+        cachedRowNumber = row;
+        cachedRow = &rows[row];
+        materialize(row, *cachedRow);
+    }
+    SheetRow& r = *cachedRow;
     auto& cells = r.cells;
     auto make = [&] {
         // A new cell in a formatted row takes the row's format, as in the spreadsheet program.
@@ -635,7 +640,8 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles) {
                     rowContent += "><";
                     rowContent += vName;
                     rowContent += '>';
-                    rowContent += cell.value.toLatin1();
+                    for (QChar digit : cell.value)
+                        rowContent += char(digit.unicode());
                     rowContent += "</";
                     rowContent += vName;
                     rowContent += "></";
@@ -704,9 +710,10 @@ void Worksheet::clear(const CellRange& range) {
                 d->droppedSourceCells = true;
             return true;
         });
-        if (cells.empty() && row.attrs.isEmpty() && !row.restyled)
+        if (cells.empty() && row.attrs.isEmpty() && !row.restyled) {
+            d->cachedRowNumber = 0;
             it = d->rows.erase(it);
-        else
+        } else
             ++it;
     }
     std::erase_if(d->merges, [&](const CellRange& m) { return m.intersects(range); });
