@@ -4,6 +4,7 @@
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
+#include "spreadsheet/cell_range.h"
 #include "spreadsheet/package.h"
 #include "spreadsheet/workbook.h"
 
@@ -78,6 +79,7 @@ private slots:
     void failures();
     void legacyFormatWithoutConverter();
     void exportedSheetIsTheOneTheWorkbookOpensOn();
+    void exportingIntoALargerFormattedSheetClearsAllOfIt();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -428,6 +430,51 @@ void TestExportDialog::exportedSheetIsTheOneTheWorkbookOpensOn() {
     QCOMPARE(list(book, "selected"), QVariantList()); // no other sheet opens grouped with it
     exportTo(foreign, QStringLiteral("丁"));
     QCOMPARE(readBack(foreign).value(QStringLiteral("active")).toString(), QStringLiteral("丁"));
+}
+
+void TestExportDialog::exportingIntoALargerFormattedSheetClearsAllOfIt() {
+    // The old sheet reaches past the new block in both directions, with merges and formats the new block does
+    // not cover: the whole used range goes, as the spreadsheet's Clear of that range would do.
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    const QString path = m_dir->filePath(QStringLiteral("larger.xlsx"));
+    const QString script = QStringLiteral(
+        "import sys, openpyxl\n"
+        "from openpyxl.styles import Font, PatternFill\n"
+        "wb = openpyxl.Workbook(); wb.active.title = '封面'; wb.active['A1'] = '留'\n"
+        "ws = wb.create_sheet('明细')\n"
+        "for r in range(1, 41):\n"
+        "    for c in range(1, 12): ws.cell(r, c, '旧%d-%d' % (r, c))\n"
+        "ws.merge_cells('F20:K25'); ws.merge_cells('A38:B40')\n"
+        "ws['J30'].font = Font(bold=True, size=20); ws['J30'].fill = PatternFill('solid', fgColor='FF0000')\n"
+        "ws.row_dimensions[30].height = 40\n"
+        "wb.save(sys.argv[1])\n");
+    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}), 0);
+    const QByteArray cover = spreadsheet::Package::openFile(path).read(QStringLiteral("xl/worksheets/sheet1.xml"));
+
+    platform::FlexGrid grid;
+    fillLedger(grid, 2);
+    frmToExcel dlg;
+    dlg.Config(&grid, QStringLiteral("明细"), QStringLiteral("新题"));
+    dlg.Check1->setChecked(false);
+    dlg.Text1[0]->setText(path);
+    button(dlg, QStringLiteral("输出"))->trigger();
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+
+    const QJsonObject book = readBack(path, QStringLiteral("明细"));
+    const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+    QCOMPARE(cellText(book, QStringLiteral("A1")), QStringLiteral("新题"));
+    QCOMPARE(cellText(book, QStringLiteral("A6")), QStringLiteral("业主2"));
+    QCOMPARE(list(book, "merges"),
+             QVariantList({QStringLiteral("A1:C1"), QStringLiteral("A2:C2"), QStringLiteral("A3:C3")}));
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        int row = 0, col = 0;
+        QVERIFY(spreadsheet::parseCellName(it.key(), row, col));
+        QVERIFY2(row <= 6 && col <= 4, qPrintable(it.key())); // nothing old is left outside the new block
+        QVERIFY2(!it.value().toObject().value(QStringLiteral("value")).toString().startsWith(u'旧'),
+                 qPrintable(it.key()));
+    }
+    QCOMPARE(spreadsheet::Package::openFile(path).read(QStringLiteral("xl/worksheets/sheet1.xml")), cover);
 }
 
 QTEST_MAIN(TestExportDialog)
