@@ -138,34 +138,66 @@ QByteArray readFileBytes(const QString& path, qint64 maxBytes) {
     return data;
 }
 
-void replaceFileContents(const QString& path, const QByteArray& data) {
-    const QString target = resolveLinks(path);
-    const QFileInfo info(target);
+SaveFile::SaveFile(const QString& path) : m_path(path), m_target(resolveLinks(path)) {
+    const QFileInfo info(m_target);
     const QDir dir = info.absoluteDir();
     if (!dir.exists())
         throw saveError(path, ENOENT);
     if (info.isDir())
         throw saveError(path, EISDIR);
     removeLeftovers(dir, info.fileName());
-    const QString temp = dir.filePath(tempNameFor(info.fileName(), QCoreApplication::applicationPid()));
-    QFile file(temp);
+    m_file.setFileName(dir.filePath(tempNameFor(info.fileName(), QCoreApplication::applicationPid())));
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw saveError(path, errno ? errno : EACCES);
-    int error = 0;
-    if (file.write(data) != data.size() || !file.flush())
-        error = errno ? errno : EIO;
-    else if (!flushToDisk(file))
-        error = errno;
-    file.close();
-    if (!error && info.exists())
-        QFile::setPermissions(temp, QFile::permissions(target)); // a rewrite keeps who may read the file
-    if (!error && !renameOver(temp, target))
-        error = errno ? errno : EACCES;
-    if (error) {
-        QFile::remove(temp);
-        throw saveError(path, error);
+}
+
+SaveFile::~SaveFile() {
+    if (!m_committed) {
+        m_file.close();
+        QFile::remove(m_file.fileName());
     }
+}
+
+void SaveFile::fail(int errorNumber) {
+    m_file.close();
+    QFile::remove(m_file.fileName());
+    m_committed = true; // nothing left to clean up
+    throw saveError(m_path, errorNumber);
+}
+
+void SaveFile::write(const char* data, qsizetype size) {
+    errno = 0;
+    if (m_file.write(data, size) != size)
+        fail(errno ? errno : EIO);
+    m_size += size;
+}
+
+void SaveFile::writeAt(qint64 offset, const char* data, qsizetype size) {
+    errno = 0;
+    if (!m_file.seek(offset) || m_file.write(data, size) != size || !m_file.seek(m_size))
+        fail(errno ? errno : EIO);
+}
+
+void SaveFile::commit() {
+    errno = 0;
+    if (!m_file.flush())
+        fail(errno ? errno : EIO);
+    if (!flushToDisk(m_file))
+        fail(errno);
+    m_file.close();
+    const QString temp = m_file.fileName();
+    if (QFileInfo::exists(m_target))
+        QFile::setPermissions(temp, QFile::permissions(m_target)); // a rewrite keeps who may read the file
+    if (!renameOver(temp, m_target))
+        fail(errno ? errno : EACCES);
+    m_committed = true;
+}
+
+void replaceFileContents(const QString& path, const QByteArray& data) {
+    SaveFile file(path);
+    file.write(data.constData(), data.size());
+    file.commit();
 }
 
 } // namespace spreadsheet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace spreadsheet {
@@ -8,9 +9,32 @@ namespace spreadsheet {
 // Reads a whole file of at most `maxBytes`; the error names the file and the reason in the user's words.
 QByteArray readFileBytes(const QString& path, qint64 maxBytes);
 
-// Replaces the file's contents in one step: readers see the old file or the new one, never a part. A symbolic
-// link is followed, so the file it points to is replaced and the link stays. The new contents are first written
-// to a file of our own naming beside the target; one that a killed run left there is removed on the next save.
+// Replaces a file's contents in one step: readers see the old file or the new one, never a part. A symbolic
+// link is followed, so the file it points to is replaced and the link stays. The new contents are written piece
+// by piece to a file of our own naming beside the target, which commit() puts in its place; one that a killed run
+// left there is removed on the next save, and one dropped without commit() goes at once.
+class SaveFile {
+public:
+    explicit SaveFile(const QString& path);
+    ~SaveFile();
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    void write(const char* data, qsizetype size);
+    // Writes over bytes written earlier, such as a header whose sizes are known only afterwards.
+    void writeAt(qint64 offset, const char* data, qsizetype size);
+    qint64 size() const { return m_size; }
+    void commit();
+
+private:
+    [[noreturn]] void fail(int errorNumber);
+    QString m_path;   // as the caller named it, for messages
+    QString m_target; // with links followed
+    QFile m_file;
+    qint64 m_size = 0;
+    bool m_committed = false;
+};
+
 void replaceFileContents(const QString& path, const QByteArray& data);
 
 // The operating system's reason for a failed file operation, in the user's words where it is a common one.

@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "file_io.h"
+#include "zip_writer.h"
 
 #include <QFile>
 #include <QUrl>
@@ -21,10 +22,6 @@ QString archiveError(zip_t* za) {
     return QString::fromLocal8Bit(zip_strerror(za));
 }
 
-// Sheet markup repeats itself so much that the fastest level packs it nearly as small as the default level
-// does, in a fraction of the time.
-constexpr int kDeflateLevel = 1;
-
 Error damaged(const QString& detail) {
     return Error(QStringLiteral("文件已损坏或不是Excel工作簿（%1）").arg(detail));
 }
@@ -38,17 +35,18 @@ Package::~Package() {
 }
 
 Package::Package(Package&& other) noexcept
-    : m_zip(std::exchange(other.m_zip, nullptr)), m_source(std::exchange(other.m_source, nullptr)),
-      m_path(std::move(other.m_path)), m_names(std::move(other.m_names)), m_byLowerName(std::move(other.m_byLowerName)),
-      m_pending(std::move(other.m_pending)), m_removed(std::move(other.m_removed)), m_readBytes(other.m_readBytes) {}
+    : m_bytes(std::move(other.m_bytes)), m_zip(std::exchange(other.m_zip, nullptr)),
+      m_source(std::exchange(other.m_source, nullptr)), m_path(std::move(other.m_path)),
+      m_names(std::move(other.m_names)), m_byLowerName(std::move(other.m_byLowerName)),
+      m_pending(std::move(other.m_pending)), m_added(std::move(other.m_added)), m_removed(std::move(other.m_removed)),
+      m_readBytes(other.m_readBytes) {}
 
 Package Package::openFile(const QString& path) {
-    // The file is read whole: the container is small beside what it unpacks to, and saving then writes a new
-    // file in one step instead of leaving the zip library's temporary file behind when the program is killed.
-    const QByteArray bytes = readFileBytes(path, kMaxReadBytes);
-    Package p = openBytes(bytes);
+    // The file is read whole: the container is small beside what it unpacks to, and the parts we keep are
+    // copied from it into the new file.
+    Package p = openBytes(readFileBytes(path, kMaxReadBytes));
     p.m_path = path;
-    p.m_readBytes = bytes.size();
+    p.m_readBytes = p.m_bytes.size();
     return p;
 }
 
@@ -60,17 +58,11 @@ Package Package::openBytes(const QByteArray& data) {
         throw damaged(QStringLiteral("文件为空"));
     if (data.size() > kMaxReadBytes)
         throw damaged(QStringLiteral("文件过大"));
-    // The buffer source copies nothing; the data must outlive it, so it is duplicated into malloc'd memory
-    // the source frees itself.
-    void* copy = malloc(size_t(data.size()));
-    if (!copy)
-        throw Error(QStringLiteral("内存不足"));
-    memcpy(copy, data.constData(), size_t(data.size()));
-    p.m_source = zip_source_buffer_create(copy, zip_uint64_t(data.size()), 1, &error);
-    if (!p.m_source) {
-        free(copy);
+    // The buffer source copies nothing: it reads the package's own copy, which outlives it.
+    p.m_bytes = data;
+    p.m_source = zip_source_buffer_create(p.m_bytes.constData(), zip_uint64_t(p.m_bytes.size()), 0, &error);
+    if (!p.m_source)
         throw Error(zipErrorText(&error));
-    }
     zip_source_keep(p.m_source);
     p.m_zip = zip_open_from_source(p.m_source, ZIP_CHECKCONS, &error);
     if (!p.m_zip) {
@@ -85,21 +77,7 @@ Package Package::openBytes(const QByteArray& data) {
 }
 
 Package Package::createBytes() {
-    Package p;
-    zip_error_t error;
-    zip_error_init(&error);
-    p.m_source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!p.m_source)
-        throw Error(zipErrorText(&error));
-    zip_source_keep(p.m_source);
-    p.m_zip = zip_open_from_source(p.m_source, ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!p.m_zip) {
-        zip_source_free(p.m_source);
-        const QString text = zipErrorText(&error);
-        zip_error_fini(&error);
-        throw Error(text);
-    }
-    return p;
+    return Package();
 }
 
 void Package::index() {
@@ -138,8 +116,11 @@ QString Package::actualName(const QString& name) const {
 
 QByteArray Package::read(const QString& name) {
     const QString actual = actualName(name);
-    if (m_pending.contains(actual))
-        return m_pending.value(actual);
+    if (const auto pending = m_pending.constFind(actual); pending != m_pending.cend()) {
+        if (pending->produce)
+            throw Error(QStringLiteral("部件 %1 尚未写出").arg(name));
+        return pending->data;
+    }
     const auto it = m_byLowerName.constFind(name.toLower());
     if (it == m_byLowerName.cend() || m_removed.contains(actual))
         throw damaged(QStringLiteral("缺少部件 %1").arg(name));
@@ -178,68 +159,92 @@ QByteArray Package::read(const QString& name) {
     return data;
 }
 
-void Package::write(const QString& name, const QByteArray& data) {
+void Package::pend(const QString& name, Pending part) {
     const QString actual = actualName(name);
     m_removed.removeAll(actual);
-    m_pending.insert(actual, data);
+    if (!m_byLowerName.contains(actual.toLower()) && !m_pending.contains(actual))
+        m_added.append(actual);
+    m_pending.insert(actual, std::move(part));
+}
+
+void Package::write(const QString& name, const QByteArray& data) {
+    pend(name, {data, {}});
+}
+
+void Package::writeStreamed(const QString& name, std::function<void(PartSink&)> produce) {
+    pend(name, {{}, std::move(produce)});
 }
 
 void Package::remove(const QString& name) {
     const QString actual = actualName(name);
     m_pending.remove(actual);
+    m_added.removeAll(actual);
     if (m_byLowerName.contains(actual.toLower()) && !m_removed.contains(actual))
         m_removed.append(actual);
 }
 
-void Package::applyChanges() {
-    for (const QString& name : std::as_const(m_removed)) {
-        const auto it = m_byLowerName.constFind(name.toLower());
-        if (it != m_byLowerName.cend() && zip_delete(m_zip, zip_uint64_t(it.value())) != 0)
-            throw Error(archiveError(m_zip));
-    }
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-        // The pending data stays alive until the archive is closed, so libzip reads it in place.
-        zip_source_t* src = zip_source_buffer(m_zip, it.value().constData(), zip_uint64_t(it.value().size()), 0);
-        if (!src)
-            throw Error(archiveError(m_zip));
-        const QByteArray name = it.key().toUtf8();
-        // A replaced entry would keep its old compression method, and libzip then ignores the level we ask
-        // for and compresses at the slowest one; writing the part as a new entry lets us choose.
-        const auto existing = m_byLowerName.constFind(it.key().toLower());
-        if (existing != m_byLowerName.cend() && !m_removed.contains(it.key()) &&
-            zip_delete(m_zip, zip_uint64_t(existing.value())) != 0) {
-            zip_source_free(src);
-            throw Error(archiveError(m_zip));
+void Package::writeArchive(ZipOutput& out) {
+    ZipWriter writer(out);
+    auto writePending = [&](const QString& name, const Pending& part) {
+        const QByteArray entryName = name.toUtf8();
+        if (!part.produce) {
+            writer.add(entryName, part.data);
+            return;
         }
-        const zip_int64_t index = zip_file_add(m_zip, name.constData(), src, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(src);
-            throw Error(archiveError(m_zip));
+        part.produce(writer.beginEntry(entryName));
+        writer.endEntry();
+    };
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        const QString& name = m_names.at(i);
+        if (const auto pending = m_pending.constFind(name); pending != m_pending.cend()) {
+            writePending(name, *pending);
+            continue;
         }
-        zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
+        if (m_removed.contains(name))
+            continue;
+        // Carried over as it was: its compressed bytes are copied, never unpacked.
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const zip_uint64_t index = zip_uint64_t(i);
+        if (zip_stat_index(m_zip, index, 0, &st) != 0)
+            throw damaged(archiveError(m_zip));
+        const zip_uint64_t needed =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        if ((st.valid & needed) != needed || st.comp_size > zip_uint64_t(m_bytes.size()))
+            throw damaged(QStringLiteral("部件 %1 不完整").arg(name));
+        if (st.encryption_method != ZIP_EM_NONE)
+            throw damaged(QStringLiteral("部件 %1 已加密").arg(name));
+        RawZipEntry raw;
+        raw.method = quint16(st.comp_method);
+        raw.crc = st.crc;
+        raw.size = st.size;
+        toDosTime((st.valid & ZIP_STAT_MTIME) ? qint64(st.mtime) : 0, raw.dosTime, raw.dosDate);
+        raw.compressed.resize(qsizetype(st.comp_size));
+        zip_file_t* file = zip_fopen_index(m_zip, index, ZIP_FL_COMPRESSED);
+        if (!file)
+            throw damaged(archiveError(m_zip));
+        const zip_int64_t got = st.comp_size ? zip_fread(file, raw.compressed.data(), st.comp_size) : 0;
+        zip_fclose(file);
+        if (got != zip_int64_t(st.comp_size))
+            throw damaged(QStringLiteral("部件 %1 不完整").arg(name));
+        writer.addRaw(name.toUtf8(), raw);
     }
+    for (const QString& name : std::as_const(m_added))
+        writePending(name, m_pending.value(name));
+    writer.finish();
 }
 
 void Package::save() {
-    replaceFileContents(m_path, saveToBytes());
+    SaveFile file(m_path);
+    FileZipOutput out(file);
+    writeArchive(out);
+    file.commit();
 }
 
 QByteArray Package::saveToBytes() {
-    if (!m_source)
-        throw Error(QStringLiteral("工作簿不在内存中"));
-    applyChanges();
-    if (zip_close(m_zip) != 0)
-        throw Error(archiveError(m_zip));
-    m_zip = nullptr;
-    QByteArray out;
-    if (zip_source_open(m_source) != 0)
-        throw Error(QStringLiteral("无法读取输出"));
-    char buf[65536];
-    zip_int64_t n;
-    while ((n = zip_source_read(m_source, buf, sizeof buf)) > 0)
-        out.append(buf, qsizetype(n));
-    zip_source_close(m_source);
-    return out;
+    BytesZipOutput out;
+    writeArchive(out);
+    return std::move(out.bytes);
 }
 
 QString relsPartFor(const QString& part) {

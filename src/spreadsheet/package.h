@@ -4,18 +4,23 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct zip;
 struct zip_source;
 
 namespace spreadsheet {
 
+class PartSink;
+class ZipOutput;
+
 // Limits that keep a damaged or hostile file from using unbounded memory.
 constexpr qint64 kMaxReadBytes = 256 * 1024 * 1024; // all parts we decompress, together
 constexpr int kMaxParts = 10000;
 
 // The zip container of a workbook. Parts we do not change are carried over untouched (their compressed bytes
-// are copied), so other sheets, pictures and the like stay exactly as they were.
+// are copied), so other sheets, pictures and the like stay exactly as they were. Saving writes the parts in the
+// order they had, new ones after them in the order they were first written.
 class Package {
 public:
     // Opens a file; the package then saves back to it, through a temporary file and a rename.
@@ -37,21 +42,31 @@ public:
 
     // Changes made here reach the file only in save().
     void write(const QString& name, const QByteArray& data);
+    // A part produced while the package is saved, straight into the archive: `produce` hands its bytes to the
+    // sink as it makes them, and may throw Error to abandon the save.
+    void writeStreamed(const QString& name, std::function<void(PartSink&)> produce);
     void remove(const QString& name);
 
     void save();
     QByteArray saveToBytes();
 
 private:
+    struct Pending {
+        QByteArray data;
+        std::function<void(PartSink&)> produce; // set for a streamed part
+    };
     Package() = default;
     void index();
-    void applyChanges();
+    void pend(const QString& name, Pending part);
+    void writeArchive(ZipOutput& out);
+    QByteArray m_bytes; // the archive as read; the zip library reads it in place
     zip* m_zip = nullptr;
-    zip_source* m_source = nullptr; // kept for in-memory packages
+    zip_source* m_source = nullptr;
     QString m_path;
     QStringList m_names;
     QHash<QString, int> m_byLowerName;
-    QHash<QString, QByteArray> m_pending; // actual name -> new content
+    QHash<QString, Pending> m_pending; // actual name -> new content
+    QStringList m_added;               // names of new parts, in the order they were first written
     QStringList m_removed;
     qint64 m_readBytes = 0;
 };

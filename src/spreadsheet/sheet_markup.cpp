@@ -319,16 +319,32 @@ bool isWellFormedContent(QByteArrayView content) {
     return !reader.hasError();
 }
 
-void appendEscapedUtf8(QByteArray& out, QStringView text, bool attribute) {
+MarkupWriter::MarkupWriter(PartSink& sink, qsizetype capacity) : m_sink(sink), m_buffer(capacity, Qt::Uninitialized) {}
+
+void MarkupWriter::makeRoom(qsizetype n) {
+    if (m_used > 0) {
+        m_sink.write(QByteArrayView(m_buffer.constData(), m_used));
+        m_used = 0;
+    }
+    if (m_buffer.size() < n)
+        m_buffer.resize(n); // a single piece larger than the buffer
+}
+
+void MarkupWriter::finish() {
+    if (m_used > 0)
+        m_sink.write(QByteArrayView(m_buffer.constData(), m_used));
+    m_used = 0;
+}
+
+void MarkupWriter::appendEscaped(QStringView text, bool attribute) {
     // Encoded here rather than through a converted copy: this runs once for every text cell of an export.
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 6); // the longest escape is six bytes
-    char* p = out.data() + start;
+    const qsizetype n = text.size();
+    char* const start = room(n * 6); // the longest escape is six bytes
+    char* p = start;
     auto put = [&p](const char* s) {
         while (*s)
             *p++ = *s++;
     };
-    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = text[i].unicode();
         if (c < 0x80) {
@@ -385,10 +401,10 @@ void appendEscapedUtf8(QByteArray& out, QStringView text, bool attribute) {
         }
         *p++ = char(0x80 | (c & 0x3f));
     }
-    out.truncate(p - out.data());
+    m_used += p - start;
 }
 
-void appendDecimal(QByteArray& out, qint64 value) {
+void MarkupWriter::appendDecimal(qint64 value) {
     char buf[24];
     int i = 24;
     const bool negative = value < 0;
@@ -399,17 +415,17 @@ void appendDecimal(QByteArray& out, qint64 value) {
     } while (v);
     if (negative)
         buf[--i] = '-';
-    out.append(buf + i, 24 - i);
+    append(QByteArrayView(buf + i, 24 - i));
 }
 
-void appendColumnLetters(QByteArray& out, int col) {
+void MarkupWriter::appendColumnLetters(int col) {
     char buf[4];
     int i = 4;
     while (col > 0 && i > 0) {
         buf[--i] = char('A' + (col - 1) % 26);
         col = (col - 1) / 26;
     }
-    out.append(buf + i, 4 - i);
+    append(QByteArrayView(buf + i, 4 - i));
 }
 
 } // namespace spreadsheet

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "zip_writer.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -52,9 +55,47 @@ bool isValidUtf8(QByteArrayView bytes);
 // Checks that a run of element content is well formed (names may carry undeclared prefixes).
 bool isWellFormedContent(QByteArrayView content);
 
-// Appends text escaped for element content (or, with `attribute`, for a quoted attribute value) as UTF-8.
-void appendEscapedUtf8(QByteArray& out, QStringView text, bool attribute = false);
-void appendDecimal(QByteArray& out, qint64 value);
-void appendColumnLetters(QByteArray& out, int col);
+// Markup written into a buffer of bounded size that is handed on to a sink whenever it fills, so that a sheet of
+// any size is written without being held whole.
+class MarkupWriter {
+public:
+    explicit MarkupWriter(PartSink& sink, qsizetype capacity = 128 * 1024);
+    MarkupWriter(const MarkupWriter&) = delete;
+    MarkupWriter& operator=(const MarkupWriter&) = delete;
+
+    void append(QByteArrayView bytes) {
+        char* p = room(bytes.size());
+        std::memcpy(p, bytes.data(), size_t(bytes.size()));
+        m_used += bytes.size();
+    }
+    void append(char c) {
+        *room(1) = c;
+        ++m_used;
+    }
+    void appendDecimal(qint64 value);
+    void appendColumnLetters(int col);
+    // Text escaped for element content (or, with `attribute`, for a quoted attribute value), as UTF-8.
+    void appendEscaped(QStringView text, bool attribute = false);
+    // Hands what is left to the sink.
+    void finish();
+
+private:
+    char* room(qsizetype n) {
+        if (m_buffer.size() - m_used < n)
+            makeRoom(n);
+        return m_buffer.data() + m_used;
+    }
+    void makeRoom(qsizetype n);
+    PartSink& m_sink;
+    QByteArray m_buffer;
+    qsizetype m_used = 0;
+};
+
+// Collects what a writer hands on, for markup that must be checked before it goes further.
+class BytesSink final : public PartSink {
+public:
+    void write(QByteArrayView data) override { bytes += data; }
+    QByteArray bytes;
+};
 
 } // namespace spreadsheet

@@ -399,8 +399,15 @@ void Workbook::prepareParts() {
     for (const auto& s : d->loaded) {
         if (!s->d->dirty)
             continue;
-        pkg.write(s->d->part, s->d->serialize(d->styles));
-        droppedCells = droppedCells || s->d->droppedSourceCells;
+        Worksheet::Impl* sheet = s->d.get();
+        sheet->prepareSave(d->styles);
+        // The sheet's markup goes into the file as it is made, never held whole.
+        pkg.writeStreamed(sheet->part, [sheet, styles = &d->styles](PartSink& sink) {
+            MarkupWriter out(sink);
+            sheet->writeMarkup(out, *styles);
+            out.finish();
+        });
+        droppedCells = droppedCells || sheet->droppedSourceCells;
     }
     if (d->styles.modified()) {
         if (d->stylesPart.isEmpty()) {

@@ -83,6 +83,7 @@ struct SheetRow {
 
 struct WorkbookData;
 class MarkupScanner;
+class MarkupWriter;
 struct MarkupTag;
 
 struct Worksheet::Impl {
@@ -103,7 +104,10 @@ struct Worksheet::Impl {
 
     void parse(QByteArray bytes);
     void createEmpty(const QString& mainNamespace, const QString& relNamespace);
-    QByteArray serialize(StyleSheet& styles);
+    // Brings the tree's dimension, columns and merges up to date and settles every format the cells need.
+    void prepareSave(StyleSheet& styles);
+    // The part's markup; prepareSave() must have run, so that the styles it uses already exist.
+    void writeMarkup(MarkupWriter& out, StyleSheet& styles);
     SheetCell& cellAt(int row, int col);
     SheetCell* findCell(int row, int col);
     void materialize(int rowNumber, SheetRow& row);
@@ -113,6 +117,7 @@ struct Worksheet::Impl {
     QString q(const QString& local) const;
 
 private:
+    class Formats;
     MarkupTag scanSheetData(MarkupScanner& scanner, const MarkupTag& open);
     void readTree(const QByteArray& markup);
 };

@@ -436,26 +436,72 @@ int firstColumnOf(const SheetRow& row) {
     return row.pending ? row.firstCol : row.cells.empty() ? 0 : row.cells.front().col;
 }
 
-void appendAttrs(QByteArray& out, const QList<QPair<QString, QString>>& attrs) {
+void appendAttrs(MarkupWriter& out, const QList<QPair<QString, QString>>& attrs) {
     for (const auto& a : attrs) {
-        out += ' ';
-        out += a.first.toUtf8();
-        out += "=\"";
-        appendEscapedUtf8(out, a.second, true);
-        out += '"';
+        out.append(' ');
+        out.append(a.first.toUtf8());
+        out.append("=\"");
+        out.appendEscaped(a.second, true);
+        out.append('"');
     }
 }
 
-void appendNode(QByteArray& out, const XmlNode& node) {
+void appendNode(MarkupWriter& out, const XmlNode& node) {
     QString text;
     writeNode(text, node);
-    out += text.toUtf8();
+    out.append(text.toUtf8());
+}
+
+// The number of decimals a number cell is shown with; -1 for any other cell.
+int decimalsOf(const SheetCell& cell) {
+    if (cell.kind != SheetCell::Number)
+        return -1;
+    const qsizetype dot = cell.value.indexOf(u'.');
+    return dot < 0 ? 0 : int(cell.value.size() - dot - 1);
+}
+
+bool needsCleaning(QStringView text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
-QByteArray Worksheet::Impl::serialize(StyleSheet& styles) {
+// The cell format index of each cell and row as it is written. Neighbouring cells nearly always share a format,
+// so remembering the last one spares most look-ups.
+class Worksheet::Impl::Formats {
+public:
+    Formats(StyleSheet& styles, const std::vector<FormatChange>& changes) : m_styles(styles), m_changes(changes) {}
+    int ofCell(const SheetCell& cell) {
+        if (cell.kind == SheetCell::Source)
+            return cell.restyled ? std::max(m_styles.resolve(cell.baseXf, m_changes[cell.change], -1), 0) : -1;
+        const int decimals = decimalsOf(cell);
+        if (!cell.restyled && decimals < 0)
+            return cell.baseXf;
+        if (cell.baseXf != m_lastBase || decimals != m_lastDecimals || cell.change != m_lastChange) {
+            m_lastBase = cell.baseXf;
+            m_lastDecimals = decimals;
+            m_lastChange = cell.change;
+            m_lastStyle = m_styles.resolve(cell.baseXf, m_changes[cell.change], decimals);
+        }
+        return m_lastStyle;
+    }
+    int ofRow(const SheetRow& row) { return std::max(m_styles.resolve(row.baseXf, m_changes[row.change], -1), 0); }
+
+private:
+    StyleSheet& m_styles;
+    const std::vector<FormatChange>& m_changes;
+    int m_lastBase = -2, m_lastDecimals = -2, m_lastStyle = 0;
+    int m_lastChange = -1;
+};
+
+void Worksheet::Impl::prepareSave(StyleSheet& styles) {
     // Dimension, columns and merges are written from the model.
     int firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+    Formats formats(styles, changes);
     for (auto& [n, row] : rows) {
         if (row.pending && row.pendingNeedsCells)
             materialize(n, row);
@@ -465,6 +511,12 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles) {
             firstCol = firstCol ? std::min(firstCol, firstColumnOf(row)) : firstColumnOf(row);
             lastCol = std::max(lastCol, last);
         }
+        // Every format the cells need is settled now, so that the styles part is complete before this sheet is
+        // written into the file.
+        if (row.restyled)
+            formats.ofRow(row);
+        for (const SheetCell& cell : row.cells)
+            formats.ofCell(cell);
     }
     for (const auto& m : merges) {
         lastRow = std::max(lastRow, m.bottom);
@@ -507,35 +559,82 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles) {
             mergeNode->children.push_back(std::move(mc));
         }
     }
+}
 
-    qsizetype cellCount = 0;
-    for (const auto& [n, row] : rows)
-        cellCount += qsizetype(row.cells.size());
-    QByteArray out;
-    out.reserve(cellCount * 48 + qsizetype(rows.size()) * 24 + 4096);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<";
-    out += root.name.toUtf8();
+void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<");
+    out.append(root.name.toUtf8());
     appendAttrs(out, root.attrs);
-    out += '>';
+    out.append('>');
     const QByteArray rowName = q(QStringLiteral("row")).toUtf8();
     const QByteArray cName = q(QStringLiteral("c")).toUtf8();
     const QByteArray isName = q(QStringLiteral("is")).toUtf8();
     const QByteArray tName = q(QStringLiteral("t")).toUtf8();
     const QByteArray vName = q(QStringLiteral("v")).toUtf8();
-    // Neighbouring cells nearly always share a format; remembering the last one spares most style lookups.
-    int lastBase = -2, lastDecimals = -2, lastStyle = 0;
-    int lastChange = -1;
-    auto styleOf = [&](int base, quint16 change, int decimals) {
-        if (base != lastBase || decimals != lastDecimals || change != lastChange) {
-            lastBase = base;
-            lastDecimals = decimals;
-            lastChange = change;
-            lastStyle = styles.resolve(base, changes[change], decimals);
-        }
-        return lastStyle;
-    };
+    Formats formats(styles, changes);
     auto badMarkup = [this] { return Error(QStringLiteral("文件已损坏或不是Excel工作簿（工作表：%1）").arg(part)); };
-    QByteArray rowContent;
+
+    auto writeCell = [&](MarkupWriter& w, int n, const SheetCell& cell) {
+        const int s = formats.ofCell(cell);
+        if (cell.kind == SheetCell::Source) {
+            const QByteArrayView markup = QByteArrayView(source).sliced(cell.pos, cell.len);
+            if (!cell.restyled && cell.value.isNull()) {
+                w.append(markup);
+                return;
+            }
+            const QString text = cell.value.isNull() ? QString::fromUtf8(markup) : cell.value;
+            w.append((cell.restyled ? patchAttribute(text, QStringLiteral("s"), QString::number(s)) : text).toUtf8());
+            return;
+        }
+        w.append('<');
+        w.append(cName);
+        w.append(" r=\"");
+        w.appendColumnLetters(cell.col);
+        w.appendDecimal(n);
+        w.append('"');
+        if (s > 0) {
+            w.append(" s=\"");
+            w.appendDecimal(s);
+            w.append('"');
+        }
+        switch (cell.kind) {
+        case SheetCell::Text: {
+            const QString cleaned = needsCleaning(cell.value) ? cleanCellText(cell.value) : QString();
+            const QStringView text = cleaned.isNull() ? QStringView(cell.value) : QStringView(cleaned);
+            w.append(" t=\"inlineStr\"><");
+            w.append(isName);
+            w.append("><");
+            w.append(tName);
+            // Without this, leading and trailing blanks and line breaks would be dropped by readers.
+            if (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n'))
+                w.append(" xml:space=\"preserve\"");
+            w.append('>');
+            w.appendEscaped(text);
+            w.append("</");
+            w.append(tName);
+            w.append("></");
+            w.append(isName);
+            w.append("></");
+            w.append(cName);
+            w.append('>');
+            break;
+        }
+        case SheetCell::Number:
+            w.append("><");
+            w.append(vName);
+            w.append('>');
+            w.appendEscaped(cell.value); // digits, a sign and a point
+            w.append("</");
+            w.append(vName);
+            w.append("></");
+            w.append(cName);
+            w.append('>');
+            break;
+        default:
+            w.append("/>");
+        }
+    };
+
     bool sheetDataDone = false;
     for (const XmlNode& child : root.children) {
         if (sheetDataDone || child.kind != XmlNode::Element || child.localName() != u"sheetData") {
@@ -543,130 +642,69 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles) {
             continue;
         }
         sheetDataDone = true;
-        out += '<';
-        out += sheetDataName.toUtf8();
-        out += '>';
+        out.append('<');
+        out.append(sheetDataName.toUtf8());
+        out.append('>');
         for (const auto& [n, row] : rows) {
             const bool pendingCells = row.pending && row.lastCol > 0;
             if (row.cells.empty() && !pendingCells && row.attrs.isEmpty() && !row.restyled)
                 continue;
-            out += '<';
-            out += rowName;
-            out += " r=\"";
-            appendDecimal(out, n);
-            out += '"';
+            out.append('<');
+            out.append(rowName);
+            out.append(" r=\"");
+            out.appendDecimal(n);
+            out.append('"');
             if (row.restyled) {
                 auto attrs = row.attrs;
                 attrs.removeIf([](const auto& a) { return a.first == u"s" || a.first == u"customFormat"; });
-                const int s = styles.resolve(row.baseXf, changes[row.change], -1);
-                attrs.append({QStringLiteral("s"), QString::number(std::max(s, 0))});
+                attrs.append({QStringLiteral("s"), QString::number(formats.ofRow(row))});
                 attrs.append({QStringLiteral("customFormat"), QStringLiteral("1")});
                 appendAttrs(out, attrs);
             } else {
                 appendAttrs(out, row.attrs);
             }
             if (row.cells.empty() && !pendingCells) {
-                out += "/>";
+                out.append("/>");
                 continue;
             }
-            out += '>';
+            out.append('>');
             if (row.pending) {
                 // Cells carried over as they were: they must be well formed before they go into the new file.
                 const QByteArrayView content =
                     QByteArrayView(source).sliced(row.contentBegin, row.contentEnd - row.contentBegin);
                 if (!isWellFormedContent(content))
                     throw badMarkup();
-                out += content;
+                out.append(content);
             }
-            rowContent.clear();
-            bool carried = false;
-            for (const SheetCell& cell : row.cells) {
-                if (cell.kind == SheetCell::Source) {
-                    carried = true;
-                    const QByteArray markup =
-                        cell.value.isNull()
-                            ? QByteArray(QByteArrayView(source).sliced(cell.pos, cell.len).toByteArray())
-                            : cell.value.toUtf8();
-                    if (cell.restyled)
-                        rowContent +=
-                            patchAttribute(
-                                QString::fromUtf8(markup), QStringLiteral("s"),
-                                QString::number(std::max(styles.resolve(cell.baseXf, changes[cell.change], -1), 0)))
-                                .toUtf8();
-                    else
-                        rowContent += markup;
-                    continue;
+            const bool carried = std::any_of(row.cells.begin(), row.cells.end(),
+                                             [](const SheetCell& c) { return c.kind == SheetCell::Source; });
+            if (carried) {
+                // A row with cells carried over is checked whole before it goes out.
+                BytesSink checked;
+                {
+                    MarkupWriter w(checked, 4096);
+                    for (const SheetCell& cell : row.cells)
+                        writeCell(w, n, cell);
+                    w.finish();
                 }
-                int decimals = -1;
-                if (cell.kind == SheetCell::Number) {
-                    const qsizetype dot = cell.value.indexOf(u'.');
-                    decimals = dot < 0 ? 0 : int(cell.value.size() - dot - 1);
-                }
-                const int s =
-                    cell.restyled || decimals >= 0 ? styleOf(cell.baseXf, cell.change, decimals) : cell.baseXf;
-                rowContent += '<';
-                rowContent += cName;
-                rowContent += " r=\"";
-                appendColumnLetters(rowContent, cell.col);
-                appendDecimal(rowContent, n);
-                rowContent += '"';
-                if (s > 0) {
-                    rowContent += " s=\"";
-                    appendDecimal(rowContent, s);
-                    rowContent += '"';
-                }
-                switch (cell.kind) {
-                case SheetCell::Text: {
-                    const QString text = cleanCellText(cell.value);
-                    rowContent += " t=\"inlineStr\"><";
-                    rowContent += isName;
-                    rowContent += "><";
-                    rowContent += tName;
-                    // Without this, leading and trailing blanks and line breaks would be dropped by readers.
-                    if (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n'))
-                        rowContent += " xml:space=\"preserve\"";
-                    rowContent += '>';
-                    appendEscapedUtf8(rowContent, text);
-                    rowContent += "</";
-                    rowContent += tName;
-                    rowContent += "></";
-                    rowContent += isName;
-                    rowContent += "></";
-                    rowContent += cName;
-                    rowContent += '>';
-                    break;
-                }
-                case SheetCell::Number:
-                    rowContent += "><";
-                    rowContent += vName;
-                    rowContent += '>';
-                    for (QChar digit : cell.value)
-                        rowContent += char(digit.unicode());
-                    rowContent += "</";
-                    rowContent += vName;
-                    rowContent += "></";
-                    rowContent += cName;
-                    rowContent += '>';
-                    break;
-                default:
-                    rowContent += "/>";
-                }
+                if (!isWellFormedContent(checked.bytes))
+                    throw badMarkup();
+                out.append(checked.bytes);
+            } else {
+                for (const SheetCell& cell : row.cells)
+                    writeCell(out, n, cell);
             }
-            if (carried && !isWellFormedContent(rowContent))
-                throw badMarkup();
-            out += rowContent;
-            out += "</";
-            out += rowName;
-            out += '>';
+            out.append("</");
+            out.append(rowName);
+            out.append('>');
         }
-        out += "</";
-        out += sheetDataName.toUtf8();
-        out += '>';
+        out.append("</");
+        out.append(sheetDataName.toUtf8());
+        out.append('>');
     }
-    out += "</";
-    out += root.name.toUtf8();
-    out += '>';
-    return out;
+    out.append("</");
+    out.append(root.name.toUtf8());
+    out.append('>');
 }
 
 Worksheet::Worksheet(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
