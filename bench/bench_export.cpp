@@ -1,8 +1,10 @@
 // Exports a grid of 50,000 rows × 13 columns through the export dialog (To_Execl, as the 输出 button does) into a
-// new workbook, and again into the same sheet of that workbook (the old block cleared first), and writes the same
-// cells and formats with libxlsxwriter in its default mode as the anchor. Each action runs several times, each run
-// in a child process of its own so that its peak memory is its own; the grid is built before the clock starts.
-// Prints min and median time, the ratio to the anchor, and peak memory beyond what the grid alone holds.
+// new workbook, and again into the same sheet of a workbook that export wrote (the old block cleared first), and
+// writes the same cells and formats with libxlsxwriter in its default mode as the anchor. Each action runs several
+// times, each run in a child process of its own so that its time and peak memory are its own (the workbook to
+// export into again is written by another child first); the grid is built before the clock starts. The actions
+// take turns, and each round's figures are compared with each other as well: the machine may be busy.
+// Prints min, median and max time, the ratio to the anchor, and peak memory beyond what the grid alone holds.
 #include "common/export_dialog.h"
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
@@ -113,7 +115,7 @@ long peakKiB() {
 int runOne(const QString& action, int rows, const QString& path) {
     platform::FlexGrid grid;
     fillGrid(grid, rows);
-    if (action == u"again" && !exportWithDialog(grid, path))
+    if (action == u"again" && !QFileInfo::exists(path))
         return 1;
     const long before = peakKiB();
     QElapsedTimer timer;
@@ -134,13 +136,34 @@ struct Figures {
     std::vector<double> ms;
     double peakMiB = 0;
     double sizeMB = 0;
-    double min() const { return *std::min_element(ms.begin(), ms.end()); }
-    double median() const {
-        auto v = ms;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
 };
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// "min 0.91  median 0.95  max 1.02" of the ratios of two actions' times in the same rounds.
+void printPaired(const char* label, const Figures& a, const Figures& b) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.ms.size() && i < b.ms.size(); ++i)
+        ratios.push_back(a.ms[i] / b.ms[i]);
+    std::printf("  %-52s min %.2f  median %.2f  max %.2f\n", label, *std::min_element(ratios.begin(), ratios.end()),
+                median(ratios), *std::max_element(ratios.begin(), ratios.end()));
+}
+
+bool runChild(const QString& action, int rows, const QString& path, QList<QByteArray>* out) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--one"), action, QString::number(rows), path});
+    if (!child.waitForFinished(600'000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(action), child.readAllStandardError().constData());
+        return false;
+    }
+    if (out)
+        *out = child.readAllStandardOutput().trimmed().split(' ');
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -158,18 +181,14 @@ int main(int argc, char** argv) {
     actions.prepend(QStringLiteral("anchor"));
 #endif
     QHash<QString, Figures> figures;
-    // The actions take turns, so that a machine busy for a while slows all of them alike.
     for (int i = 0; i < repeats; ++i) {
         for (const QString& action : actions) {
             const QString path = dir.filePath(QStringLiteral("%1-%2.xlsx").arg(action).arg(i));
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--one"), action, QString::number(rows), path});
-            if (!child.waitForFinished(600'000) || child.exitCode() != 0) {
-                std::fprintf(stderr, "%s failed: %s\n", qPrintable(action), child.readAllStandardError().constData());
+            if (action == u"again" && !runChild(QStringLiteral("new"), rows, path, nullptr))
                 return 1;
-            }
-            const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+            QList<QByteArray> out;
+            if (!runChild(action, rows, path, &out))
+                return 1;
             Figures& f = figures[action];
             f.ms.push_back(out.value(0).toDouble());
             f.peakMiB = std::max(f.peakMiB, (out.value(2).toDouble() - out.value(1).toDouble()) / 1024);
@@ -180,23 +199,32 @@ int main(int argc, char** argv) {
     std::printf("export of %d rows x %d columns, %d runs each (time of the action alone; peak memory beyond the "
                 "grid)\n",
                 rows, kCols, repeats);
-    const Figures* anchor = figures.contains(QStringLiteral("anchor")) ? &figures[QStringLiteral("anchor")] : nullptr;
     const char* labels[] = {"libxlsxwriter, default mode (anchor)", "new workbook", "same sheet again"};
     for (const QString& action : {QStringLiteral("anchor"), QStringLiteral("new"), QStringLiteral("again")}) {
         if (!figures.contains(action))
             continue;
         const Figures& f = figures[action];
         const int index = action == u"anchor" ? 0 : action == u"new" ? 1 : 2;
-        std::printf("  %-38s min %7.0f ms  median %7.0f ms", labels[index], f.min(), f.median());
-        if (anchor && action != u"anchor")
-            std::printf("  ratio to anchor %.2f (min) %.2f (median)", f.min() / anchor->min(),
-                        f.median() / anchor->median());
-        std::printf("  peak +%.0f MiB  file %.1f MB\n", f.peakMiB, f.sizeMB);
+        std::printf("  %-38s min %6.0f  median %6.0f  max %6.0f ms  peak +%.0f MiB  file %.1f MB\n", labels[index],
+                    *std::min_element(f.ms.begin(), f.ms.end()), median(f.ms),
+                    *std::max_element(f.ms.begin(), f.ms.end()), f.peakMiB, f.sizeMB);
     }
-    if (figures.contains(QStringLiteral("again")))
-        std::printf("  same sheet again / new workbook: %.2f (min) %.2f (median)\n",
-                    figures[QStringLiteral("again")].min() / figures[QStringLiteral("new")].min(),
-                    figures[QStringLiteral("again")].median() / figures[QStringLiteral("new")].median());
+    const Figures* anchor = figures.contains(QStringLiteral("anchor")) ? &figures[QStringLiteral("anchor")] : nullptr;
+    const Figures& fresh = figures[QStringLiteral("new")];
+    const Figures& again = figures[QStringLiteral("again")];
+    auto minOf = [](const Figures& f) { return *std::min_element(f.ms.begin(), f.ms.end()); };
+    std::printf("ratios of the mins and of the medians, then of each round's own runs:\n");
+    if (anchor) {
+        std::printf("  new workbook / anchor: %.2f (min) %.2f (median)\n", minOf(fresh) / minOf(*anchor),
+                    median(fresh.ms) / median(anchor->ms));
+        std::printf("  same sheet again / anchor: %.2f (min) %.2f (median)\n", minOf(again) / minOf(*anchor),
+                    median(again.ms) / median(anchor->ms));
+    }
+    std::printf("  same sheet again / new workbook: %.2f (min) %.2f (median)\n", minOf(again) / minOf(fresh),
+                median(again.ms) / median(fresh.ms));
+    if (anchor)
+        printPaired("new workbook / anchor, round by round:", fresh, *anchor);
+    printPaired("same sheet again / new workbook, round by round:", again, fresh);
     if (!anchor)
         std::printf("  (libxlsxwriter was not found when this was built: no anchor)\n");
     return 0;

@@ -81,25 +81,6 @@ template <typename Fn> void trapped(Fn&& fn) {
     }
 }
 
-// The spreadsheet would turn a number typed into a cell into a number; texts that are exactly a plain decimal
-// are stored as numbers, everything else (codes with leading zeros, dates, long digit strings) as text.
-bool looksNumeric(const QString& text) {
-    qsizetype i = text.startsWith(u'-') ? 1 : 0;
-    const qsizetype intStart = i;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
-        ++i;
-    const qsizetype intDigits = i - intStart;
-    if (intDigits == 0 || intDigits > 15 || (intDigits > 1 && text[intStart] == u'0'))
-        return false;
-    if (i == text.size())
-        return true;
-    if (text[i] != u'.')
-        return false;
-    const qsizetype fracStart = ++i;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
-        ++i;
-    return i == text.size() && i > fracStart && i - fracStart <= 10;
-}
 } // namespace
 
 frmToExcel::frmToExcel(QWidget* parent) : QDialog(parent) {
@@ -320,7 +301,10 @@ void frmToExcel::fillSheet(spreadsheet::Workbook& book, platform::FlexGrid* grid
     for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < n; ++k) {
             const QString text = grid->textMatrix(r, columns[k]);
-            if (looksNumeric(text))
+            // The spreadsheet would turn a number typed into a cell into a number; texts that are exactly a plain
+            // decimal are stored as numbers, everything else (codes with leading zeros, dates, long digit
+            // strings) as text.
+            if (spreadsheet::isPlainNumber(text))
                 sheet->setNumber(r + 4, k + 1, text);
             else
                 sheet->setText(r + 4, k + 1, text);

@@ -118,16 +118,28 @@ QString fileErrorReason(int errorNumber) {
     }
 }
 
-QByteArray readFileBytes(const QString& path, qint64 maxBytes) {
-    QFile file(path);
+namespace {
+void openForReading(QFile& file, qint64 maxBytes) {
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         const int error = errno;
-        throw Error(
-            QStringLiteral("无法打开文件“%1”：%2").arg(path, error ? fileErrorReason(error) : file.errorString()));
+        throw Error(QStringLiteral("无法打开文件“%1”：%2")
+                        .arg(file.fileName(), error ? fileErrorReason(error) : file.errorString()));
     }
     if (file.size() > maxBytes)
-        throw Error(QStringLiteral("文件“%1”过大").arg(path));
+        throw Error(QStringLiteral("文件“%1”过大").arg(file.fileName()));
+}
+} // namespace
+
+qint64 checkReadableFile(const QString& path, qint64 maxBytes) {
+    QFile file(path);
+    openForReading(file, maxBytes);
+    return file.size();
+}
+
+QByteArray readFileBytes(const QString& path, qint64 maxBytes) {
+    QFile file(path);
+    openForReading(file, maxBytes);
     errno = 0;
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {

@@ -8,6 +8,8 @@ namespace spreadsheet {
 
 // Reads a whole file of at most `maxBytes`; the error names the file and the reason in the user's words.
 QByteArray readFileBytes(const QString& path, qint64 maxBytes);
+// Checks that a file can be read and holds at most `maxBytes`, with the errors readFileBytes gives; its size.
+qint64 checkReadableFile(const QString& path, qint64 maxBytes);
 
 // Replaces a file's contents in one step: readers see the old file or the new one, never a part. A symbolic
 // link is followed, so the file it points to is replaced and the link stays. The new contents are written piece

@@ -28,25 +28,38 @@ Error damaged(const QString& detail) {
 } // namespace
 
 Package::~Package() {
-    if (m_zip)
-        zip_discard(m_zip);
-    if (m_source)
-        zip_source_free(m_source);
+    closeArchive();
 }
 
 Package::Package(Package&& other) noexcept
-    : m_bytes(std::move(other.m_bytes)), m_zip(std::exchange(other.m_zip, nullptr)),
+    : m_bytes(std::move(other.m_bytes)), m_archiveSize(other.m_archiveSize), m_zip(std::exchange(other.m_zip, nullptr)),
       m_source(std::exchange(other.m_source, nullptr)), m_path(std::move(other.m_path)),
       m_names(std::move(other.m_names)), m_byLowerName(std::move(other.m_byLowerName)),
       m_pending(std::move(other.m_pending)), m_added(std::move(other.m_added)), m_removed(std::move(other.m_removed)),
-      m_readBytes(other.m_readBytes) {}
+      m_counted(std::move(other.m_counted)), m_readBytes(other.m_readBytes) {}
 
 Package Package::openFile(const QString& path) {
-    // The file is read whole: the container is small beside what it unpacks to, and the parts we keep are
-    // copied from it into the new file.
-    Package p = openBytes(readFileBytes(path, kMaxReadBytes));
+    // The file is not read whole: a sheet is read from it piece by piece, and the parts we keep are copied from
+    // it into the new file while that is written.
+    const qint64 size = checkReadableFile(path, kMaxReadBytes);
+    if (size == 0)
+        throw damaged(QStringLiteral("文件为空"));
+    Package p;
+    zip_error_t error;
+    zip_error_init(&error);
+#ifdef Q_OS_WIN
+    p.m_source = zip_source_win32w_create(reinterpret_cast<const wchar_t*>(path.utf16()), 0, -1, &error);
+#else
+    p.m_source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
+#endif
+    if (!p.m_source) {
+        const QString text = zipErrorText(&error);
+        zip_error_fini(&error);
+        throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(path, text));
+    }
     p.m_path = path;
-    p.m_readBytes = p.m_bytes.size();
+    p.m_archiveSize = p.m_readBytes = size;
+    p.openArchive();
     return p;
 }
 
@@ -60,20 +73,34 @@ Package Package::openBytes(const QByteArray& data) {
         throw damaged(QStringLiteral("文件过大"));
     // The buffer source copies nothing: it reads the package's own copy, which outlives it.
     p.m_bytes = data;
+    p.m_archiveSize = data.size();
     p.m_source = zip_source_buffer_create(p.m_bytes.constData(), zip_uint64_t(p.m_bytes.size()), 0, &error);
     if (!p.m_source)
         throw Error(zipErrorText(&error));
-    zip_source_keep(p.m_source);
-    p.m_zip = zip_open_from_source(p.m_source, ZIP_CHECKCONS, &error);
-    if (!p.m_zip) {
+    p.openArchive();
+    return p;
+}
+
+void Package::openArchive() {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_keep(m_source);
+    m_zip = zip_open_from_source(m_source, ZIP_CHECKCONS | ZIP_RDONLY, &error);
+    if (!m_zip) {
         // A failed open leaves the archive's reference with us; ours is dropped by the destructor.
-        zip_source_free(p.m_source);
+        zip_source_free(m_source);
         const QString text = zipErrorText(&error);
         zip_error_fini(&error);
         throw damaged(text);
     }
-    p.index();
-    return p;
+    index();
+}
+
+void Package::closeArchive() {
+    if (m_zip)
+        zip_discard(std::exchange(m_zip, nullptr));
+    if (m_source)
+        zip_source_free(std::exchange(m_source, nullptr));
 }
 
 Package Package::createBytes() {
@@ -114,6 +141,85 @@ QString Package::actualName(const QString& name) const {
     return name;
 }
 
+PartReader::PartReader(zip_file* file, const QString& name, qint64 declared, qint64* counted)
+    : m_file(file), m_name(name), m_declared(declared), m_counted(counted) {}
+
+PartReader::PartReader(const QByteArray& data)
+    : m_file(nullptr), m_memory(data), m_declared(data.size()), m_counted(nullptr) {}
+
+PartReader::PartReader(PartReader&& other) noexcept
+    : m_file(std::exchange(other.m_file, nullptr)), m_memory(std::move(other.m_memory)),
+      m_name(std::move(other.m_name)), m_declared(other.m_declared), m_got(other.m_got), m_counted(other.m_counted),
+      m_done(other.m_done) {}
+
+PartReader::~PartReader() {
+    if (m_file)
+        zip_fclose(m_file);
+}
+
+qsizetype PartReader::read(char* buffer, qsizetype max) {
+    if (m_done)
+        return 0;
+    if (!m_file) {
+        const qsizetype n = qsizetype(std::min<qint64>(max, m_declared - m_got));
+        std::memcpy(buffer, m_memory.constData() + m_got, size_t(n));
+        m_got += n;
+        m_done = n == 0;
+        return n;
+    }
+    const qint64 wanted = std::min<qint64>(max, m_declared - m_got);
+    const zip_int64_t n = wanted > 0 ? zip_fread(m_file, buffer, zip_uint64_t(wanted)) : 0;
+    if (n < 0)
+        throw damaged(QString::fromLocal8Bit(zip_file_strerror(m_file)));
+    m_got += n;
+    if (m_counted)
+        *m_counted += n;
+    if (n > 0)
+        return qsizetype(n);
+    // More data than declared, or less, means the entry lies about itself.
+    char probe = 0;
+    const zip_int64_t extra = m_got == m_declared ? zip_fread(m_file, &probe, 1) : 0;
+    const int closed = zip_fclose(std::exchange(m_file, nullptr));
+    if (m_got != m_declared || extra != 0 || closed != 0)
+        throw damaged(QStringLiteral("部件 %1 不完整").arg(m_name));
+    m_done = true;
+    return 0;
+}
+
+QByteArray PartReader::readAll() {
+    QByteArray data(qsizetype(m_declared - m_got), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (const qsizetype n = read(data.data() + got, data.size() - got))
+        got += n;
+    return data;
+}
+
+PartReader Package::openPart(const QString& name) {
+    const QString actual = actualName(name);
+    const auto it = m_byLowerName.constFind(actual.toLower());
+    if (it == m_byLowerName.cend())
+        throw damaged(QStringLiteral("缺少部件 %1").arg(name));
+    const zip_uint64_t index = zip_uint64_t(it.value());
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw damaged(archiveError(m_zip));
+    const bool counted = m_counted.contains(actual);
+    if (!counted && st.size > zip_uint64_t(kMaxReadBytes - m_readBytes))
+        throw damaged(QStringLiteral("部件 %1 过大").arg(name));
+    zip_file_t* file = zip_fopen_index(m_zip, index, 0);
+    if (!file)
+        throw damaged(archiveError(m_zip));
+    if (!counted)
+        m_counted.append(actual);
+    return PartReader(file, actual, qint64(st.size), counted ? nullptr : &m_readBytes);
+}
+
+bool Package::hasWritten(const QString& name) const {
+    const auto pending = m_pending.constFind(actualName(name));
+    return pending != m_pending.cend() && !pending->produce;
+}
+
 QByteArray Package::read(const QString& name) {
     const QString actual = actualName(name);
     if (const auto pending = m_pending.constFind(actual); pending != m_pending.cend()) {
@@ -121,42 +227,9 @@ QByteArray Package::read(const QString& name) {
             throw Error(QStringLiteral("部件 %1 尚未写出").arg(name));
         return pending->data;
     }
-    const auto it = m_byLowerName.constFind(name.toLower());
-    if (it == m_byLowerName.cend() || m_removed.contains(actual))
+    if (m_removed.contains(actual))
         throw damaged(QStringLiteral("缺少部件 %1").arg(name));
-    const zip_uint64_t index = zip_uint64_t(it.value());
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(m_zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        throw damaged(archiveError(m_zip));
-    const qint64 budget = kMaxReadBytes - m_readBytes;
-    if (st.size > zip_uint64_t(budget))
-        throw damaged(QStringLiteral("部件 %1 过大").arg(name));
-    zip_file_t* file = zip_fopen_index(m_zip, index, 0);
-    if (!file)
-        throw damaged(archiveError(m_zip));
-    QByteArray data;
-    data.resize(qsizetype(st.size));
-    qint64 got = 0;
-    char probe = 0;
-    while (got < qint64(st.size)) {
-        const zip_int64_t n = zip_fread(file, data.data() + got, zip_uint64_t(qint64(st.size) - got));
-        if (n < 0) {
-            const QString text = QString::fromLocal8Bit(zip_file_strerror(file));
-            zip_fclose(file);
-            throw damaged(text);
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    // More data than declared, or less, means the entry lies about itself.
-    const zip_int64_t extra = got == qint64(st.size) ? zip_fread(file, &probe, 1) : 0;
-    const int closed = zip_fclose(file);
-    if (got != qint64(st.size) || extra != 0 || closed != 0)
-        throw damaged(QStringLiteral("部件 %1 不完整").arg(name));
-    m_readBytes += got;
-    return data;
+    return openPart(name).readAll();
 }
 
 void Package::pend(const QString& name, Pending part) {
@@ -210,7 +283,7 @@ void Package::writeArchive(ZipOutput& out) {
             throw damaged(archiveError(m_zip));
         const zip_uint64_t needed =
             ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-        if ((st.valid & needed) != needed || st.comp_size > zip_uint64_t(m_bytes.size()))
+        if ((st.valid & needed) != needed || st.comp_size > zip_uint64_t(m_archiveSize))
             throw damaged(QStringLiteral("部件 %1 不完整").arg(name));
         if (st.encryption_method != ZIP_EM_NONE)
             throw damaged(QStringLiteral("部件 %1 已加密").arg(name));
@@ -238,6 +311,8 @@ void Package::save() {
     SaveFile file(m_path);
     FileZipOutput out(file);
     writeArchive(out);
+    // Everything has been read from the old file; it is let go before the new one takes its place.
+    closeArchive();
     file.commit();
 }
 

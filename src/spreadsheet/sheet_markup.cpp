@@ -4,6 +4,7 @@
 #include "error.h"
 
 #include <QXmlStreamReader>
+#include <array>
 #include <cstring>
 
 namespace spreadsheet {
@@ -12,15 +13,27 @@ namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-} // namespace
 
-QByteArrayView MarkupTag::localName() const {
-    const qsizetype colon = name.indexOf(':');
-    return colon < 0 ? name : name.sliced(colon + 1);
-}
+// Characters that end a tag's name, and those that end an attribute's name: a table, as every tag of a sheet's
+// cells passes through here.
+enum : quint8 { kEndsTagName = 1, kEndsAttrName = 2 };
+constexpr std::array<quint8, 256> kCharClass = [] {
+    std::array<quint8, 256> t{};
+    for (char c : {' ', '\t', '\r', '\n', '>', '/', '=', '<'})
+        t[uchar(c)] = kEndsTagName | kEndsAttrName;
+    t[uchar('"')] = t[uchar('\'')] = kEndsTagName;
+    return t;
+}();
+} // namespace
 
 void MarkupScanner::fail(const QString& detail) const {
     throw Error(QStringLiteral("文件已损坏或不是Excel工作簿（%1 %2）").arg(m_what, detail));
+}
+
+void MarkupScanner::incomplete() const {
+    if (m_partial)
+        throw IncompleteMarkup();
+    fail(QStringLiteral("标记不完整"));
 }
 
 bool MarkupScanner::next(MarkupTag& tag) {
@@ -28,45 +41,54 @@ bool MarkupScanner::next(MarkupTag& tag) {
     const char* data = m_text.data();
     const void* lt = m_pos < n ? std::memchr(data + m_pos, '<', size_t(n - m_pos)) : nullptr;
     if (!lt) {
+        if (m_partial)
+            incomplete();
         m_pos = n;
         return false;
     }
     const qsizetype begin = static_cast<const char*>(lt) - data;
+    // Near the end of a partial text, what kind of markup this is may not show yet.
+    if (m_partial && n - begin < 9)
+        incomplete();
     tag = MarkupTag();
     tag.begin = begin;
-    const QByteArrayView rest = m_text.sliced(begin);
-    auto closeAt = [&](const char* terminator) {
-        const qsizetype at = m_text.indexOf(QByteArrayView(terminator), begin + 2);
-        if (at < 0)
-            fail(QStringLiteral("标记不完整"));
-        tag.kind = MarkupTag::Other;
-        tag.end = at + qsizetype(std::strlen(terminator));
-        m_pos = tag.end;
-        return true;
-    };
-    if (rest.startsWith("<!--"))
-        return closeAt("-->");
-    if (rest.startsWith("<![CDATA["))
-        return closeAt("]]>");
-    if (rest.startsWith("<?"))
-        return closeAt("?>");
-    if (rest.startsWith("<!"))
-        throw Error(QStringLiteral("工作簿部件 %1 含有不允许的文档类型定义").arg(m_what));
     qsizetype i = begin + 1;
+    if (i < n && (data[i] == '!' || data[i] == '?')) {
+        const QByteArrayView rest = m_text.sliced(begin);
+        auto closeAt = [&](const char* terminator) {
+            const qsizetype at = m_text.indexOf(QByteArrayView(terminator), begin + 2);
+            if (at < 0)
+                incomplete();
+            tag.kind = MarkupTag::Other;
+            tag.end = at + qsizetype(std::strlen(terminator));
+            m_pos = tag.end;
+            return true;
+        };
+        if (rest.startsWith("<!--"))
+            return closeAt("-->");
+        if (rest.startsWith("<![CDATA["))
+            return closeAt("]]>");
+        if (rest.startsWith("<?"))
+            return closeAt("?>");
+        throw Error(QStringLiteral("工作簿部件 %1 含有不允许的文档类型定义").arg(m_what));
+    }
     const bool endTag = i < n && data[i] == '/';
     if (endTag)
         ++i;
     const qsizetype nameStart = i;
-    while (i < n && !isBlank(data[i]) && data[i] != '>' && data[i] != '/' && data[i] != '=' && data[i] != '<' &&
-           data[i] != '"' && data[i] != '\'')
+    while (i < n && !(kCharClass[uchar(data[i])] & kEndsTagName))
         ++i;
+    if (i >= n)
+        incomplete();
     if (i == nameStart)
         fail(QStringLiteral("标记无效"));
     tag.name = m_text.sliced(nameStart, i - nameStart);
     if (endTag) {
         while (i < n && isBlank(data[i]))
             ++i;
-        if (i >= n || data[i] != '>')
+        if (i >= n)
+            incomplete();
+        if (data[i] != '>')
             fail(QStringLiteral("结束标记无效"));
         tag.kind = MarkupTag::End;
         tag.end = m_pos = i + 1;
@@ -77,9 +99,9 @@ bool MarkupScanner::next(MarkupTag& tag) {
         const qsizetype blanks = i;
         while (i < n && isBlank(data[i]))
             ++i;
-        if (i >= n)
-            fail(QStringLiteral("标记不完整"));
-        if (data[i] == '>' || (data[i] == '/' && i + 1 < n && data[i + 1] == '>')) {
+        if (i >= n || (data[i] == '/' && i + 1 >= n))
+            incomplete();
+        if (data[i] == '>' || (data[i] == '/' && data[i + 1] == '>')) {
             tag.kind = data[i] == '>' ? MarkupTag::Start : MarkupTag::Empty;
             tag.attributes = m_text.sliced(attrStart, i - attrStart);
             tag.end = m_pos = i + (data[i] == '>' ? 1 : 2);
@@ -88,75 +110,106 @@ bool MarkupScanner::next(MarkupTag& tag) {
         if (i == blanks)
             fail(QStringLiteral("属性无效"));
         const qsizetype attrName = i;
-        while (i < n && !isBlank(data[i]) && data[i] != '=' && data[i] != '>' && data[i] != '/' && data[i] != '<')
+        while (i < n && !(kCharClass[uchar(data[i])] & kEndsAttrName))
             ++i;
+        if (i >= n)
+            incomplete();
         if (i == attrName)
             fail(QStringLiteral("属性无效"));
         while (i < n && isBlank(data[i]))
             ++i;
-        if (i >= n || data[i] != '=')
+        if (i >= n)
+            incomplete();
+        if (data[i] != '=')
             fail(QStringLiteral("属性无效"));
         ++i;
         while (i < n && isBlank(data[i]))
             ++i;
-        if (i >= n || (data[i] != '"' && data[i] != '\''))
+        if (i >= n)
+            incomplete();
+        if (data[i] != '"' && data[i] != '\'')
             fail(QStringLiteral("属性无效"));
-        const char quote = data[i];
-        const void* close = std::memchr(data + i + 1, quote, size_t(n - i - 1));
-        if (!close)
-            fail(QStringLiteral("属性无效"));
-        const qsizetype quoteAt = static_cast<const char*>(close) - data;
-        if (m_text.sliced(i + 1, quoteAt - i - 1).contains('<'))
-            fail(QStringLiteral("属性无效"));
-        i = quoteAt + 1;
+        // Values are short: a plain loop beats searching twice.
+        const char quote = data[i++];
+        while (i < n && data[i] != quote) {
+            if (data[i] == '<')
+                fail(QStringLiteral("属性无效"));
+            ++i;
+        }
+        if (i >= n)
+            incomplete();
+        ++i;
+    }
+}
+
+bool MarkupScanner::skipPlainElement(const MarkupTag& start, MarkupTag& endTag) {
+    // An element holding only text and other elements, none of its own name, ends at the first end tag of its
+    // name; the tags between need not be read one by one. Anything else is left to the full walk.
+    const qsizetype n = m_text.size();
+    const char* data = m_text.data();
+    const QByteArrayView name = start.name;
+    auto nameAt = [&](qsizetype at) {
+        if (at + name.size() >= n || std::memcmp(data + at, name.data(), size_t(name.size())) != 0)
+            return false;
+        const char after = data[at + name.size()];
+        return after == '>' || after == '/' || isBlank(after);
+    };
+    qsizetype i = start.end;
+    for (;;) {
+        const void* lt = std::memchr(data + i, '<', size_t(n - i));
+        if (!lt)
+            return false;
+        i = static_cast<const char*>(lt) - data;
+        if (i + 1 >= n)
+            return false;
+        const char next = data[i + 1];
+        if (next == '!' || next == '?')
+            return false;
+        if (next == '/' && nameAt(i + 2)) {
+            qsizetype j = i + 2 + name.size();
+            while (j < n && isBlank(data[j]))
+                ++j;
+            if (j >= n || data[j] != '>')
+                return false;
+            endTag = MarkupTag();
+            endTag.kind = MarkupTag::End;
+            endTag.name = m_text.sliced(i + 2, name.size());
+            endTag.begin = i;
+            endTag.end = m_pos = j + 1;
+            return true;
+        }
+        if (next != '/' && nameAt(i + 1))
+            return false;
+        ++i;
     }
 }
 
 MarkupTag MarkupScanner::skipElement(const MarkupTag& start) {
+    MarkupTag end;
+    if (skipPlainElement(start, end))
+        return end;
     constexpr int kMaxDepth = 256;
-    QByteArrayView open[kMaxDepth];
+    // Plain pairs, left uninitialised: this runs for every cell of a sheet that is read.
+    struct Name {
+        const char* data;
+        qsizetype size;
+    } open[kMaxDepth];
     int depth = 0;
-    open[depth++] = start.name;
+    open[depth++] = {start.name.data(), start.name.size()};
     MarkupTag tag;
     while (next(tag)) {
         if (tag.kind == MarkupTag::Start) {
             if (depth == kMaxDepth)
                 throw Error(QStringLiteral("工作簿部件 %1 嵌套过深").arg(m_what));
-            open[depth++] = tag.name;
+            open[depth++] = {tag.name.data(), tag.name.size()};
         } else if (tag.kind == MarkupTag::End) {
-            if (tag.name != open[depth - 1])
+            if (!sameBytes(tag.name, QByteArrayView(open[depth - 1].data, open[depth - 1].size)))
                 fail(QStringLiteral("标记不匹配"));
             if (--depth == 0)
                 return tag;
         }
     }
-    fail(QStringLiteral("标记不完整"));
-}
-
-void forEachAttribute(QByteArrayView attributes, const std::function<void(QByteArrayView, QByteArrayView)>& fn) {
-    // The scanner has checked the syntax, so this walk only needs to find the pieces.
-    qsizetype i = 0;
-    const qsizetype n = attributes.size();
-    while (i < n) {
-        while (i < n && isBlank(attributes[i]))
-            ++i;
-        if (i >= n)
-            return;
-        const qsizetype nameStart = i;
-        while (i < n && !isBlank(attributes[i]) && attributes[i] != '=')
-            ++i;
-        const QByteArrayView name = attributes.sliced(nameStart, i - nameStart);
-        while (i < n && attributes[i] != '"' && attributes[i] != '\'')
-            ++i;
-        if (i >= n)
-            return;
-        const char quote = attributes[i];
-        const qsizetype valueStart = ++i;
-        while (i < n && attributes[i] != quote)
-            ++i;
-        fn(name, attributes.sliced(valueStart, i - valueStart));
-        ++i;
-    }
+    incomplete();
 }
 
 std::optional<QString> decodeAttribute(QByteArrayView raw) {

@@ -7,10 +7,19 @@
 #include <QString>
 #include <QStringView>
 #include <cstring>
-#include <functional>
 #include <optional>
 
 namespace spreadsheet {
+
+// Whether `bytes` is the literal `text`, without the cost of a general comparison: markup of every cell is
+// compared with these.
+template <qsizetype N> bool bytesAre(QByteArrayView bytes, const char (&text)[N]) {
+    return bytes.size() == N - 1 && std::memcmp(bytes.data(), text, N - 1) == 0;
+}
+
+inline bool sameBytes(QByteArrayView a, QByteArrayView b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
 
 // One tag of a part's UTF-8 markup. The worksheet's cell data is found with these alone, so that a sheet
 // whose cells are all replaced is never parsed cell by cell.
@@ -21,27 +30,63 @@ struct MarkupTag {
     QByteArrayView attributes;
     qsizetype begin = 0; // '<'
     qsizetype end = 0;   // one past '>'
-    QByteArrayView localName() const;
+    QByteArrayView localName() const {
+        const void* colon = std::memchr(name.data(), ':', size_t(name.size()));
+        return colon ? name.sliced(static_cast<const char*>(colon) - name.data() + 1) : name;
+    }
+    template <qsizetype N> bool localNameIs(const char (&local)[N]) const { return bytesAre(localName(), local); }
 };
 
-// Walks the tags of a text; malformed tags and document type declarations throw Error naming `what`.
+// Thrown by a scanner over part of a text that reached the end of what it was given in the middle of something.
+struct IncompleteMarkup {};
+
+// Walks the tags of a text; malformed tags and document type declarations throw Error naming `what`. A scanner
+// over the first part of a longer text (`partial`) throws IncompleteMarkup where the text it has runs out.
 class MarkupScanner {
 public:
-    MarkupScanner(QByteArrayView text, const QString& what, qsizetype from = 0)
-        : m_text(text), m_what(what), m_pos(from) {}
+    MarkupScanner(QByteArrayView text, const QString& what, qsizetype from = 0, bool partial = false)
+        : m_text(text), m_what(what), m_pos(from), m_partial(partial) {}
     bool next(MarkupTag& tag);
     // Skips to the end tag that closes `start`, checking that the tags between are balanced.
     MarkupTag skipElement(const MarkupTag& start);
 
 private:
+    bool skipPlainElement(const MarkupTag& start, MarkupTag& endTag);
     [[noreturn]] void fail(const QString& detail) const;
+    [[noreturn]] void incomplete() const;
     QByteArrayView m_text;
     const QString& m_what;
     qsizetype m_pos;
+    bool m_partial;
 };
 
 // Calls fn(name, raw value) for each attribute of a scanned start tag.
-void forEachAttribute(QByteArrayView attributes, const std::function<void(QByteArrayView, QByteArrayView)>& fn);
+template <typename Fn> void forEachAttribute(QByteArrayView attributes, Fn&& fn) {
+    // The scanner has checked the syntax, so this walk only needs to find the pieces.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    qsizetype i = 0;
+    const qsizetype n = attributes.size();
+    while (i < n) {
+        while (i < n && blank(attributes[i]))
+            ++i;
+        if (i >= n)
+            return;
+        const qsizetype nameStart = i;
+        while (i < n && !blank(attributes[i]) && attributes[i] != '=')
+            ++i;
+        const QByteArrayView name = attributes.sliced(nameStart, i - nameStart);
+        while (i < n && attributes[i] != '"' && attributes[i] != '\'')
+            ++i;
+        if (i >= n)
+            return;
+        const char quote = attributes[i];
+        const qsizetype valueStart = ++i;
+        while (i < n && attributes[i] != quote)
+            ++i;
+        fn(name, attributes.sliced(valueStart, i - valueStart));
+        ++i;
+    }
+}
 // An attribute value with its character references resolved; nullopt for a reference XML does not define.
 std::optional<QString> decodeAttribute(QByteArrayView raw);
 // "B7" as UTF-8 bytes.

@@ -128,6 +128,10 @@ struct WorkbookData {
 
 struct Workbook::Impl : WorkbookData {};
 
+QByteArray readOriginalPart(WorkbookData& book, const QString& part) {
+    return book.pkg->openPart(part).readAll();
+}
+
 void WorkbookData::unselect(const QString& sheetName) {
     XmlNode* entry = sheetEntry(sheetName);
     XmlNode* rel = entry ? relById(relIdOf(*entry)) : nullptr;
@@ -268,7 +272,15 @@ Worksheet* Workbook::sheet(const QString& name) {
     for (const auto& other : d->loaded)
         if (other->d->part == impl->part)
             throw damaged(QStringLiteral("两个工作表共用一个部件"));
-    impl->parse(d->pkg->read(impl->part));
+    if (d->pkg->hasWritten(impl->part)) {
+        // A mark patched out of this sheet's markup earlier waits to be saved: that is the markup to edit.
+        impl->source = utf8Markup(d->pkg->read(impl->part), impl->part);
+        PartReader reader(impl->source);
+        impl->parse(reader);
+    } else {
+        PartReader reader = d->pkg->openPart(impl->part);
+        impl->parse(reader);
+    }
     d->loaded.push_back(std::unique_ptr<Worksheet>(new Worksheet(std::move(impl))));
     return d->loaded.back().get();
 }

@@ -101,6 +101,9 @@ private:
 
 // Sheet names as the spreadsheet program accepts them.
 bool isValidSheetName(const QString& name);
+// A plain decimal number as setNumber() takes it: an optional minus, up to 15 digits without a leading zero, and
+// up to 10 decimals.
+bool isPlainNumber(QStringView text);
 
 // The LibreOffice program used for ".xls"; empty means searching PATH. Tests point it elsewhere.
 void setOfficeProgram(const QString& path);

@@ -55,17 +55,19 @@ private:
 
 size_t qHash(const StyleSheet::StyleKey& k, size_t seed = 0);
 
+// A sheet holds one of these for every cell written, so it is kept small: an export of a large grid holds
+// hundreds of thousands, and its values share their text with the grid's.
 struct SheetCell {
-    enum Kind : quint8 { Source, Empty, Text, Number };
-    Kind kind = Empty;
-    bool restyled = false;
-    quint16 change = 0; // index into the sheet's table of format changes
-    int col = 0;
+    enum Kind { Source, Empty, Text, Number };
+    QString value; // Text/Number: the value; Source: the cell's markup as read, with its address put in
     int baseXf = -1;
-    int len = 0;       // Source: length of the cell's markup
-    qsizetype pos = 0; // Source: where the markup starts in the part's bytes
-    QString value;     // Text/Number: the value; Source: the markup when it had to be patched
+    quint16 col : 15 = 0;
+    quint16 restyled : 1 = 0;
+    quint16 change : 14 = 0; // index into the sheet's table of format changes
+    Kind kind : 2 = Empty;
 };
+static_assert(sizeof(SheetCell) == 32);
+constexpr int kMaxFormatChanges = (1 << 14) - 1;
 
 struct SheetRow {
     QList<QPair<QString, QString>> attrs; // everything but r and spans
@@ -84,13 +86,29 @@ struct SheetRow {
 struct WorkbookData;
 class MarkupScanner;
 class MarkupWriter;
+class PartReader;
 struct MarkupTag;
+
+// The part as the file holds it, before any of this session's edits.
+QByteArray readOriginalPart(WorkbookData& book, const QString& part);
+
+// Shared by the reading, editing and writing of a sheet.
+Error damagedSheet(const QString& detail);
+// The sheet's element of that name, added in the order the format wants when missing.
+XmlNode* ensureChild(XmlNode& root, const QString& local);
+void removeChild(XmlNode& root, QStringView local);
+// Puts `name="value"` into the start tag of `markup`, replacing an attribute of that name.
+QString patchAttribute(const QString& markup, const QString& name, const QString& value);
+int lastColumnOf(const SheetRow& row);
+int firstColumnOf(const SheetRow& row);
 
 struct Worksheet::Impl {
     WorkbookData* book = nullptr;
     QString name;
     QString part;
-    QByteArray source; // the part's markup as UTF-8; Source cells and pending rows point into it
+    // The part's markup as UTF-8, which Source cells and pending rows point into. Read only when one of them is
+    // needed: a sheet whose old cells are all cleared is scanned once, in a small window, and never held whole.
+    QByteArray source;
     XmlNode root;
     QString sheetDataName;
     std::map<int, SheetRow> rows;
@@ -99,10 +117,11 @@ struct Worksheet::Impl {
     std::vector<FormatChange> changes{FormatChange()};
     bool dirty = false;
     bool droppedSourceCells = false;
-    int cachedRowNumber = 0; // the row cellAt found last; forgotten when a row is removed
+    int cachedRowNumber = 0; // the row cellAt found last (rows are never removed)
     SheetRow* cachedRow = nullptr;
 
-    void parse(QByteArray bytes);
+    void parse(PartReader& reader);
+    const QByteArray& sourceBytes();
     void createEmpty(const QString& mainNamespace, const QString& relNamespace);
     // Brings the tree's dimension, columns and merges up to date and settles every format the cells need.
     void prepareSave(StyleSheet& styles);
@@ -118,7 +137,8 @@ struct Worksheet::Impl {
 
 private:
     class Formats;
-    MarkupTag scanSheetData(MarkupScanner& scanner, const MarkupTag& open);
+    struct CellScan;
+    qsizetype scanRow(MarkupScanner& scanner, const MarkupTag& tag, qint64 base, CellScan& scan);
     void readTree(const QByteArray& markup);
 };
 

@@ -2,7 +2,6 @@
 #include "workbook_p.h"
 
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 namespace spreadsheet {
 
@@ -48,8 +47,7 @@ const QStringList kSheetOrder = {QStringLiteral("sheetPr"),
                                  QStringLiteral("extLst")};
 
 constexpr qint64 kMaxFormattedCells = 20'000'000;
-// Each cell read costs about a hundred bytes; more than this is no sheet we are asked to rewrite.
-constexpr qint64 kMaxCells = 5'000'000;
+} // namespace
 
 Error damagedSheet(const QString& detail) {
     return Error(QStringLiteral("文件已损坏或不是Excel工作簿（工作表：%1）").arg(detail));
@@ -74,6 +72,7 @@ void removeChild(XmlNode& root, QStringView local) {
                   [&](const XmlNode& n) { return n.kind == XmlNode::Element && n.localName() == local; });
 }
 
+namespace {
 // Where the start tag that begins at `from` ends: '>' may stand inside quoted attribute values.
 qsizetype startTagEnd(QStringView markup) {
     QChar quote;
@@ -90,8 +89,8 @@ qsizetype startTagEnd(QStringView markup) {
     }
     return -1;
 }
+} // namespace
 
-// Puts `name="value"` into the start tag of `markup`, replacing an attribute of that name.
 QString patchAttribute(const QString& markup, const QString& name, const QString& value) {
     const qsizetype end = startTagEnd(markup);
     qsizetype nameEnd = 1;
@@ -113,11 +112,31 @@ QString patchAttribute(const QString& markup, const QString& name, const QString
     return markup.left(nameEnd) + attr + kept + markup.mid(end);
 }
 
-bool isPlainNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,10})?$"));
-    return number.match(text).hasMatch();
+int lastColumnOf(const SheetRow& row) {
+    return row.pending ? row.lastCol : row.cells.empty() ? 0 : row.cells.back().col;
 }
-} // namespace
+
+int firstColumnOf(const SheetRow& row) {
+    return row.pending ? row.firstCol : row.cells.empty() ? 0 : row.cells.front().col;
+}
+
+bool isPlainNumber(QStringView text) {
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || intDigits > 15 || (intDigits > 1 && text[intStart] == u'0'))
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != u'.')
+        return false;
+    const qsizetype fracStart = ++i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    return i == text.size() && i > fracStart && i - fracStart <= 10;
+}
 
 QString Worksheet::Impl::q(const QString& local) const {
     const QString p = root.prefix();
@@ -144,223 +163,6 @@ void Worksheet::Impl::createEmpty(const QString& mainNamespace, const QString& r
     dirty = true;
 }
 
-void Worksheet::Impl::parse(QByteArray bytes) {
-    const QString& what = part;
-    source = utf8Markup(std::move(bytes), what);
-    // The tags alone find the root, the cell data and each row; what is not cell data becomes the element tree.
-    MarkupScanner scanner(source, what);
-    MarkupTag tag;
-    std::vector<QByteArrayView> open;
-    qsizetype rootBegin = -1, cutBegin = -1, cutEnd = -1;
-    while (scanner.next(tag)) {
-        if (tag.kind == MarkupTag::Other)
-            continue;
-        if (tag.kind == MarkupTag::End) {
-            if (open.empty() || open.back() != tag.name)
-                throw damagedSheet(what);
-            open.pop_back();
-            continue;
-        }
-        if (open.empty()) {
-            if (rootBegin >= 0 || tag.localName() != "worksheet")
-                throw damagedSheet(what);
-            rootBegin = tag.begin;
-        } else if (open.size() == 1 && tag.localName() == "sheetData" && sheetDataName.isEmpty()) {
-            sheetDataName = QString::fromUtf8(tag.name);
-            if (tag.kind == MarkupTag::Start) {
-                cutBegin = tag.end;
-                cutEnd = scanSheetData(scanner, tag).begin;
-            }
-            continue;
-        }
-        if (tag.kind == MarkupTag::Start) {
-            if (open.size() >= 256)
-                throw Error(QStringLiteral("工作簿部件 %1 嵌套过深").arg(what));
-            open.push_back(tag.name);
-        }
-    }
-    if (rootBegin < 0 || !open.empty())
-        throw damagedSheet(what);
-    QByteArray rest = source.sliced(rootBegin, (cutBegin < 0 ? source.size() : cutBegin) - rootBegin);
-    if (cutBegin >= 0)
-        rest += QByteArrayView(source).sliced(cutEnd);
-    readTree(rest);
-}
-
-MarkupTag Worksheet::Impl::scanSheetData(MarkupScanner& scanner, const MarkupTag& open) {
-    const QString& what = part;
-    qint64 cellBudget = kMaxCells;
-    int lastRow = 0;
-    MarkupTag tag;
-    while (scanner.next(tag)) {
-        if (tag.kind == MarkupTag::Other)
-            continue;
-        if (tag.kind == MarkupTag::End) {
-            if (tag.name != open.name)
-                throw damagedSheet(what);
-            return tag;
-        }
-        if (tag.localName() != "row") {
-            if (tag.kind == MarkupTag::Start)
-                scanner.skipElement(tag);
-            continue;
-        }
-        SheetRow row;
-        int r = lastRow + 1;
-        bool bad = false;
-        QByteArrayView customFormat, style;
-        forEachAttribute(tag.attributes, [&](QByteArrayView attr, QByteArrayView value) {
-            if (attr == "r") {
-                bad = bad || !parsePositive(value, r);
-                return;
-            }
-            if (attr == "spans")
-                return;
-            const auto decoded = decodeAttribute(value);
-            bad = bad || !decoded;
-            row.attrs.append({QString::fromUtf8(attr), decoded.value_or(QString())});
-            if (attr == "customFormat")
-                customFormat = value;
-            else if (attr == "s")
-                style = value;
-        });
-        if (bad)
-            throw damagedSheet(QStringLiteral("%1 行号无效").arg(what));
-        // A row's style counts only when the row says it is formatted.
-        if (customFormat == "1" || customFormat == "true") {
-            int xf = 0;
-            row.baseXf = parsePositive(style, xf) ? xf : 0;
-        }
-        if (r <= lastRow || r > kMaxRows)
-            throw damagedSheet(QStringLiteral("%1 行号无效").arg(what));
-        lastRow = r;
-        if (tag.kind == MarkupTag::Start) {
-            row.pending = true;
-            row.contentBegin = tag.end;
-            int lastCol = 0;
-            MarkupTag cellTag;
-            for (;;) {
-                if (!scanner.next(cellTag))
-                    throw damagedSheet(what);
-                if (cellTag.kind == MarkupTag::Other)
-                    continue;
-                if (cellTag.kind == MarkupTag::End) {
-                    if (cellTag.name != tag.name)
-                        throw damagedSheet(what);
-                    row.contentEnd = cellTag.begin;
-                    break;
-                }
-                if (cellTag.localName() != "c") {
-                    row.pendingNeedsCells = true; // dropped when the row is written
-                    if (cellTag.kind == MarkupTag::Start)
-                        scanner.skipElement(cellTag);
-                    continue;
-                }
-                if (--cellBudget < 0)
-                    throw Error(QStringLiteral("工作表“%1”的单元格过多，无法编辑").arg(name));
-                int c = lastCol + 1;
-                bool hasRef = false;
-                forEachAttribute(cellTag.attributes, [&](QByteArrayView attr, QByteArrayView value) {
-                    if (attr != "r")
-                        return;
-                    int rr = 0;
-                    bad = bad || !parseCellRef(value, rr, c) || rr != r;
-                    hasRef = true;
-                });
-                if (bad)
-                    throw damagedSheet(QStringLiteral("%1 单元格地址无效").arg(what));
-                if (c <= lastCol || c > kMaxColumns)
-                    throw damagedSheet(QStringLiteral("%1 单元格顺序无效").arg(what));
-                row.pendingNeedsCells = row.pendingNeedsCells || !hasRef;
-                row.firstCol = row.firstCol ? row.firstCol : c;
-                row.lastCol = lastCol = c;
-                if (cellTag.kind == MarkupTag::Start)
-                    scanner.skipElement(cellTag);
-            }
-        }
-        rows.emplace(r, std::move(row));
-    }
-    throw damagedSheet(what);
-}
-
-void Worksheet::Impl::readTree(const QByteArray& markup) {
-    const QString& what = part;
-    root = parseXml(markup, what);
-    if (root.localName() != u"worksheet")
-        throw damagedSheet(what);
-    qint64 colBudget = 4 * kMaxColumns; // overlapping column ranges must not cost unbounded work
-    for (XmlNode& node : root.children) {
-        if (node.kind != XmlNode::Element)
-            continue;
-        if (node.localName() == u"cols") {
-            for (XmlNode* col : node.elements(QStringLiteral("col"))) {
-                bool okMin = false, okMax = false;
-                const int mn = col->attr(QStringLiteral("min")).toInt(&okMin);
-                const int mx = col->attr(QStringLiteral("max")).toInt(&okMax);
-                if (!okMin || !okMax || mn < 1 || mx < mn || mx > kMaxColumns)
-                    throw damagedSheet(QStringLiteral("%1 列定义无效").arg(what));
-                auto attrs = col->attrs;
-                attrs.removeIf([](const auto& a) { return a.first == u"min" || a.first == u"max"; });
-                colBudget -= mx - mn + 1;
-                if (colBudget < 0)
-                    throw damagedSheet(QStringLiteral("%1 列定义过多").arg(what));
-                for (int c = mn; c <= mx; ++c)
-                    cols[c] = attrs;
-            }
-        } else if (node.localName() == u"mergeCells") {
-            for (XmlNode* m : node.elements(QStringLiteral("mergeCell"))) {
-                CellRange range;
-                if (!parseRangeName(m->attr(QStringLiteral("ref")), range))
-                    throw damagedSheet(QStringLiteral("%1 合并区域无效").arg(what));
-                merges.push_back(range);
-            }
-        } else if (node.localName() == u"sheetData" && node.name == sheetDataName) {
-            node.children.clear();
-        }
-    }
-    if (sheetDataName.isEmpty()) {
-        sheetDataName = q(QStringLiteral("sheetData"));
-        ensureChild(root, QStringLiteral("sheetData"));
-    }
-}
-
-void Worksheet::Impl::materialize(int rowNumber, SheetRow& row) {
-    if (!row.pending)
-        return;
-    row.pending = false;
-    MarkupScanner scanner(QByteArrayView(source).first(row.contentEnd), part, row.contentBegin);
-    MarkupTag tag;
-    int lastCol = 0;
-    while (scanner.next(tag)) {
-        if (tag.kind != MarkupTag::Start && tag.kind != MarkupTag::Empty)
-            continue;
-        if (tag.localName() != "c") {
-            if (tag.kind == MarkupTag::Start)
-                scanner.skipElement(tag);
-            continue;
-        }
-        SheetCell cell;
-        cell.kind = SheetCell::Source;
-        cell.pos = tag.begin;
-        cell.col = lastCol + 1;
-        bool hasRef = false;
-        forEachAttribute(tag.attributes, [&](QByteArrayView attr, QByteArrayView value) {
-            int rr = 0;
-            if (attr == "r")
-                hasRef = parseCellRef(value, rr, cell.col);
-            else if (attr == "s")
-                cell.baseXf = value.toInt();
-        });
-        lastCol = cell.col;
-        const qsizetype end = tag.kind == MarkupTag::Start ? scanner.skipElement(tag).end : tag.end;
-        cell.len = int(end - tag.begin);
-        if (!hasRef)
-            cell.value = patchAttribute(QString::fromUtf8(QByteArrayView(source).sliced(cell.pos, cell.len)),
-                                        QStringLiteral("r"), cellName(rowNumber, cell.col));
-        row.cells.push_back(std::move(cell));
-    }
-}
-
 void Worksheet::Impl::unselect() {
     XmlNode* views = root.child(QStringLiteral("sheetViews"));
     XmlNode* view = views ? views->child(QStringLiteral("sheetView")) : nullptr;
@@ -374,7 +176,7 @@ quint16 Worksheet::Impl::changeIndex(const FormatChange& change) {
     const auto it = std::find(changes.begin(), changes.end(), change);
     if (it != changes.end())
         return quint16(it - changes.begin());
-    if (changes.size() >= 0xffff)
+    if (changes.size() >= kMaxFormatChanges)
         throw Error(QStringLiteral("格式过多"));
     changes.push_back(change);
     return quint16(changes.size() - 1);
@@ -402,9 +204,13 @@ SheetCell& Worksheet::Impl::cellAt(int row, int col) {
     dirty = true;
     // Writes go row by row, so the row of the last write is nearly always the one asked for.
     if (row != cachedRowNumber) {
+        // A new row is nearly always as wide as the one written before it; its cells get room at once.
+        const size_t width = cachedRow && cachedRowNumber ? cachedRow->cells.size() : 0;
         cachedRowNumber = row;
         cachedRow = &rows[row];
         materialize(row, *cachedRow);
+        if (cachedRow->cells.empty())
+            cachedRow->cells.reserve(width);
     }
     SheetRow& r = *cachedRow;
     auto& cells = r.cells;
@@ -425,286 +231,6 @@ SheetCell& Worksheet::Impl::cellAt(int row, int col) {
     if (it != cells.end() && it->col == col)
         return *it;
     return *cells.insert(it, make());
-}
-
-namespace {
-int lastColumnOf(const SheetRow& row) {
-    return row.pending ? row.lastCol : row.cells.empty() ? 0 : row.cells.back().col;
-}
-
-int firstColumnOf(const SheetRow& row) {
-    return row.pending ? row.firstCol : row.cells.empty() ? 0 : row.cells.front().col;
-}
-
-void appendAttrs(MarkupWriter& out, const QList<QPair<QString, QString>>& attrs) {
-    for (const auto& a : attrs) {
-        out.append(' ');
-        out.append(a.first.toUtf8());
-        out.append("=\"");
-        out.appendEscaped(a.second, true);
-        out.append('"');
-    }
-}
-
-void appendNode(MarkupWriter& out, const XmlNode& node) {
-    QString text;
-    writeNode(text, node);
-    out.append(text.toUtf8());
-}
-
-// The number of decimals a number cell is shown with; -1 for any other cell.
-int decimalsOf(const SheetCell& cell) {
-    if (cell.kind != SheetCell::Number)
-        return -1;
-    const qsizetype dot = cell.value.indexOf(u'.');
-    return dot < 0 ? 0 : int(cell.value.size() - dot - 1);
-}
-
-bool needsCleaning(QStringView text) {
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe)
-            return true;
-    }
-    return false;
-}
-} // namespace
-
-// The cell format index of each cell and row as it is written. Neighbouring cells nearly always share a format,
-// so remembering the last one spares most look-ups.
-class Worksheet::Impl::Formats {
-public:
-    Formats(StyleSheet& styles, const std::vector<FormatChange>& changes) : m_styles(styles), m_changes(changes) {}
-    int ofCell(const SheetCell& cell) {
-        if (cell.kind == SheetCell::Source)
-            return cell.restyled ? std::max(m_styles.resolve(cell.baseXf, m_changes[cell.change], -1), 0) : -1;
-        const int decimals = decimalsOf(cell);
-        if (!cell.restyled && decimals < 0)
-            return cell.baseXf;
-        if (cell.baseXf != m_lastBase || decimals != m_lastDecimals || cell.change != m_lastChange) {
-            m_lastBase = cell.baseXf;
-            m_lastDecimals = decimals;
-            m_lastChange = cell.change;
-            m_lastStyle = m_styles.resolve(cell.baseXf, m_changes[cell.change], decimals);
-        }
-        return m_lastStyle;
-    }
-    int ofRow(const SheetRow& row) { return std::max(m_styles.resolve(row.baseXf, m_changes[row.change], -1), 0); }
-
-private:
-    StyleSheet& m_styles;
-    const std::vector<FormatChange>& m_changes;
-    int m_lastBase = -2, m_lastDecimals = -2, m_lastStyle = 0;
-    int m_lastChange = -1;
-};
-
-void Worksheet::Impl::prepareSave(StyleSheet& styles) {
-    // Dimension, columns and merges are written from the model.
-    int firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
-    Formats formats(styles, changes);
-    for (auto& [n, row] : rows) {
-        if (row.pending && row.pendingNeedsCells)
-            materialize(n, row);
-        if (const int last = lastColumnOf(row)) {
-            firstRow = firstRow ? firstRow : n;
-            lastRow = n;
-            firstCol = firstCol ? std::min(firstCol, firstColumnOf(row)) : firstColumnOf(row);
-            lastCol = std::max(lastCol, last);
-        }
-        // Every format the cells need is settled now, so that the styles part is complete before this sheet is
-        // written into the file.
-        if (row.restyled)
-            formats.ofRow(row);
-        for (const SheetCell& cell : row.cells)
-            formats.ofCell(cell);
-    }
-    for (const auto& m : merges) {
-        lastRow = std::max(lastRow, m.bottom);
-        lastCol = std::max(lastCol, m.right);
-    }
-    XmlNode* dimension = ensureChild(root, QStringLiteral("dimension"));
-    dimension->attrs = {{QStringLiteral("ref"),
-                         lastRow ? rangeName({firstRow ? firstRow : 1, firstCol ? firstCol : 1, lastRow, lastCol})
-                                 : QStringLiteral("A1")}};
-    if (cols.empty()) {
-        removeChild(root, u"cols");
-    } else {
-        XmlNode* colsNode = ensureChild(root, QStringLiteral("cols"));
-        colsNode->children.clear();
-        for (auto it = cols.begin(); it != cols.end();) {
-            auto end = it;
-            int last = it->first;
-            while (std::next(end) != cols.end() && std::next(end)->first == last + 1 &&
-                   std::next(end)->second == it->second) {
-                ++end;
-                ++last;
-            }
-            XmlNode col = root.makeSibling(QStringLiteral("col"));
-            col.attrs = {{QStringLiteral("min"), QString::number(it->first)},
-                         {QStringLiteral("max"), QString::number(last)}};
-            col.attrs += it->second;
-            colsNode->children.push_back(std::move(col));
-            it = std::next(end);
-        }
-    }
-    if (merges.empty()) {
-        removeChild(root, u"mergeCells");
-    } else {
-        XmlNode* mergeNode = ensureChild(root, QStringLiteral("mergeCells"));
-        mergeNode->children.clear();
-        mergeNode->attrs = {{QStringLiteral("count"), QString::number(merges.size())}};
-        for (const auto& m : merges) {
-            XmlNode mc = root.makeSibling(QStringLiteral("mergeCell"));
-            mc.setAttr(QStringLiteral("ref"), rangeName(m));
-            mergeNode->children.push_back(std::move(mc));
-        }
-    }
-}
-
-void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<");
-    out.append(root.name.toUtf8());
-    appendAttrs(out, root.attrs);
-    out.append('>');
-    const QByteArray rowName = q(QStringLiteral("row")).toUtf8();
-    const QByteArray cName = q(QStringLiteral("c")).toUtf8();
-    const QByteArray isName = q(QStringLiteral("is")).toUtf8();
-    const QByteArray tName = q(QStringLiteral("t")).toUtf8();
-    const QByteArray vName = q(QStringLiteral("v")).toUtf8();
-    Formats formats(styles, changes);
-    auto badMarkup = [this] { return Error(QStringLiteral("文件已损坏或不是Excel工作簿（工作表：%1）").arg(part)); };
-
-    auto writeCell = [&](MarkupWriter& w, int n, const SheetCell& cell) {
-        const int s = formats.ofCell(cell);
-        if (cell.kind == SheetCell::Source) {
-            const QByteArrayView markup = QByteArrayView(source).sliced(cell.pos, cell.len);
-            if (!cell.restyled && cell.value.isNull()) {
-                w.append(markup);
-                return;
-            }
-            const QString text = cell.value.isNull() ? QString::fromUtf8(markup) : cell.value;
-            w.append((cell.restyled ? patchAttribute(text, QStringLiteral("s"), QString::number(s)) : text).toUtf8());
-            return;
-        }
-        w.append('<');
-        w.append(cName);
-        w.append(" r=\"");
-        w.appendColumnLetters(cell.col);
-        w.appendDecimal(n);
-        w.append('"');
-        if (s > 0) {
-            w.append(" s=\"");
-            w.appendDecimal(s);
-            w.append('"');
-        }
-        switch (cell.kind) {
-        case SheetCell::Text: {
-            const QString cleaned = needsCleaning(cell.value) ? cleanCellText(cell.value) : QString();
-            const QStringView text = cleaned.isNull() ? QStringView(cell.value) : QStringView(cleaned);
-            w.append(" t=\"inlineStr\"><");
-            w.append(isName);
-            w.append("><");
-            w.append(tName);
-            // Without this, leading and trailing blanks and line breaks would be dropped by readers.
-            if (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n'))
-                w.append(" xml:space=\"preserve\"");
-            w.append('>');
-            w.appendEscaped(text);
-            w.append("</");
-            w.append(tName);
-            w.append("></");
-            w.append(isName);
-            w.append("></");
-            w.append(cName);
-            w.append('>');
-            break;
-        }
-        case SheetCell::Number:
-            w.append("><");
-            w.append(vName);
-            w.append('>');
-            w.appendEscaped(cell.value); // digits, a sign and a point
-            w.append("</");
-            w.append(vName);
-            w.append("></");
-            w.append(cName);
-            w.append('>');
-            break;
-        default:
-            w.append("/>");
-        }
-    };
-
-    bool sheetDataDone = false;
-    for (const XmlNode& child : root.children) {
-        if (sheetDataDone || child.kind != XmlNode::Element || child.localName() != u"sheetData") {
-            appendNode(out, child);
-            continue;
-        }
-        sheetDataDone = true;
-        out.append('<');
-        out.append(sheetDataName.toUtf8());
-        out.append('>');
-        for (const auto& [n, row] : rows) {
-            const bool pendingCells = row.pending && row.lastCol > 0;
-            if (row.cells.empty() && !pendingCells && row.attrs.isEmpty() && !row.restyled)
-                continue;
-            out.append('<');
-            out.append(rowName);
-            out.append(" r=\"");
-            out.appendDecimal(n);
-            out.append('"');
-            if (row.restyled) {
-                auto attrs = row.attrs;
-                attrs.removeIf([](const auto& a) { return a.first == u"s" || a.first == u"customFormat"; });
-                attrs.append({QStringLiteral("s"), QString::number(formats.ofRow(row))});
-                attrs.append({QStringLiteral("customFormat"), QStringLiteral("1")});
-                appendAttrs(out, attrs);
-            } else {
-                appendAttrs(out, row.attrs);
-            }
-            if (row.cells.empty() && !pendingCells) {
-                out.append("/>");
-                continue;
-            }
-            out.append('>');
-            if (row.pending) {
-                // Cells carried over as they were: they must be well formed before they go into the new file.
-                const QByteArrayView content =
-                    QByteArrayView(source).sliced(row.contentBegin, row.contentEnd - row.contentBegin);
-                if (!isWellFormedContent(content))
-                    throw badMarkup();
-                out.append(content);
-            }
-            const bool carried = std::any_of(row.cells.begin(), row.cells.end(),
-                                             [](const SheetCell& c) { return c.kind == SheetCell::Source; });
-            if (carried) {
-                // A row with cells carried over is checked whole before it goes out.
-                BytesSink checked;
-                {
-                    MarkupWriter w(checked, 4096);
-                    for (const SheetCell& cell : row.cells)
-                        writeCell(w, n, cell);
-                    w.finish();
-                }
-                if (!isWellFormedContent(checked.bytes))
-                    throw badMarkup();
-                out.append(checked.bytes);
-            } else {
-                for (const SheetCell& cell : row.cells)
-                    writeCell(out, n, cell);
-            }
-            out.append("</");
-            out.append(rowName);
-            out.append('>');
-        }
-        out.append("</");
-        out.append(sheetDataName.toUtf8());
-        out.append('>');
-    }
-    out.append("</");
-    out.append(root.name.toUtf8());
-    out.append('>');
 }
 
 Worksheet::Worksheet(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -732,7 +258,7 @@ void Worksheet::clear(const CellRange& range) {
     if (!range.isValid())
         throw Error(QStringLiteral("单元格区域无效"));
     d->dirty = true;
-    for (auto it = d->rows.lower_bound(range.top); it != d->rows.end() && it->first <= range.bottom;) {
+    for (auto it = d->rows.lower_bound(range.top); it != d->rows.end() && it->first <= range.bottom; ++it) {
         SheetRow& row = it->second;
         // A row whose cells all fall in the block goes without its cells ever being read.
         if (row.pending && row.lastCol > 0 && range.left <= row.firstCol && row.lastCol <= range.right) {
@@ -748,11 +274,8 @@ void Worksheet::clear(const CellRange& range) {
                 d->droppedSourceCells = true;
             return true;
         });
-        if (cells.empty() && row.attrs.isEmpty() && !row.restyled) {
-            d->cachedRowNumber = 0;
-            it = d->rows.erase(it);
-        } else
-            ++it;
+        // An emptied row stays, unwritten: the block written next nearly always fills it again, and its memory is
+        // then used again instead of being given back and asked for anew.
     }
     std::erase_if(d->merges, [&](const CellRange& m) { return m.intersects(range); });
 }

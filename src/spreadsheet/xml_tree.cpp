@@ -107,15 +107,19 @@ QByteArray utf8Markup(QByteArray bytes, const QString& what) {
     }
     if (bytes.startsWith("\xef\xbb\xbf"))
         bytes.remove(0, 3);
-    if (bytes.startsWith("<?xml")) {
-        static const QRegularExpression declared(QStringLiteral("^<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
-        const auto m = declared.match(QString::fromLatin1(bytes.left(256)));
-        if (m.hasMatch() && !m.captured(1).startsWith(QStringLiteral("utf"), Qt::CaseInsensitive))
-            throw refuse();
-    }
+    checkDeclaredEncoding(bytes, what);
     if (!isValidUtf8(bytes))
         throw refuse();
     return bytes;
+}
+
+void checkDeclaredEncoding(QByteArrayView head, const QString& what) {
+    if (!head.startsWith("<?xml"))
+        return;
+    static const QRegularExpression declared(QStringLiteral("^<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const auto m = declared.match(QString::fromLatin1(head.first(std::min<qsizetype>(head.size(), 256))));
+    if (m.hasMatch() && !m.captured(1).startsWith(QStringLiteral("utf"), Qt::CaseInsensitive))
+        throw Error(QStringLiteral("工作簿部件 %1 的文字编码无效").arg(what));
 }
 
 void checkToken(QXmlStreamReader& reader, const QString& what) {

@@ -40,6 +40,8 @@ struct XmlNode {
 XmlNode parseXml(QByteArray bytes, const QString& what);
 // The part's markup as valid UTF-8 without byte-order mark; UTF-16 is converted, other encodings refused.
 QByteArray utf8Markup(QByteArray bytes, const QString& what);
+// Refuses markup whose XML declaration (in its first 256 bytes) names an encoding other than UTF-8 or UTF-16.
+void checkDeclaredEncoding(QByteArrayView head, const QString& what);
 // Turns the reader's current token (already read) into the tree; used by parsers that special-case a subtree.
 // `budget` is what the tree may still cost in bytes of memory; a part whose tree would cost more is refused
 // rather than held (a few megabytes of blanks in the file would otherwise become hundreds in the tree).

@@ -90,6 +90,7 @@ private slots:
     void savingLeavesNoTemporaryFileAndFollowsLinks();
     void hugeExpansionStaysBounded_data();
     void hugeExpansionStaysBounded();
+    void sheetLargerThanTheReadingWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -590,6 +591,66 @@ void TestWorkbook::hugeExpansionStaysBounded() {
     QVERIFY(WIFEXITED(status));
     QVERIFY2(WEXITSTATUS(status) != 2, "the reader went past its memory bound");
     QCOMPARE(WEXITSTATUS(status), opens ? 0 : 1);
+}
+
+void TestWorkbook::sheetLargerThanTheReadingWindow() {
+    // A sheet of over a megabyte is read through a window far smaller than it, so rows, tags, characters of
+    // several bytes, comments and CDATA that hold "</row>" all fall across the window's edges somewhere. Cells
+    // kept are carried over as they were; rows edited are read cell by cell afterwards.
+    constexpr int kRows = 6000;
+    QByteArray xml = kXmlHead + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<sheetData>";
+    QHash<QString, QString> expected;
+    for (int r = 1; r <= kRows; ++r) {
+        const QString text = QStringLiteral("甲%1&").arg(r) + QString((r * 7919) % 97, QChar(u'乙' + r % 5));
+        const QByteArray rs = QByteArray::number(r);
+        xml += "<row r=\"" + rs + "\"" + (r % 3 ? QByteArray() : " ht=\"20\" customHeight=\"1\"") + ">";
+        xml += "<c r=\"A" + rs + "\" t=\"inlineStr\"><is><t>" + text.toUtf8().replace("&", "&amp;") + "</t></is></c>";
+        if (r % 4 == 0)
+            xml += "<!-- </row> <c r=\"Z1\"> -->";
+        xml += "<c r=\"B" + rs + "\"><v>" + rs + "</v></c>";
+        if (r % 5 == 0)
+            xml += "<c t=\"inlineStr\"><is><t><![CDATA[</row><c>]]></t></is></c>"; // no address: the next column
+        xml += "</row>";
+        expected.insert(QStringLiteral("A%1").arg(r), text);
+        expected.insert(QStringLiteral("B%1").arg(r), QString::number(r));
+        if (r % 5 == 0)
+            expected.insert(QStringLiteral("C%1").arg(r), QStringLiteral("</row><c>"));
+    }
+    xml += "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"E2:F3\"/></mergeCells></worksheet>";
+    QVERIFY(xml.size() > 1'000'000);
+    const QString path = m_dir.filePath(QStringLiteral("large.xlsx"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(withPart(Workbook::emptyWorkbookBytes(), QStringLiteral("xl/worksheets/sheet1.xml"), xml));
+    }
+
+    auto book = Workbook::open(path);
+    Worksheet* sheet = book->sheet(QStringLiteral("Sheet1"));
+    QCOMPARE(sheet->usedExtent(), std::make_pair(kRows, 6));
+    sheet->clear({2000, 2, 4000, 3});
+    sheet->setText(10, 1, QStringLiteral("新"));
+    book->save();
+    for (int r = 2000; r <= 4000; ++r) {
+        expected.remove(QStringLiteral("B%1").arg(r));
+        expected.remove(QStringLiteral("C%1").arg(r));
+    }
+    expected.insert(QStringLiteral("A10"), QStringLiteral("新"));
+
+    QString error;
+    const QJsonObject back = readBack(path, QStringLiteral("Sheet1"), &error);
+    QVERIFY2(!back.isEmpty(), qPrintable(error));
+    const QJsonObject cells = back.value(QStringLiteral("cells")).toObject();
+    QHash<QString, QString> actual;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const QJsonValue v = it.value().toObject().value(QStringLiteral("value"));
+        actual.insert(it.key(), v.isDouble() ? QString::number(v.toInteger()) : v.toString());
+    }
+    QCOMPARE(actual.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(actual.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(back.value(QStringLiteral("merges")).toArray().toVariantList(), QVariantList{QStringLiteral("E2:F3")});
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)

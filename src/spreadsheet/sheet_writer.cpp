@@ -1,0 +1,274 @@
+// Writing a worksheet's markup: straight into the saved file, row by row.
+#include "sheet_markup.h"
+#include "workbook_p.h"
+
+namespace spreadsheet {
+
+namespace {
+void appendAttrs(MarkupWriter& out, const QList<QPair<QString, QString>>& attrs) {
+    for (const auto& a : attrs) {
+        out.append(' ');
+        out.append(a.first.toUtf8());
+        out.append("=\"");
+        out.appendEscaped(a.second, true);
+        out.append('"');
+    }
+}
+
+void appendNode(MarkupWriter& out, const XmlNode& node) {
+    QString text;
+    writeNode(text, node);
+    out.append(text.toUtf8());
+}
+
+// The number of decimals a number cell is shown with; -1 for any other cell.
+int decimalsOf(const SheetCell& cell) {
+    if (cell.kind != SheetCell::Number)
+        return -1;
+    const qsizetype dot = cell.value.indexOf(u'.');
+    return dot < 0 ? 0 : int(cell.value.size() - dot - 1);
+}
+
+bool needsCleaning(QStringView text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The cell format index of each cell and row as it is written. Neighbouring cells nearly always share a format,
+// so remembering the last one spares most look-ups.
+class Worksheet::Impl::Formats {
+public:
+    Formats(StyleSheet& styles, const std::vector<FormatChange>& changes) : m_styles(styles), m_changes(changes) {}
+    int ofCell(const SheetCell& cell) {
+        if (cell.kind == SheetCell::Source)
+            return cell.restyled ? std::max(m_styles.resolve(cell.baseXf, m_changes[cell.change], -1), 0) : -1;
+        const int decimals = decimalsOf(cell);
+        if (!cell.restyled && decimals < 0)
+            return cell.baseXf;
+        if (cell.baseXf != m_lastBase || decimals != m_lastDecimals || cell.change != m_lastChange) {
+            m_lastBase = cell.baseXf;
+            m_lastDecimals = decimals;
+            m_lastChange = cell.change;
+            m_lastStyle = m_styles.resolve(cell.baseXf, m_changes[cell.change], decimals);
+        }
+        return m_lastStyle;
+    }
+    int ofRow(const SheetRow& row) { return std::max(m_styles.resolve(row.baseXf, m_changes[row.change], -1), 0); }
+
+private:
+    StyleSheet& m_styles;
+    const std::vector<FormatChange>& m_changes;
+    int m_lastBase = -2, m_lastDecimals = -2, m_lastStyle = 0;
+    int m_lastChange = -1;
+};
+
+void Worksheet::Impl::prepareSave(StyleSheet& styles) {
+    // Dimension, columns and merges are written from the model.
+    int firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+    Formats formats(styles, changes);
+    for (auto& [n, row] : rows) {
+        if (row.pending && row.pendingNeedsCells)
+            materialize(n, row);
+        if (const int last = lastColumnOf(row)) {
+            firstRow = firstRow ? firstRow : n;
+            lastRow = n;
+            firstCol = firstCol ? std::min(firstCol, firstColumnOf(row)) : firstColumnOf(row);
+            lastCol = std::max(lastCol, last);
+        }
+        // Every format the cells need is settled now, so that the styles part is complete before this sheet is
+        // written into the file.
+        if (row.restyled)
+            formats.ofRow(row);
+        for (const SheetCell& cell : row.cells)
+            formats.ofCell(cell);
+    }
+    for (const auto& m : merges) {
+        lastRow = std::max(lastRow, m.bottom);
+        lastCol = std::max(lastCol, m.right);
+    }
+    XmlNode* dimension = ensureChild(root, QStringLiteral("dimension"));
+    dimension->attrs = {{QStringLiteral("ref"),
+                         lastRow ? rangeName({firstRow ? firstRow : 1, firstCol ? firstCol : 1, lastRow, lastCol})
+                                 : QStringLiteral("A1")}};
+    if (cols.empty()) {
+        removeChild(root, u"cols");
+    } else {
+        XmlNode* colsNode = ensureChild(root, QStringLiteral("cols"));
+        colsNode->children.clear();
+        for (auto it = cols.begin(); it != cols.end();) {
+            auto end = it;
+            int last = it->first;
+            while (std::next(end) != cols.end() && std::next(end)->first == last + 1 &&
+                   std::next(end)->second == it->second) {
+                ++end;
+                ++last;
+            }
+            XmlNode col = root.makeSibling(QStringLiteral("col"));
+            col.attrs = {{QStringLiteral("min"), QString::number(it->first)},
+                         {QStringLiteral("max"), QString::number(last)}};
+            col.attrs += it->second;
+            colsNode->children.push_back(std::move(col));
+            it = std::next(end);
+        }
+    }
+    if (merges.empty()) {
+        removeChild(root, u"mergeCells");
+    } else {
+        XmlNode* mergeNode = ensureChild(root, QStringLiteral("mergeCells"));
+        mergeNode->children.clear();
+        mergeNode->attrs = {{QStringLiteral("count"), QString::number(merges.size())}};
+        for (const auto& m : merges) {
+            XmlNode mc = root.makeSibling(QStringLiteral("mergeCell"));
+            mc.setAttr(QStringLiteral("ref"), rangeName(m));
+            mergeNode->children.push_back(std::move(mc));
+        }
+    }
+}
+
+void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<");
+    out.append(root.name.toUtf8());
+    appendAttrs(out, root.attrs);
+    out.append('>');
+    const QByteArray rowName = q(QStringLiteral("row")).toUtf8();
+    const QByteArray cName = q(QStringLiteral("c")).toUtf8();
+    const QByteArray isName = q(QStringLiteral("is")).toUtf8();
+    const QByteArray tName = q(QStringLiteral("t")).toUtf8();
+    const QByteArray vName = q(QStringLiteral("v")).toUtf8();
+    Formats formats(styles, changes);
+    auto badMarkup = [this] { return Error(QStringLiteral("文件已损坏或不是Excel工作簿（工作表：%1）").arg(part)); };
+
+    auto writeCell = [&](MarkupWriter& w, int n, const SheetCell& cell) {
+        const int s = formats.ofCell(cell);
+        if (cell.kind == SheetCell::Source) {
+            w.append((cell.restyled ? patchAttribute(cell.value, QStringLiteral("s"), QString::number(s)) : cell.value)
+                         .toUtf8());
+            return;
+        }
+        w.append('<');
+        w.append(cName);
+        w.append(" r=\"");
+        w.appendColumnLetters(cell.col);
+        w.appendDecimal(n);
+        w.append('"');
+        if (s > 0) {
+            w.append(" s=\"");
+            w.appendDecimal(s);
+            w.append('"');
+        }
+        switch (cell.kind) {
+        case SheetCell::Text: {
+            const QString cleaned = needsCleaning(cell.value) ? cleanCellText(cell.value) : QString();
+            const QStringView text = cleaned.isNull() ? QStringView(cell.value) : QStringView(cleaned);
+            w.append(" t=\"inlineStr\"><");
+            w.append(isName);
+            w.append("><");
+            w.append(tName);
+            // Without this, leading and trailing blanks and line breaks would be dropped by readers.
+            if (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n'))
+                w.append(" xml:space=\"preserve\"");
+            w.append('>');
+            w.appendEscaped(text);
+            w.append("</");
+            w.append(tName);
+            w.append("></");
+            w.append(isName);
+            w.append("></");
+            w.append(cName);
+            w.append('>');
+            break;
+        }
+        case SheetCell::Number:
+            w.append("><");
+            w.append(vName);
+            w.append('>');
+            w.appendEscaped(cell.value); // digits, a sign and a point
+            w.append("</");
+            w.append(vName);
+            w.append("></");
+            w.append(cName);
+            w.append('>');
+            break;
+        default:
+            w.append("/>");
+        }
+    };
+
+    bool sheetDataDone = false;
+    for (const XmlNode& child : root.children) {
+        if (sheetDataDone || child.kind != XmlNode::Element || child.localName() != u"sheetData") {
+            appendNode(out, child);
+            continue;
+        }
+        sheetDataDone = true;
+        out.append('<');
+        out.append(sheetDataName.toUtf8());
+        out.append('>');
+        for (const auto& [n, row] : rows) {
+            const bool pendingCells = row.pending && row.lastCol > 0;
+            if (row.cells.empty() && !pendingCells && row.attrs.isEmpty() && !row.restyled)
+                continue;
+            out.append('<');
+            out.append(rowName);
+            out.append(" r=\"");
+            out.appendDecimal(n);
+            out.append('"');
+            if (row.restyled) {
+                auto attrs = row.attrs;
+                attrs.removeIf([](const auto& a) { return a.first == u"s" || a.first == u"customFormat"; });
+                attrs.append({QStringLiteral("s"), QString::number(formats.ofRow(row))});
+                attrs.append({QStringLiteral("customFormat"), QStringLiteral("1")});
+                appendAttrs(out, attrs);
+            } else {
+                appendAttrs(out, row.attrs);
+            }
+            if (row.cells.empty() && !pendingCells) {
+                out.append("/>");
+                continue;
+            }
+            out.append('>');
+            if (row.pending) {
+                // Cells carried over as they were: they must be well formed before they go into the new file.
+                const QByteArrayView content =
+                    QByteArrayView(sourceBytes()).sliced(row.contentBegin, row.contentEnd - row.contentBegin);
+                if (!isWellFormedContent(content))
+                    throw badMarkup();
+                out.append(content);
+            }
+            const bool carried = std::any_of(row.cells.begin(), row.cells.end(),
+                                             [](const SheetCell& c) { return c.kind == SheetCell::Source; });
+            if (carried) {
+                // A row with cells carried over is checked whole before it goes out.
+                BytesSink checked;
+                {
+                    MarkupWriter w(checked, 4096);
+                    for (const SheetCell& cell : row.cells)
+                        writeCell(w, n, cell);
+                    w.finish();
+                }
+                if (!isWellFormedContent(checked.bytes))
+                    throw badMarkup();
+                out.append(checked.bytes);
+            } else {
+                for (const SheetCell& cell : row.cells)
+                    writeCell(out, n, cell);
+            }
+            out.append("</");
+            out.append(rowName);
+            out.append('>');
+        }
+        out.append("</");
+        out.append(sheetDataName.toUtf8());
+        out.append('>');
+    }
+    out.append("</");
+    out.append(root.name.toUtf8());
+    out.append('>');
+}
+
+} // namespace spreadsheet
