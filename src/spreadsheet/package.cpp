@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 #include <zip.h>
+#include <zlib.h>
 
 namespace spreadsheet {
 
@@ -215,6 +216,79 @@ PartReader Package::openPart(const QString& name) {
     return PartReader(file, actual, qint64(st.size), counted ? nullptr : &m_readBytes);
 }
 
+QByteArray Package::noteField(quint64 index) {
+    zip_uint16_t length = 0;
+    const zip_uint8_t* field =
+        zip_file_extra_field_get_by_id(m_zip, zip_uint64_t(index), kNoteFieldId, 0, &length, ZIP_FL_CENTRAL);
+    return field ? QByteArray(reinterpret_cast<const char*>(field), length) : QByteArray();
+}
+
+std::optional<PartNote> Package::noteOf(const QString& name) {
+    const auto it = m_byLowerName.constFind(actualName(name).toLower());
+    if (it == m_byLowerName.cend() || !m_zip)
+        return std::nullopt;
+    const zip_uint64_t index = zip_uint64_t(it.value());
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    if (zip_stat_index(m_zip, index, 0, &st) != 0 || (st.valid & needed) != needed || st.comp_method != ZIP_CM_DEFLATE)
+        return std::nullopt;
+    std::optional<PartNote> note = decodeNote(noteField(index));
+    if (!note || note->crc != st.crc || note->size != st.size || note->restartOffset > st.size ||
+        note->restartCompressed > st.comp_size)
+        return std::nullopt;
+    return note;
+}
+
+QByteArray Package::readHead(const QString& name, qint64 length) {
+    PartReader reader = openPart(name);
+    QByteArray head(qsizetype(length), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const qsizetype n = reader.read(head.data() + got, head.size() - got);
+        if (n == 0)
+            throw damaged(QStringLiteral("部件 %1 不完整").arg(name));
+        got += n;
+    }
+    return head;
+}
+
+QByteArray Package::readTail(const QString& name, const PartNote& note) {
+    // The compressed data from the restart point on is unpacked here: it starts afresh, as a stream of its own.
+    const auto it = m_byLowerName.constFind(actualName(name).toLower());
+    if (it == m_byLowerName.cend())
+        throw damaged(QStringLiteral("缺少部件 %1").arg(name));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(it.value()), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+        throw damaged(archiveError(m_zip));
+    zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(it.value()), ZIP_FL_COMPRESSED);
+    if (!file)
+        throw damaged(archiveError(m_zip));
+    QByteArray compressed(qsizetype(st.comp_size - note.restartCompressed), Qt::Uninitialized);
+    bool ok = zip_fseek(file, note.restartCompressed, SEEK_SET) == 0;
+    for (qsizetype got = 0; ok && got < compressed.size();) {
+        const zip_int64_t n = zip_fread(file, compressed.data() + got, zip_uint64_t(compressed.size() - got));
+        ok = n > 0;
+        got += ok ? qsizetype(n) : 0;
+    }
+    zip_fclose(file);
+    QByteArray tail(qsizetype(note.size - note.restartOffset), Qt::Uninitialized);
+    z_stream z{};
+    ok = ok && inflateInit2(&z, -MAX_WBITS) == Z_OK;
+    if (ok) {
+        z.next_in = reinterpret_cast<Bytef*>(compressed.data());
+        z.avail_in = uInt(compressed.size());
+        z.next_out = reinterpret_cast<Bytef*>(tail.data());
+        z.avail_out = uInt(tail.size());
+        ok = inflate(&z, Z_FINISH) == Z_STREAM_END && z.avail_out == 0;
+        inflateEnd(&z);
+    }
+    if (!ok)
+        throw damaged(QStringLiteral("部件 %1 不完整").arg(name));
+    return tail;
+}
+
 bool Package::hasWritten(const QString& name) const {
     const auto pending = m_pending.constFind(actualName(name));
     return pending != m_pending.cend() && !pending->produce;
@@ -292,6 +366,7 @@ void Package::writeArchive(ZipOutput& out) {
         raw.crc = st.crc;
         raw.size = st.size;
         toDosTime((st.valid & ZIP_STAT_MTIME) ? qint64(st.mtime) : 0, raw.dosTime, raw.dosDate);
+        raw.note = noteField(index);
         raw.compressed.resize(qsizetype(st.comp_size));
         zip_file_t* file = zip_fopen_index(m_zip, index, ZIP_FL_COMPRESSED);
         if (!file)

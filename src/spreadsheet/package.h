@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 struct zip;
 struct zip_file;
@@ -14,6 +15,7 @@ namespace spreadsheet {
 
 class PartSink;
 class ZipOutput;
+struct PartNote;
 
 // Limits that keep a damaged or hostile file from using unbounded memory.
 constexpr qint64 kMaxReadBytes = 256 * 1024 * 1024; // all parts we decompress, together
@@ -71,6 +73,11 @@ public:
     // Reads a part as the file holds it, whatever was written to it since. A part is counted against the
     // unpacking budget once, however often it is read.
     PartReader openPart(const QString& name);
+    // The note our own writer left with a part as the file holds it, when the part is still the one it was left
+    // for; and, with it, the part's first `length` bytes and all that follows its restart point.
+    std::optional<PartNote> noteOf(const QString& name);
+    QByteArray readHead(const QString& name, qint64 length);
+    QByteArray readTail(const QString& name, const PartNote& note);
 
     // Changes made here reach the file only in save().
     void write(const QString& name, const QByteArray& data);
@@ -92,6 +99,7 @@ private:
     void closeArchive();
     void index();
     void pend(const QString& name, Pending part);
+    QByteArray noteField(quint64 index);
     void writeArchive(ZipOutput& out);
     QByteArray m_bytes; // an archive opened from memory; the zip library reads it in place
     qint64 m_archiveSize = 0;

@@ -123,6 +123,12 @@ public:
     void appendEscaped(QStringView text, bool attribute = false);
     // Hands what is left to the sink.
     void finish();
+    // Hands what is gathered to the sink, and tells it that what follows can be read on its own.
+    void restartHere() {
+        finish();
+        m_sink.restartHere();
+    }
+    void leaveNote(const QByteArray& payload) { m_sink.leaveNote(payload); }
 
 private:
     char* room(qsizetype n) {

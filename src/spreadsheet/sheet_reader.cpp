@@ -5,6 +5,7 @@
 #include "workbook_p.h"
 
 #include <QStringConverter>
+#include <zlib.h>
 
 namespace spreadsheet {
 
@@ -91,27 +92,59 @@ private:
 };
 } // namespace
 
+bool readRowAttributes(QByteArrayView attributes, SheetRow& row, int& r) {
+    bool bad = false;
+    QByteArrayView customFormat, style;
+    forEachAttribute(attributes, [&](QByteArrayView attr, QByteArrayView value) {
+        if (bytesAre(attr, "r")) {
+            bad = bad || !parsePositive(value, r);
+            return;
+        }
+        if (bytesAre(attr, "spans"))
+            return;
+        const auto decoded = isValidUtf8(attr) ? decodeAttribute(value) : std::nullopt;
+        bad = bad || !decoded || !isValidUtf8(value);
+        row.attrs.append({QString::fromUtf8(attr), decoded.value_or(QString())});
+        if (bytesAre(attr, "customFormat"))
+            customFormat = value;
+        else if (bytesAre(attr, "s"))
+            style = value;
+    });
+    // A row's style counts only when the row says it is formatted.
+    if (customFormat == "1" || customFormat == "true") {
+        int xf = 0;
+        row.baseXf = parsePositive(style, xf) ? xf : 0;
+    }
+    return !bad;
+}
+
 struct Worksheet::Impl::CellScan {
     int lastRow = 0;
     qint64 cellBudget = kMaxCells;
 };
 
-void Worksheet::Impl::parse(PartReader& reader) {
+void Worksheet::Impl::parse(PartReader& reader, bool cellsOnly) {
     const QString& what = part;
     MarkupWindow window(reader, what);
+    if (cellsOnly) {
+        rows.clear();
+        cachedRowNumber = 0;
+        cachedRow = nullptr;
+    }
     // The tags alone find the root, the cell data and each row; what is not cell data becomes the element tree.
     // The window moves on piece by piece: a tag outside the cell data, or a whole row. A piece the window does
     // not hold whole yet is scanned again once more has been read.
     QByteArray rest;
     qint64 collected = -1; // rest holds the markup from the root up to this offset; -1: not collecting
     auto collect = [&](qint64 upTo) {
-        if (collected >= 0 && upTo > collected) {
+        if (collected >= 0 && upTo > collected && !cellsOnly) {
             rest += window.text().sliced(qsizetype(collected - window.base()), qsizetype(upTo - collected));
             collected = upTo;
         }
     };
     std::vector<QByteArray> open;
     QByteArray sheetDataTag;
+    QString dataName;
     bool haveRoot = false, inCells = false;
     CellScan scan;
     qint64 pos = 0;
@@ -156,8 +189,8 @@ void Worksheet::Impl::parse(PartReader& reader) {
                         throw damagedSheet(what);
                     haveRoot = true;
                     collected = base + tag.begin;
-                } else if (open.size() == 1 && tag.localName() == "sheetData" && sheetDataName.isEmpty()) {
-                    sheetDataName = QString::fromUtf8(tag.name);
+                } else if (open.size() == 1 && tag.localNameIs("sheetData") && dataName.isEmpty()) {
+                    dataName = QString::fromUtf8(tag.name);
                     if (tag.kind == MarkupTag::Start) {
                         collect(base + tag.end);
                         collected = -1;
@@ -185,7 +218,40 @@ void Worksheet::Impl::parse(PartReader& reader) {
     }
     if (!haveRoot || !open.empty() || inCells)
         throw damagedSheet(what);
-    readTree(rest);
+    if (!cellsOnly) {
+        sheetDataName = dataName;
+        readTree(rest);
+    }
+}
+
+bool Worksheet::Impl::openFromNote(Package& pkg) {
+    const std::optional<PartNote> note = pkg.noteOf(part);
+    const std::optional<SheetNote> sheet = note ? SheetNote::decode(note->payload) : std::nullopt;
+    if (!sheet || sheet->headLength > note->restartOffset)
+        return false;
+    const QByteArray head = pkg.readHead(part, sheet->headLength);
+    const QByteArray tail = pkg.readTail(part, *note);
+    if (checksum(head) != sheet->headCrc || checksum(tail) != sheet->tailCrc)
+        return false;
+    // The sheet without its cells: what lies before them and what follows them.
+    PartReader reader(head + tail);
+    parse(reader, false);
+    for (const auto& [r, attributes] : sheet->rowAttributes) {
+        SheetRow row;
+        int number = r;
+        if (!readRowAttributes(attributes, row, number) || number != r)
+            throw damagedSheet(QStringLiteral("%1 行号无效").arg(part));
+        rows.emplace(r, std::move(row));
+    }
+    if (sheet->cells.top > 0)
+        unreadCells = sheet->cells;
+    return true;
+}
+
+void Worksheet::Impl::readUnreadCells() {
+    unreadCells.reset();
+    PartReader reader = openOriginalPart(*book, part);
+    parse(reader, true);
 }
 
 qsizetype Worksheet::Impl::scanRow(MarkupScanner& scanner, const MarkupTag& tag, qint64 base, CellScan& scan) {
@@ -193,30 +259,9 @@ qsizetype Worksheet::Impl::scanRow(MarkupScanner& scanner, const MarkupTag& tag,
     const QString& what = part;
     SheetRow row;
     int r = scan.lastRow + 1;
-    bool bad = false;
-    QByteArrayView customFormat, style;
-    forEachAttribute(tag.attributes, [&](QByteArrayView attr, QByteArrayView value) {
-        if (bytesAre(attr, "r")) {
-            bad = bad || !parsePositive(value, r);
-            return;
-        }
-        if (bytesAre(attr, "spans"))
-            return;
-        const auto decoded = decodeAttribute(value);
-        bad = bad || !decoded;
-        row.attrs.append({QString::fromUtf8(attr), decoded.value_or(QString())});
-        if (attr == "customFormat")
-            customFormat = value;
-        else if (attr == "s")
-            style = value;
-    });
-    if (bad)
+    if (!readRowAttributes(tag.attributes, row, r))
         throw damagedSheet(QStringLiteral("%1 行号无效").arg(what));
-    // A row's style counts only when the row says it is formatted.
-    if (customFormat == "1" || customFormat == "true") {
-        int xf = 0;
-        row.baseXf = parsePositive(style, xf) ? xf : 0;
-    }
+    bool bad = false;
     if (r <= scan.lastRow || r > kMaxRows)
         throw damagedSheet(QStringLiteral("%1 行号无效").arg(what));
     qsizetype end = tag.end;
@@ -274,7 +319,7 @@ qsizetype Worksheet::Impl::scanRow(MarkupScanner& scanner, const MarkupTag& tag,
 
 const QByteArray& Worksheet::Impl::sourceBytes() {
     if (source.isNull())
-        source = utf8Markup(readOriginalPart(*book, part), part);
+        source = utf8Markup(openOriginalPart(*book, part).readAll(), part);
     return source;
 }
 

@@ -68,6 +68,7 @@ private:
 };
 
 void Worksheet::Impl::prepareSave(StyleSheet& styles) {
+    ensureCells();
     // Dimension, columns and merges are written from the model.
     int firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
     Formats formats(styles, changes);
@@ -131,10 +132,26 @@ void Worksheet::Impl::prepareSave(StyleSheet& styles) {
 }
 
 void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<");
-    out.append(root.name.toUtf8());
-    appendAttrs(out, root.attrs);
-    out.append('>');
+    // The markup before the cells and after them is made apart and described in the note left with the part, so
+    // that an export into this sheet later, which clears all its cells, reads those two pieces and not the cells.
+    const auto data = std::find_if(root.children.begin(), root.children.end(), [](const XmlNode& n) {
+        return n.kind == XmlNode::Element && n.localName() == u"sheetData";
+    });
+    BytesSink head;
+    {
+        MarkupWriter w(head, 4096);
+        w.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<");
+        w.append(root.name.toUtf8());
+        appendAttrs(w, root.attrs);
+        w.append('>');
+        for (auto it = root.children.begin(); it != data; ++it)
+            appendNode(w, *it);
+        w.append('<');
+        w.append(sheetDataName.toUtf8());
+        w.append('>');
+        w.finish();
+    }
+    out.append(head.bytes);
     const QByteArray rowName = q(QStringLiteral("row")).toUtf8();
     const QByteArray cName = q(QStringLiteral("c")).toUtf8();
     const QByteArray isName = q(QStringLiteral("is")).toUtf8();
@@ -199,76 +216,91 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         }
     };
 
-    bool sheetDataDone = false;
-    for (const XmlNode& child : root.children) {
-        if (sheetDataDone || child.kind != XmlNode::Element || child.localName() != u"sheetData") {
-            appendNode(out, child);
+    SheetNote note;
+    for (const auto& [n, row] : rows) {
+        const bool pendingCells = row.pending && row.lastCol > 0;
+        if (row.cells.empty() && !pendingCells && row.attrs.isEmpty() && !row.restyled)
             continue;
-        }
-        sheetDataDone = true;
         out.append('<');
-        out.append(sheetDataName.toUtf8());
-        out.append('>');
-        for (const auto& [n, row] : rows) {
-            const bool pendingCells = row.pending && row.lastCol > 0;
-            if (row.cells.empty() && !pendingCells && row.attrs.isEmpty() && !row.restyled)
-                continue;
-            out.append('<');
-            out.append(rowName);
-            out.append(" r=\"");
-            out.appendDecimal(n);
-            out.append('"');
+        out.append(rowName);
+        out.append(" r=\"");
+        out.appendDecimal(n);
+        out.append('"');
+        if (row.restyled || !row.attrs.isEmpty()) {
+            auto attrs = row.attrs;
             if (row.restyled) {
-                auto attrs = row.attrs;
                 attrs.removeIf([](const auto& a) { return a.first == u"s" || a.first == u"customFormat"; });
                 attrs.append({QStringLiteral("s"), QString::number(formats.ofRow(row))});
                 attrs.append({QStringLiteral("customFormat"), QStringLiteral("1")});
-                appendAttrs(out, attrs);
-            } else {
-                appendAttrs(out, row.attrs);
             }
-            if (row.cells.empty() && !pendingCells) {
-                out.append("/>");
-                continue;
-            }
-            out.append('>');
-            if (row.pending) {
-                // Cells carried over as they were: they must be well formed before they go into the new file.
-                const QByteArrayView content =
-                    QByteArrayView(sourceBytes()).sliced(row.contentBegin, row.contentEnd - row.contentBegin);
-                if (!isWellFormedContent(content))
-                    throw badMarkup();
-                out.append(content);
-            }
-            const bool carried = std::any_of(row.cells.begin(), row.cells.end(),
-                                             [](const SheetCell& c) { return c.kind == SheetCell::Source; });
-            if (carried) {
-                // A row with cells carried over is checked whole before it goes out.
-                BytesSink checked;
-                {
-                    MarkupWriter w(checked, 4096);
-                    for (const SheetCell& cell : row.cells)
-                        writeCell(w, n, cell);
-                    w.finish();
-                }
-                if (!isWellFormedContent(checked.bytes))
-                    throw badMarkup();
-                out.append(checked.bytes);
-            } else {
+            BytesSink written;
+            MarkupWriter w(written, 256);
+            appendAttrs(w, attrs);
+            w.finish();
+            out.append(written.bytes);
+            note.rowAttributes.emplace_back(n, written.bytes);
+        }
+        if (const int last = lastColumnOf(row)) {
+            CellRange& c = note.cells;
+            c = c.top ? CellRange{c.top, std::min(c.left, firstColumnOf(row)), n, std::max(c.right, last)}
+                      : CellRange{n, firstColumnOf(row), n, last};
+        }
+        if (row.cells.empty() && !pendingCells) {
+            out.append("/>");
+            continue;
+        }
+        out.append('>');
+        if (row.pending) {
+            // Cells carried over as they were: they must be well formed before they go into the new file.
+            const QByteArrayView content =
+                QByteArrayView(sourceBytes()).sliced(row.contentBegin, row.contentEnd - row.contentBegin);
+            if (!isWellFormedContent(content))
+                throw badMarkup();
+            out.append(content);
+        }
+        const bool carried = std::any_of(row.cells.begin(), row.cells.end(),
+                                         [](const SheetCell& c) { return c.kind == SheetCell::Source; });
+        if (carried) {
+            // A row with cells carried over is checked whole before it goes out.
+            BytesSink checked;
+            {
+                MarkupWriter w(checked, 4096);
                 for (const SheetCell& cell : row.cells)
-                    writeCell(out, n, cell);
+                    writeCell(w, n, cell);
+                w.finish();
             }
-            out.append("</");
-            out.append(rowName);
-            out.append('>');
+            if (!isWellFormedContent(checked.bytes))
+                throw badMarkup();
+            out.append(checked.bytes);
+        } else {
+            for (const SheetCell& cell : row.cells)
+                writeCell(out, n, cell);
         }
         out.append("</");
-        out.append(sheetDataName.toUtf8());
+        out.append(rowName);
         out.append('>');
     }
-    out.append("</");
-    out.append(root.name.toUtf8());
-    out.append('>');
+    out.restartHere();
+    BytesSink tail;
+    {
+        MarkupWriter w(tail, 4096);
+        w.append("</");
+        w.append(sheetDataName.toUtf8());
+        w.append('>');
+        for (auto it = data == root.children.end() ? data : std::next(data); it != root.children.end(); ++it)
+            appendNode(w, *it);
+        w.append("</");
+        w.append(root.name.toUtf8());
+        w.append('>');
+        w.finish();
+    }
+    out.append(tail.bytes);
+    note.headLength = quint32(head.bytes.size());
+    note.headCrc = checksum(head.bytes);
+    note.tailCrc = checksum(tail.bytes);
+    if (const QByteArray encoded = note.encode(); !encoded.isEmpty())
+        out.leaveNote(encoded);
+    out.finish();
 }
 
 } // namespace spreadsheet

@@ -128,8 +128,8 @@ struct WorkbookData {
 
 struct Workbook::Impl : WorkbookData {};
 
-QByteArray readOriginalPart(WorkbookData& book, const QString& part) {
-    return book.pkg->openPart(part).readAll();
+PartReader openOriginalPart(WorkbookData& book, const QString& part) {
+    return book.pkg->openPart(part);
 }
 
 void WorkbookData::unselect(const QString& sheetName) {
@@ -277,7 +277,7 @@ Worksheet* Workbook::sheet(const QString& name) {
         impl->source = utf8Markup(d->pkg->read(impl->part), impl->part);
         PartReader reader(impl->source);
         impl->parse(reader);
-    } else {
+    } else if (!impl->openFromNote(*d->pkg)) {
         PartReader reader = d->pkg->openPart(impl->part);
         impl->parse(reader);
     }

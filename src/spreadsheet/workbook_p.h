@@ -86,11 +86,12 @@ struct SheetRow {
 struct WorkbookData;
 class MarkupScanner;
 class MarkupWriter;
+class Package;
 class PartReader;
 struct MarkupTag;
 
 // The part as the file holds it, before any of this session's edits.
-QByteArray readOriginalPart(WorkbookData& book, const QString& part);
+PartReader openOriginalPart(WorkbookData& book, const QString& part);
 
 // Shared by the reading, editing and writing of a sheet.
 Error damagedSheet(const QString& detail);
@@ -101,6 +102,23 @@ void removeChild(XmlNode& root, QStringView local);
 QString patchAttribute(const QString& markup, const QString& name, const QString& value);
 int lastColumnOf(const SheetRow& row);
 int firstColumnOf(const SheetRow& row);
+// Reads the attributes of a row's start tag into the row (all but r and spans, which are not kept) and its number
+// into `r`; false when they are not what the format allows.
+bool readRowAttributes(QByteArrayView attributes, SheetRow& row, int& r);
+quint32 checksum(QByteArrayView bytes);
+
+// What a sheet we wrote says about itself in the note left with its part: where its cells lie and which rows carry
+// attributes of their own, and the checksums of the markup before and after its cells. An export that clears all
+// the cells of such a sheet reads only that markup, not the cells.
+struct SheetNote {
+    quint32 headLength = 0; // the markup up to and including the cell data's start tag
+    quint32 headCrc = 0;
+    quint32 tailCrc = 0;                                   // the markup from the cell data's end tag on
+    CellRange cells{0, 0, 0, 0};                           // top 0: no cells
+    std::vector<std::pair<int, QByteArray>> rowAttributes; // as written in the row's start tag
+    QByteArray encode() const;
+    static std::optional<SheetNote> decode(QByteArrayView bytes);
+};
 
 struct Worksheet::Impl {
     WorkbookData* book = nullptr;
@@ -115,12 +133,21 @@ struct Worksheet::Impl {
     std::map<int, QList<QPair<QString, QString>>> cols;
     std::vector<CellRange> merges;
     std::vector<FormatChange> changes{FormatChange()};
+    std::optional<CellRange> unreadCells; // where the cells lie that the part holds and have not been read
     bool dirty = false;
     bool droppedSourceCells = false;
     int cachedRowNumber = 0; // the row cellAt found last (rows are never removed)
     SheetRow* cachedRow = nullptr;
 
-    void parse(PartReader& reader);
+    // Reads the part; with `cellsOnly`, only its rows, into a sheet whose other markup was read from its note.
+    void parse(PartReader& reader, bool cellsOnly = false);
+    // Reads the sheet from what its note gives, leaving its cells unread; false when it has no note to go by.
+    bool openFromNote(Package& pkg);
+    // Reads the cells a sheet opened from its note left unread: everything but clearing them all needs them.
+    void ensureCells() {
+        if (unreadCells)
+            readUnreadCells();
+    }
     const QByteArray& sourceBytes();
     void createEmpty(const QString& mainNamespace, const QString& relNamespace);
     // Brings the tree's dimension, columns and merges up to date and settles every format the cells need.
@@ -138,6 +165,7 @@ struct Worksheet::Impl {
 private:
     class Formats;
     struct CellScan;
+    void readUnreadCells();
     qsizetype scanRow(MarkupScanner& scanner, const MarkupTag& tag, qint64 base, CellScan& scan);
     void readTree(const QByteArray& markup);
 };

@@ -189,6 +189,7 @@ quint16 Worksheet::Impl::mergedChange(quint16 base, const FormatChange& change) 
 }
 
 SheetCell* Worksheet::Impl::findCell(int row, int col) {
+    ensureCells();
     auto rit = rows.find(row);
     if (rit == rows.end())
         return nullptr;
@@ -204,6 +205,7 @@ SheetCell& Worksheet::Impl::cellAt(int row, int col) {
     dirty = true;
     // Writes go row by row, so the row of the last write is nearly always the one asked for.
     if (row != cachedRowNumber) {
+        ensureCells();
         // A new row is nearly always as wide as the one written before it; its cells get room at once.
         const size_t width = cachedRow && cachedRowNumber ? cachedRow->cells.size() : 0;
         cachedRowNumber = row;
@@ -242,6 +244,10 @@ QString Worksheet::name() const {
 
 std::pair<int, int> Worksheet::usedExtent() const {
     int r = 0, c = 0;
+    if (d->unreadCells) {
+        r = d->unreadCells->bottom;
+        c = d->unreadCells->right;
+    }
     for (const auto& [n, row] : d->rows)
         if (const int last = lastColumnOf(row)) {
             r = std::max(r, n);
@@ -258,6 +264,17 @@ void Worksheet::clear(const CellRange& range) {
     if (!range.isValid())
         throw Error(QStringLiteral("单元格区域无效"));
     d->dirty = true;
+    if (d->unreadCells) {
+        // Cells that all fall in the block go without ever being read.
+        const CellRange& cells = *d->unreadCells;
+        if (range.top <= cells.top && range.left <= cells.left && cells.bottom <= range.bottom &&
+            cells.right <= range.right) {
+            d->unreadCells.reset();
+            d->droppedSourceCells = true;
+        } else {
+            d->ensureCells();
+        }
+    }
     for (auto it = d->rows.lower_bound(range.top); it != d->rows.end() && it->first <= range.bottom; ++it) {
         SheetRow& row = it->second;
         // A row whose cells all fall in the block goes without its cells ever being read.
@@ -362,6 +379,7 @@ void Worksheet::applyFormat(const CellRange& range, const FormatChange& change) 
     if (!range.isValid())
         throw Error(QStringLiteral("单元格区域无效"));
     d->dirty = true;
+    d->ensureCells();
     if (range.isWholeRow()) {
         for (int r = range.top; r <= range.bottom; ++r) {
             SheetRow& row = d->rows[r];

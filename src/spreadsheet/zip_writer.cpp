@@ -15,6 +15,7 @@ constexpr int kDeflateLevel = 1;
 constexpr qsizetype kOutputChunk = 256 * 1024;
 constexpr quint64 kMaxField = 0xffffffffu; // beyond this a zip needs the 64-bit extensions, which we do not write
 
+constexpr qsizetype kMaxNotePayload = 0x8000; // an extra field holds at most 64 KiB
 constexpr quint16 kMethodStored = 0;
 constexpr quint16 kMethodDeflated = 8;
 
@@ -43,6 +44,32 @@ quint16 versionNeeded(quint16 method) {
     return method == kMethodStored ? 10 : method == kMethodDeflated ? 20 : 63;
 }
 } // namespace
+
+QByteArray encodeNote(const PartNote& note) {
+    QByteArray out(17, Qt::Uninitialized);
+    out[0] = 1; // version
+    put32(out.data() + 1, note.crc);
+    put32(out.data() + 5, note.size);
+    put32(out.data() + 9, note.restartCompressed);
+    put32(out.data() + 13, note.restartOffset);
+    return out + note.payload;
+}
+
+std::optional<PartNote> decodeNote(QByteArrayView field) {
+    if (field.size() < 17 || field[0] != 1)
+        return std::nullopt;
+    auto get32 = [&](qsizetype at) {
+        const auto* p = reinterpret_cast<const uchar*>(field.data() + at);
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    };
+    PartNote note;
+    note.crc = get32(1);
+    note.size = get32(5);
+    note.restartCompressed = get32(9);
+    note.restartOffset = get32(13);
+    note.payload = field.sliced(17).toByteArray();
+    return note;
+}
 
 void toDosTime(qint64 secsSinceEpoch, quint16& dosTime, quint16& dosDate) {
     const QDateTime t = QDateTime::fromSecsSinceEpoch(secsSinceEpoch);
@@ -87,6 +114,8 @@ public:
         m_crc = crc32(0, nullptr, 0);
         m_size = 0;
         m_compressed = 0;
+        m_restart.reset();
+        m_note = QByteArray();
     }
     void write(QByteArrayView bytes) override {
         const auto* p = reinterpret_cast<const Bytef*>(bytes.data());
@@ -105,10 +134,25 @@ public:
             left -= n;
         }
     }
+    void restartHere() override {
+        // A full flush ends on a byte boundary with nothing remembered of what came before.
+        m_stream.next_in = nullptr;
+        m_stream.avail_in = 0;
+        run(Z_FULL_FLUSH);
+        m_restart = {m_compressed, m_size};
+    }
+    void leaveNote(const QByteArray& payload) override { m_note = payload; }
     void end() {
         m_stream.next_in = nullptr;
         m_stream.avail_in = 0;
         run(Z_FINISH);
+    }
+    // The note left with the entry, ready for its directory entry; empty when none was left.
+    QByteArray note() const {
+        if (m_note.isNull() || m_note.size() > kMaxNotePayload || !m_restart || m_size > kMaxField)
+            return {};
+        return encodeNote(
+            {quint32(m_crc), quint32(m_size), quint32(m_restart->first), quint32(m_restart->second), m_note});
     }
     quint32 crc() const { return quint32(m_crc); }
     quint64 size() const { return m_size; }
@@ -137,6 +181,8 @@ private:
     uLong m_crc = 0;
     quint64 m_size = 0;
     quint64 m_compressed = 0;
+    std::optional<std::pair<quint64, quint64>> m_restart;
+    QByteArray m_note;
 };
 
 ZipWriter::ZipWriter(ZipOutput& out) : m_out(out) {
@@ -165,8 +211,8 @@ void ZipWriter::writeLocalHeader(const Entry& e) {
 void ZipWriter::addRaw(const QByteArray& name, const RawZipEntry& raw) {
     if (raw.size > kMaxField || quint64(raw.compressed.size()) > kMaxField || quint64(m_out.size()) > kMaxField)
         throw tooLarge();
-    const Entry e{name,     raw.method,  raw.dosTime, raw.dosDate, raw.crc, quint64(raw.compressed.size()),
-                  raw.size, m_out.size()};
+    const Entry e{name,     raw.method,   raw.dosTime, raw.dosDate, raw.crc, quint64(raw.compressed.size()),
+                  raw.size, m_out.size(), raw.note};
     writeLocalHeader(e);
     m_out.write(raw.compressed.constData(), raw.compressed.size());
     m_entries.push_back(e);
@@ -176,7 +222,7 @@ PartSink& ZipWriter::beginEntry(const QByteArray& name) {
     if (quint64(m_out.size()) > kMaxField)
         throw tooLarge();
     // The sizes and checksum are filled in once the content has been compressed.
-    m_entries.push_back({name, kMethodDeflated, m_dosTime, m_dosDate, 0, 0, 0, m_out.size()});
+    m_entries.push_back({name, kMethodDeflated, m_dosTime, m_dosDate, 0, 0, 0, m_out.size(), {}});
     writeLocalHeader(m_entries.back());
     if (!m_deflater)
         m_deflater = std::make_unique<Deflater>(m_out);
@@ -192,6 +238,7 @@ void ZipWriter::endEntry() {
     e.crc = m_deflater->crc();
     e.size = m_deflater->size();
     e.compressedSize = m_deflater->compressed();
+    e.note = m_deflater->note();
     char fields[12];
     put32(fields, e.crc);
     put32(fields + 4, e.compressedSize);
@@ -221,8 +268,10 @@ void ZipWriter::finish() {
         put32(h + 16, e.crc);
         put32(h + 20, e.compressedSize);
         put32(h + 24, e.size);
+        // Our note, when the part has one, goes in the directory only: it is read from there.
+        const qsizetype extra = e.note.isEmpty() ? 0 : 4 + e.note.size();
         put16(h + 28, quint32(e.name.size()));
-        put16(h + 30, 0);
+        put16(h + 30, quint32(extra));
         put16(h + 32, 0);
         put16(h + 34, 0);
         put16(h + 36, 0);
@@ -230,6 +279,13 @@ void ZipWriter::finish() {
         put32(h + 42, quint64(e.offset));
         directory.append(h, sizeof h);
         directory.append(e.name);
+        if (extra) {
+            char field[4];
+            put16(field, kNoteFieldId);
+            put16(field + 2, quint32(e.note.size()));
+            directory.append(field, sizeof field);
+            directory.append(e.note);
+        }
     }
     if (quint64(start) + quint64(directory.size()) > kMaxField)
         throw tooLarge();

@@ -3,16 +3,36 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace spreadsheet {
 
 class SaveFile;
 
+// What the producer of a part leaves with it for a later reader that need not read the part whole. The archive
+// keeps it in the part's directory entry together with the part's checksum and size, so that it is believed only
+// while the part is still the one it was written for; it also says where the compressed data can be started
+// afresh, so that what follows that point can be read without what comes before it.
+struct PartNote {
+    quint32 crc = 0;
+    quint32 size = 0;
+    quint32 restartCompressed = 0; // where the restart point lies in the compressed data
+    quint32 restartOffset = 0;     // and in the part
+    QByteArray payload;
+};
+constexpr quint16 kNoteFieldId = 0x4c56; // "VL", an extra field other zip readers skip
+QByteArray encodeNote(const PartNote& note);
+std::optional<PartNote> decodeNote(QByteArrayView field);
+
 // Receives a part's bytes as they are produced, so that a large part is never held whole.
 class PartSink {
 public:
     virtual void write(QByteArrayView bytes) = 0;
+    // What follows can be read without what came before.
+    virtual void restartHere() {}
+    // Leaves a note with the part (see PartNote); a sink that keeps none ignores it.
+    virtual void leaveNote(const QByteArray& payload) { Q_UNUSED(payload) }
 
 protected:
     ~PartSink() = default;
@@ -53,6 +73,7 @@ struct RawZipEntry {
     quint32 crc = 0;
     quint64 size = 0;
     QByteArray compressed;
+    QByteArray note; // our note on the part, carried over with it: the part is unchanged, so the note still holds
 };
 
 // Writes a zip archive front to back. Entries are either copied as they were (their compressed bytes) or
@@ -79,6 +100,7 @@ private:
         quint32 crc;
         quint64 compressedSize, size;
         qint64 offset;
+        QByteArray note;
     };
     class Deflater;
     void writeLocalHeader(const Entry& e);

@@ -1,5 +1,6 @@
 #include "spreadsheet/package.h"
 #include "spreadsheet/workbook.h"
+#include "spreadsheet/zip_writer.h"
 #include "workbook_reader.h"
 
 #include <QCryptographicHash>
@@ -91,6 +92,8 @@ private slots:
     void hugeExpansionStaysBounded_data();
     void hugeExpansionStaysBounded();
     void sheetLargerThanTheReadingWindow();
+    void sheetReadThroughItsNote_data();
+    void sheetReadThroughItsNote();
 
 private:
     QTemporaryDir m_dir;
@@ -651,6 +654,72 @@ void TestWorkbook::sheetLargerThanTheReadingWindow() {
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(actual.value(it.key()) == it.value(), qPrintable(it.key()));
     QCOMPARE(back.value(QStringLiteral("merges")).toArray().toVariantList(), QVariantList{QStringLiteral("E2:F3")});
+}
+
+void TestWorkbook::sheetReadThroughItsNote_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("cleared whole and written again") << QStringLiteral("export");
+    QTest::newRow("cleared in part") << QStringLiteral("clear part");
+    QTest::newRow("written into") << QStringLiteral("write");
+    QTest::newRow("rows formatted") << QStringLiteral("format");
+}
+
+void TestWorkbook::sheetReadThroughItsNote() {
+    // A sheet we wrote carries a note, so that an export clearing all its cells reads only the markup around them.
+    // Whatever the edit, the workbook must come out as it does from the same sheet read whole.
+    QFETCH(QString, edit);
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    QByteArray withNote;
+    {
+        auto book = Workbook::openBytes(Workbook::emptyWorkbookBytes());
+        Worksheet* sheet = book->sheet(QStringLiteral("Sheet1"));
+        sheet->setText(1, 1, QStringLiteral("标题"));
+        for (int r = 4; r <= 300; ++r)
+            for (int c = 2; c <= 6; ++c)
+                (c == 3 ? sheet->setNumber(r, c, QStringLiteral("%1.25").arg(r))
+                        : sheet->setText(r, c, cellName(r, c)));
+        sheet->merge({1, 1, 1, 6});
+        sheet->setColumnWidth(2, 20);
+        sheet->applyFormat(CellRange::row(1), {HAlign::Center, {}, 18.0, {}});
+        sheet->applyFormat(CellRange::row(2), {{}, VAlign::Distributed, {}, {}});
+        sheet->applyFormat({4, 2, 300, 6}, {{}, {}, 10.5, true});
+        withNote = book->saveToBytes();
+    }
+    // The same workbook with the sheet written again plainly, so that it has no note.
+    const QByteArray withoutNote = withPart(withNote, part, Package::openBytes(withNote).read(part));
+    QVERIFY(Package::openBytes(withNote).noteOf(part));
+    QVERIFY(!Package::openBytes(withoutNote).noteOf(part));
+
+    auto edited = [&](const QByteArray& bytes) {
+        auto book = Workbook::openBytes(bytes);
+        Worksheet* sheet = book->sheet(QStringLiteral("Sheet1"));
+        const auto [rows, cols] = sheet->usedExtent();
+        if (edit == u"export") {
+            sheet->clear({1, 1, rows, cols});
+            sheet->setText(1, 1, QStringLiteral("新标题"));
+            for (int r = 4; r <= 20; ++r)
+                sheet->setNumber(r, 2, QString::number(r));
+            sheet->applyFormat(CellRange::row(1), {HAlign::Right, {}, {}, {}});
+        } else if (edit == u"clear part") {
+            sheet->clear({10, 3, 200, 4});
+        } else if (edit == u"write") {
+            sheet->setText(10, 4, QStringLiteral("改"));
+        } else {
+            sheet->applyFormat(CellRange::row(5), {{}, {}, 12.0, {}});
+        }
+        book->addSheet(QStringLiteral("另一"))->setText(1, 1, QStringLiteral("x"));
+        return Package::openBytes(book->saveToBytes());
+    };
+    Package fromNote = edited(withNote);
+    Package whole = edited(withoutNote);
+    for (const QString& name : whole.names())
+        QVERIFY2(fromNote.read(name) == whole.read(name), qPrintable(name));
+    QCOMPARE(fromNote.names(), whole.names());
+
+    // A sheet carried over unchanged keeps its note.
+    auto other = Workbook::openBytes(withNote);
+    other->addSheet(QStringLiteral("另一"));
+    QVERIFY(Package::openBytes(other->saveToBytes()).noteOf(part));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)
