@@ -1,6 +1,8 @@
 // Exports a grid of 50,000 rows × 13 columns through the export dialog (To_Execl, as the 输出 button does) into a
 // new workbook, and again into the same sheet of a workbook that export wrote (the old block cleared first), and
-// writes the same cells and formats with libxlsxwriter in its default mode as the anchor. Each action runs several
+// writes the same cells and formats with libxlsxwriter in its default mode as the anchor. The export into the
+// anchor's workbook shows what exporting again into a sheet another program wrote costs: such a sheet carries no
+// note of ours, so its old cells are read to find what to clear. Each action runs several
 // times, each run in a child process of its own so that its time and peak memory are its own (the workbook to
 // export into again is written by another child first); the grid is built before the clock starts. The actions
 // take turns, and each round's figures are compared with each other as well: the machine may be busy.
@@ -179,15 +181,19 @@ int main(int argc, char** argv) {
     QStringList actions{QStringLiteral("new"), QStringLiteral("again")};
 #ifdef VELMORA_HAVE_XLSXWRITER
     actions.prepend(QStringLiteral("anchor"));
+    actions.append(QStringLiteral("foreign"));
 #endif
     QHash<QString, Figures> figures;
     for (int i = 0; i < repeats; ++i) {
         for (const QString& action : actions) {
             const QString path = dir.filePath(QStringLiteral("%1-%2.xlsx").arg(action).arg(i));
+            // The workbook to export into again is written by a child of its own.
             if (action == u"again" && !runChild(QStringLiteral("new"), rows, path, nullptr))
                 return 1;
+            if (action == u"foreign" && !runChild(QStringLiteral("anchor"), rows, path, nullptr))
+                return 1;
             QList<QByteArray> out;
-            if (!runChild(action, rows, path, &out))
+            if (!runChild(action == u"foreign" ? QStringLiteral("again") : action, rows, path, &out))
                 return 1;
             Figures& f = figures[action];
             f.ms.push_back(out.value(0).toDouble());
@@ -199,12 +205,15 @@ int main(int argc, char** argv) {
     std::printf("export of %d rows x %d columns, %d runs each (time of the action alone; peak memory beyond the "
                 "grid)\n",
                 rows, kCols, repeats);
-    const char* labels[] = {"libxlsxwriter, default mode (anchor)", "new workbook", "same sheet again"};
-    for (const QString& action : {QStringLiteral("anchor"), QStringLiteral("new"), QStringLiteral("again")}) {
+    const char* labels[] = {"libxlsxwriter, default mode (anchor)", "new workbook", "same sheet again",
+                            "same sheet again, libxlsxwriter's"};
+    const QStringList order{QStringLiteral("anchor"), QStringLiteral("new"), QStringLiteral("again"),
+                            QStringLiteral("foreign")};
+    for (const QString& action : order) {
         if (!figures.contains(action))
             continue;
         const Figures& f = figures[action];
-        const int index = action == u"anchor" ? 0 : action == u"new" ? 1 : 2;
+        const int index = int(order.indexOf(action));
         std::printf("  %-38s min %6.0f  median %6.0f  max %6.0f ms  peak +%.0f MiB  file %.1f MB\n", labels[index],
                     *std::min_element(f.ms.begin(), f.ms.end()), median(f.ms),
                     *std::max_element(f.ms.begin(), f.ms.end()), f.peakMiB, f.sizeMB);
@@ -222,9 +231,16 @@ int main(int argc, char** argv) {
     }
     std::printf("  same sheet again / new workbook: %.2f (min) %.2f (median)\n", minOf(again) / minOf(fresh),
                 median(again.ms) / median(fresh.ms));
+    const Figures* foreign =
+        figures.contains(QStringLiteral("foreign")) ? &figures[QStringLiteral("foreign")] : nullptr;
+    if (foreign)
+        std::printf("  same sheet again, libxlsxwriter's / new workbook: %.2f (min) %.2f (median)\n",
+                    minOf(*foreign) / minOf(fresh), median(foreign->ms) / median(fresh.ms));
     if (anchor)
         printPaired("new workbook / anchor, round by round:", fresh, *anchor);
     printPaired("same sheet again / new workbook, round by round:", again, fresh);
+    if (foreign)
+        printPaired("same sheet again, libxlsxwriter's / new, round by round:", *foreign, fresh);
     if (!anchor)
         std::printf("  (libxlsxwriter was not found when this was built: no anchor)\n");
     return 0;
