@@ -1,6 +1,7 @@
 #include "entry_page.h"
 
 #include "common/code_name_list.h"
+#include "common/grid_routines.h"
 #include "db/clock.h"
 #include "db/period.h"
 #include "ledger_widgets.h"
@@ -24,11 +25,23 @@ const QString kAdd = QStringLiteral("新增");
 const QString kCancel = QStringLiteral("取消");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 using Col = RecordColumn;
+
+const EntryTexts& entryTexts(const LedgerTexts& texts, RecordKind kind) {
+    switch (kind) {
+    case RecordKind::Receipt:
+        return texts.receipts;
+    case RecordKind::Advance:
+        return texts.advances;
+    case RecordKind::Payment:
+        break;
+    }
+    return texts.payments;
+}
 } // namespace
 
 EntryPage::EntryPage(LedgerContext& context, const LedgerTexts& texts, RecordKind kind, QWidget* parent)
-    : LedgerPage(context, texts, parent), m_texts(kind == RecordKind::Receipt ? texts.receipts : texts.advances),
-      m_kind(kind), m_layout(kind) {}
+    : LedgerPage(context, texts, parent), m_texts(entryTexts(texts, kind)), m_kind(kind),
+      m_layout(kind, texts.partyTyped) {}
 
 void EntryPage::setFields(const Fields& fields) {
     m_fields = fields;
@@ -60,7 +73,7 @@ void EntryPage::finishPanelForm(QGridLayout* form, std::initializer_list<QPushBu
 }
 
 void EntryPage::initGrid() {
-    m_layout.initGrid(grid(), ledgerTexts().partyHeader);
+    m_layout.initGrid(grid(), gridHeaders());
 }
 
 void EntryPage::partyChosen() {
@@ -114,6 +127,8 @@ void EntryPage::toggleAddMode() {
 }
 
 void EntryPage::clearInput() {
+    if (ledgerTexts().partyTyped)
+        m_fields.name->clear();
     if (m_fields.item) {
         m_fields.item->clear();
         setTag(m_fields.item, QString());
@@ -128,25 +143,36 @@ void EntryPage::clearInput() {
 }
 
 void EntryPage::listRecords() {
+    showListing([&]() -> std::optional<QList<RecordRow>> {
+        const std::optional<Party> party = context().currentParty();
+        const std::optional<db::Period> period = db::Period::parse(context().period());
+        if (!party || !period)
+            return std::nullopt;
+        return ledger::listRecords(m_kind, *party, *period);
+    });
+}
+
+void EntryPage::showListing(const std::function<std::optional<QList<RecordRow>>()>& read) {
     platform::FlexGrid* g = grid();
     // Hidden while it is filled, so it is drawn once, whole, also after a failure.
     const bool shown = !g->isHidden();
     g->hide();
     platform::trapErrors(
         [&] {
-            const std::optional<Party> party = context().currentParty();
-            const std::optional<db::Period> period = db::Period::parse(context().period());
             g->setRows(1);
-            if (!party || !period)
+            const std::optional<QList<RecordRow>> rows = read();
+            if (!rows)
                 return;
             QVector<QStringList> body;
-            for (const RecordRow& r : ledger::listRecords(m_kind, *party, *period))
+            for (const RecordRow& r : *rows)
                 body.append(m_layout.cells(int(body.size()) + 1, r));
             g->setBody(std::move(body));
             if (g->rows() > 1)
                 g->setRow(1);
             g->setVisible(shown);
-            loadCurrentRow();
+            selectWholeRow(g);
+            if (m_texts.listingLoadsRow)
+                loadCurrentRow();
         },
         m_texts.listWording);
     g->setVisible(shown);
@@ -164,6 +190,8 @@ void EntryPage::loadCurrentRow() {
         return;
     const int r = std::max(1, g->row());
     auto cell = [&](Col c) { return g->textMatrix(r, m_layout[c]); };
+    if (ledgerTexts().partyTyped)
+        m_fields.name->setText(cell(Col::Party));
     if (m_fields.item) {
         m_fields.item->setText(cell(Col::Item));
         setTag(m_fields.item, cell(Col::ItemCode));
@@ -179,11 +207,24 @@ void EntryPage::loadCurrentRow() {
     m_fields.billNo->setText(cell(Col::BillNo));
     showCode(m_fields.collector, cell(Col::PersonCode), cell(Col::Person));
     m_fields.remark->setPlainText(cell(Col::Remark));
+    if (m_fields.office) {
+        const QString office = cell(Col::Office);
+        showCode(m_fields.office, common::CodeNameList::code(office), common::CodeNameList::name(office));
+    }
     m_panelKey = cell(Col::Key).toLongLong();
     selectWholeRow(g);
 }
 
 std::optional<Party> EntryPage::partyForSave() const {
+    if (ledgerTexts().partyTyped) {
+        // Only an empty box is no name: blanks are one.
+        const QString name = m_fields.name->text();
+        if (name.isEmpty()) {
+            platform::info(ledgerTexts().noParty);
+            return std::nullopt;
+        }
+        return Party::other(name, QString());
+    }
     std::optional<Party> party = context().currentParty();
     if (!party)
         platform::info(ledgerTexts().noParty);
@@ -198,7 +239,7 @@ void EntryPage::save() {
                 platform::info(QStringLiteral("请选择需要修改的记录"));
                 return;
             }
-            const std::optional<Party> party = partyForSave();
+            std::optional<Party> party = partyForSave();
             if (!party)
                 return;
             if (m_fields.item && tag(m_fields.item).isEmpty()) {
@@ -208,6 +249,14 @@ void EntryPage::save() {
             const std::optional<db::Money> amount = readAmount(m_fields.amount, m_texts.amountRule);
             if (!amount)
                 return;
+            if (m_fields.office) {
+                if (m_fields.office->currentIndex() < 0) {
+                    platform::info(QStringLiteral("请选择管理处"));
+                    m_fields.office->setFocus();
+                    return;
+                }
+                party->office = common::CodeNameList::code(m_fields.office->currentText());
+            }
             const RecordInput in = fieldsInput(*amount);
             qint64 key = 0;
             if (adding) {
@@ -283,10 +332,18 @@ void EntryPage::showSaved(bool adding, qint64 key, const RecordInput& in) {
     shown.personName = CodeNameList::name(m_fields.collector->currentText());
     shown.personCode = in.person;
     shown.remark = in.remark;
+    if (m_fields.office) {
+        shown.officeCode = CodeNameList::code(m_fields.office->currentText());
+        shown.officeName = CodeNameList::name(m_fields.office->currentText());
+    }
     const QStringList cells = m_layout.cells(row, shown);
     for (int c = 0; c < cells.size(); ++c)
         g->setTextMatrix(row, c, cells[c]);
     selectWholeRow(g);
+    if (m_texts.fitColumnsAfterSave) {
+        const QWidget* window = context().ledgerWindow();
+        common::AutoFitGridColumns(g, window ? window : g);
+    }
 }
 
 void EntryPage::remove() {

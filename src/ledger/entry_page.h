@@ -5,6 +5,7 @@
 #include "record_grid.h"
 
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -17,9 +18,9 @@ class QPushButton;
 
 namespace ledger {
 
-// The receipts and advance receipts pages: a grid of the party's records of the month over an entry panel.
-// The ledger's texts and rules (LedgerTexts) say what differs between the ledgers; the pages only place their
-// controls.
+// The receipts and advance receipts pages (and the other parties' payments): a grid of the month's records over
+// an entry panel. The ledger's texts and rules (LedgerTexts) say what differs between the ledgers; the pages only
+// place their controls.
 class EntryPage : public LedgerPage {
     Q_OBJECT
 public:
@@ -45,7 +46,7 @@ public:
     bool addMode() const;
     // Back to change mode ("新增").
     void setEditMode();
-    // Empties the panel and forgets the loaded record; the name box stays.
+    // Empties the panel and forgets the loaded record; the name box stays unless the party is typed.
     void clearInput();
 
 protected:
@@ -62,6 +63,9 @@ protected:
         QLineEdit* billNo = nullptr;
         QComboBox* collector = nullptr;
         QPlainTextEdit* remark = nullptr;
+        // A page with an office list of its own: the row load selects the row's office, a save writes the
+        // record into the office chosen there and refuses without one.
+        QComboBox* office = nullptr;
         QPushButton* add = nullptr; // 新增 / 取消
         QPushButton* save = nullptr;
         QPushButton* remove = nullptr;
@@ -76,8 +80,13 @@ protected:
     // The buttons row under the fields, and the stretch of the eight-column form.
     static void finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons);
 
-    // The party a save writes for: the current one, or the ledger's "请选择…" and nothing.
+    // The party a save writes for: the current one (or the typed name), or the ledger's message and nothing.
     virtual std::optional<Party> partyForSave() const;
+
+    // Fills the grid with the rows read (hidden while it fills), selects the first and, where the page's listing
+    // does, loads it into the panel. Nothing read (no party) leaves the grid empty and loads nothing; a failure
+    // is shown in the listing's wording and stops there.
+    void showListing(const std::function<std::optional<QList<RecordRow>>()>& read);
 
 private:
     void rowClicked();

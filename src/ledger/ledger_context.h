@@ -2,6 +2,7 @@
 
 #include "ledger_texts.h"
 #include "party.h"
+#include "record_grid.h"
 
 #include <QString>
 #include <QWidget>
@@ -46,6 +47,7 @@ public:
 protected:
     LedgerContext& context() const { return m_context; }
     const LedgerTexts& ledgerTexts() const { return m_texts; }
+    GridHeaders gridHeaders() const { return {m_texts.partyHeader, m_texts.itemHeader, m_texts.hiddenHeadersNamed}; }
     // The grid over the panel, across the page.
     void resizeEvent(QResizeEvent* event) override;
     // Hands the grid to the export dialog.

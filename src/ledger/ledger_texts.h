@@ -32,10 +32,12 @@ struct EntryTexts {
     QString lockedOnDelete;
     platform::Icon deleteQuestionIcon = platform::Icon::Question;
     AmountRule amountRule = AmountRule::EmptyRefused;
-    TextRules onAdd;             // how typed texts are cleaned on an add
-    TextRules onChange;          // and on a change
-    bool collectorTyped = false; // the collector list also takes typed text
-    bool methodTyped = false;    // the payment-method list also takes typed text
+    TextRules onAdd;                  // how typed texts are cleaned on an add
+    TextRules onChange;               // and on a change
+    bool collectorTyped = false;      // the collector list also takes typed text
+    bool methodTyped = false;         // the payment-method list also takes typed text
+    bool listingLoadsRow = true;      // a listing ends with the row load (else the panel stays as it was)
+    bool fitColumnsAfterSave = false; // a save refits the grid's columns to their widest texts
     platform::ErrorWording listWording = platform::ErrorWording::Spaced;
     platform::ErrorWording rowWording = platform::ErrorWording::Standard;
     platform::ErrorWording modeWording = platform::ErrorWording::Standard; // 新增 / 取消
@@ -58,8 +60,16 @@ struct LedgerTexts {
     QString noPartyToPay;            // a payment dialog button with no party chosen: "请选择需要付款的业主"
     bool addNeedsParty = true;       // 新增 refuses while no party is chosen
     bool rowLoadEndsAddMode = false; // a row loaded into a panel (a click, a listing, 取消, a deletion) ends add mode
+    // The party is typed into each record's name box (other parties): the row load fills the box, clearing the
+    // panel empties it, a save refuses an empty box with noParty, and the grids list an office's records.
+    bool partyTyped = false;
+    // The header of the grids' item column, and whether their hidden columns keep header texts of their own (the
+    // export then offers them, at width 0).
+    QString itemHeader = QStringLiteral("代收代付项目");
+    bool hiddenHeadersNamed = false;
     EntryTexts receipts;
     EntryTexts advances;
+    EntryTexts payments;       // a payments page with an entry panel of its own (other parties)
     QString noPaymentToDelete; // "请选择需要删除的…付款记录"
     PaymentDialogs dialogs;
 };

@@ -3,6 +3,7 @@
 #include "code_lists.h"
 #include "common/code_name_list.h"
 #include "common/input_names.h"
+#include "db/clock.h"
 #include "db/login_identity.h"
 #include "ledger_context.h"
 #include "platform/date_picker.h"
@@ -109,6 +110,22 @@ void fillMethodList(QComboBox* box) {
 void chooseFirst(QComboBox* box) {
     if (box->count() > 0)
         box->setCurrentIndex(0);
+}
+
+void fillPeriodLists(QComboBox* year, QComboBox* month) {
+    const QDate today = db::today();
+    year->clear();
+    for (int y = 2000; y <= 2030; ++y)
+        year->addItem(QString::number(y));
+    year->setCurrentIndex(year->findText(QString::number(today.year())));
+    month->clear();
+    for (int m = 1; m <= 12; ++m)
+        month->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    month->setCurrentIndex(today.month() - 1);
+}
+
+QString periodOf(const QComboBox* year, const QComboBox* month) {
+    return year->currentText() + month->currentText();
 }
 
 void showCode(QComboBox* box, const QString& code, const QString& name) {

@@ -61,6 +61,11 @@ void fillMethodList(QComboBox* box);
 void showCode(QComboBox* box, const QString& code, const QString& name);
 // Chooses the first entry when the list has any.
 void chooseFirst(QComboBox* box);
+// The working-period lists: the years 2000 to 2030 and the months "01" to "12", today's chosen; a year outside
+// the list leaves none chosen.
+void fillPeriodLists(QComboBox* year, QComboBox* month);
+// The period "YYYYMM" the two lists show.
+QString periodOf(const QComboBox* year, const QComboBox* month);
 
 // Reads an amount box with the one strict parser. An empty box gives "金额不能为空,请输入金额"; text that is not
 // wholly an amount "请输入金额，不能输入其他类型数据"; the rule says whether blanks and zero count as empty. The

@@ -45,7 +45,7 @@ PaymentsPage::PaymentsPage(LedgerContext& context, const LedgerTexts& texts, QWi
 }
 
 void PaymentsPage::initGrid() {
-    m_layout.initGrid(MSFlexGrid3, ledgerTexts().partyHeader);
+    m_layout.initGrid(MSFlexGrid3, gridHeaders());
 }
 
 void PaymentsPage::showExit(bool shown) {

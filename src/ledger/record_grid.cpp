@@ -47,7 +47,7 @@ QStringList RecordGridLayout::cells(int number, const RecordRow& r) const {
     return out;
 }
 
-void RecordGridLayout::initGrid(platform::FlexGrid* g, const QString& partyHeader) const {
+void RecordGridLayout::initGrid(platform::FlexGrid* g, const GridHeaders& headers) const {
     const RecordTable& t = tableOf(m_kind);
     struct Shown {
         RecordColumn column;
@@ -56,8 +56,8 @@ void RecordGridLayout::initGrid(platform::FlexGrid* g, const QString& partyHeade
     };
     const Shown shown[] = {
         {RecordColumn::Number, QStringLiteral("序"), 500},
-        {RecordColumn::Party, partyHeader, 1600},
-        {RecordColumn::Item, QStringLiteral("代收代付项目"), 2500},
+        {RecordColumn::Party, headers.party, 1600},
+        {RecordColumn::Item, headers.item, 2500},
         {RecordColumn::Amount, QStringLiteral("金额"), 1600},
         {RecordColumn::Date, t.dateColumn, 1600},
         {RecordColumn::Summary, QStringLiteral("摘要"), 4000},
@@ -73,16 +73,28 @@ void RecordGridLayout::initGrid(platform::FlexGrid* g, const QString& partyHeade
     g->setCols(m_count);
     g->setFixedRows(1);
     g->setFixedCols(1);
+    const std::pair<RecordColumn, QString> hidden[] = {
+        {RecordColumn::PersonCode, QStringLiteral("工号")},
+        {RecordColumn::MethodCode, t.methodColumn + QStringLiteral("代号")},
+        {RecordColumn::InvoiceTypeCode, QStringLiteral("开票类型代号")},
+        {RecordColumn::ItemCode, QStringLiteral("项目代号")},
+        {RecordColumn::Key, t.keyColumn},
+    };
     for (int c = 0; c < m_count; ++c) {
         g->setColAlignment(c, platform::AlignGeneral);
-        g->setFixedAlignment(c, platform::AlignCenterCenter);
+        g->setFixedAlignment(c, platform::AlignGeneral);
         g->setTextMatrix(0, c, QString());
         g->setColWidth(c, 0);
+    }
+    for (const auto& [column, header] : hidden) {
+        if (headers.hiddenNamed && has(column))
+            g->setTextMatrix(0, (*this)[column], header);
     }
     for (const Shown& s : shown) {
         const int c = (*this)[s.column];
         if (c < 0)
             continue;
+        g->setFixedAlignment(c, platform::AlignCenterCenter);
         g->setColAlignment(c, s.column == RecordColumn::Number   ? platform::AlignCenterCenter
                               : s.column == RecordColumn::Amount ? platform::AlignRightCenter
                                                                  : platform::AlignLeftCenter);

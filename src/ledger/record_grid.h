@@ -34,6 +34,13 @@ enum class RecordColumn {
     Key,
 };
 
+// What a record grid's header row says.
+struct GridHeaders {
+    QString party;
+    QString item = QStringLiteral("代收代付项目");
+    bool hiddenNamed = false; // the hidden columns carry names too (工号, …代号, the key's column)
+};
+
 // Where each column of one kind of record grid stands; the page that fills the grid and every reader of it
 // (the row load, the payment edit opener) go through this.
 class RecordGridLayout {
@@ -48,9 +55,9 @@ public:
 
     // One grid row: the number, the shown texts with their NULL substitutes, the codes and the key.
     QStringList cells(int number, const RecordRow& r) const;
-    // An empty grid of this layout with the ledgers' headers and widths (twips), the party column headed as
-    // given; the amount is aligned right, the hidden columns have no header and width 0.
-    void initGrid(platform::FlexGrid* grid, const QString& partyHeader) const;
+    // An empty grid of this layout with the ledgers' headers and widths (twips); the amount is aligned right, the
+    // hidden columns have width 0 and the general header alignment that keeps them hidden on a refit.
+    void initGrid(platform::FlexGrid* grid, const GridHeaders& headers) const;
 
 private:
     RecordKind m_kind;

@@ -141,7 +141,7 @@ private slots:
         QVERIFY(!receipts.has(C::Office));
 
         platform::FlexGrid grid;
-        payments.initGrid(&grid, QStringLiteral("员工姓名"));
+        payments.initGrid(&grid, {QStringLiteral("员工姓名")});
         QStringList headers;
         for (int c = 0; c < grid.cols(); ++c)
             headers << grid.textMatrix(0, c);
@@ -149,6 +149,20 @@ private slots:
                                        "开票号", "付款方式", "票据号", "付款人", "备注", "", "", "", "", ""}));
         QCOMPARE(grid.colWidth(payments[C::Key]), 0);
         QCOMPARE(grid.colAlignment(payments[C::Amount]), int(platform::AlignRightCenter));
+        // Hidden columns keep the general header alignment, so a refit leaves them hidden.
+        QCOMPARE(grid.fixedAlignment(payments[C::PersonCode]), int(platform::AlignGeneral));
+        QCOMPARE(grid.fixedAlignment(payments[C::Remark]), int(platform::AlignCenterCenter));
+
+        // An office listing's grid: the item headed as asked, the hidden columns named after what they hold.
+        office.initGrid(&grid, {QStringLiteral("名称"), QStringLiteral("项目"), true});
+        headers.clear();
+        for (int c = 0; c < grid.cols(); ++c)
+            headers << grid.textMatrix(0, c);
+        QCOMPARE(headers, (QStringList{"序", "名称", "项目", "金额", "收款日期", "摘要", "开票类型", "开票号",
+                                       "收款方式", "票据号", "收款人", "备注", "管理处", "工号", "收款方式代号",
+                                       "开票类型代号", "项目代号", "SK_ID"}));
+        QCOMPARE(grid.colWidth(office[C::Key]), 0);
+        QCOMPARE(grid.colWidth(office[C::Office]), 1600);
     }
 };
 
