@@ -611,6 +611,30 @@ private slots:
         QCOMPARE(g->rows(), rows);
     }
 
+    // The number of a clicked row stays drawn as the fixed column draws it, on every page.
+    void clickedRowNumbersArePainted_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("receipts") << 0 << "MSFlexGrid1";
+        QTest::newRow("advances") << 1 << "MSFlexGrid2";
+        QTest::newRow("payments") << 2 << "MSFlexGrid3";
+    }
+    void clickedRowNumbersArePainted() {
+        QFETCH(int, page);
+        QFETCH(QString, grid);
+        Ledger l;
+        l.showOwner();
+        l.form->SSTab1->setCurrentIndex(page);
+        QApplication::setActiveWindow(l.form);
+        auto* g = l.form->findChild<FlexGrid*>(grid);
+        QVERIFY(g->rows() > 1);
+        g->setFocus();
+        const int last = g->rows() - 1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(last, 1)).center());
+        QCOMPARE(g->row(), last);
+        QCOMPARE(unpaintedRowNumbers(g), QStringList());
+    }
+
     void exportHandsTheGridOver() {
         MessageRecorder rec;
         Ledger l;
