@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,6 +47,18 @@ QGridLayout* EntryPage::makePanelForm(QWidget* panel) {
     form->setHorizontalSpacing(6);
     form->setVerticalSpacing(4);
     return form;
+}
+
+void EntryPage::addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, int span) {
+    // The remark's caption, on the last row of fields, stands at the top of its tall box.
+    const Qt::Alignment top = row == 3 ? Qt::AlignTop : Qt::Alignment();
+    form->addWidget(labelFor(box->parentWidget(), caption, box), row, col, top);
+    form->addWidget(box, row, col + 1, 1, span);
+}
+
+void EntryPage::addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, QLayout* holder) {
+    form->addWidget(labelFor(box->parentWidget(), caption, box), row, col);
+    form->addLayout(holder, row, col + 1);
 }
 
 void EntryPage::finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons) {

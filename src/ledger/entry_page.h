@@ -11,6 +11,7 @@
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -73,6 +74,10 @@ protected:
     const EntryTexts& texts() const { return m_texts; }
 
     static QGridLayout* makePanelForm(QWidget* panel);
+    // A field of the form: its caption at (row, col), naming the box, and the box (or the row of controls that
+    // holds it) beside it across `span` columns.
+    static void addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, int span = 1);
+    static void addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, QLayout* holder);
     // The buttons row under the fields, and the stretch of the eight-column form.
     static void finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons);
 
