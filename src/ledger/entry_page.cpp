@@ -29,7 +29,7 @@ using Col = RecordColumn;
 
 EntryPage::EntryPage(LedgerContext& context, const LedgerTexts& texts, RecordKind kind, QWidget* parent)
     : LedgerPage(context, texts, parent), m_texts(kind == RecordKind::Receipt ? texts.receipts : texts.advances),
-      m_kind(kind), m_layout(kind) {}
+      m_kind(kind), m_layout(kind, texts.officeColumn) {}
 
 void EntryPage::setFields(const Fields& fields) {
     m_fields = fields;
@@ -147,13 +147,12 @@ void EntryPage::listRecords() {
     g->hide();
     platform::trapErrors(
         [&] {
-            const std::optional<Party> party = context().currentParty();
-            const std::optional<db::Period> period = db::Period::parse(context().period());
             g->setRows(1);
-            if (!party || !period)
+            const std::optional<QList<RecordRow>> rows = recordsToList();
+            if (!rows)
                 return;
             QVector<QStringList> body;
-            for (const RecordRow& r : ledger::listRecords(m_kind, *party, *period))
+            for (const RecordRow& r : *rows)
                 body.append(m_layout.cells(int(body.size()) + 1, r));
             g->setBody(std::move(body));
             if (g->rows() > 1)
@@ -163,6 +162,14 @@ void EntryPage::listRecords() {
         },
         m_texts.listWording);
     g->setVisible(shown);
+}
+
+std::optional<QList<RecordRow>> EntryPage::recordsToList() const {
+    const std::optional<Party> party = context().currentParty();
+    const std::optional<db::Period> period = db::Period::parse(context().period());
+    if (!party || !period)
+        return std::nullopt;
+    return ledger::listRecords(m_kind, *party, *period);
 }
 
 void EntryPage::rowClicked() {
@@ -192,6 +199,7 @@ void EntryPage::loadCurrentRow() {
     m_fields.billNo->setText(cell(Col::BillNo));
     showCode(m_fields.collector, cell(Col::PersonCode), cell(Col::Person));
     m_fields.remark->setPlainText(cell(Col::Remark));
+    showRowExtras(r);
     m_panelKey = cell(Col::Key).toLongLong();
     selectWholeRow(g);
 }
@@ -296,6 +304,7 @@ void EntryPage::showSaved(bool adding, qint64 key, const RecordInput& in) {
     shown.personName = CodeNameList::name(m_fields.collector->currentText());
     shown.personCode = in.person;
     shown.remark = in.remark;
+    addShownExtras(shown);
     const QStringList cells = m_layout.cells(row, shown);
     for (int c = 0; c < cells.size(); ++c)
         g->setTextMatrix(row, c, cells[c]);
