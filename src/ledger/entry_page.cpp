@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,7 +42,7 @@ const EntryTexts& entryTexts(const LedgerTexts& texts, RecordKind kind) {
 
 EntryPage::EntryPage(LedgerContext& context, const LedgerTexts& texts, RecordKind kind, QWidget* parent)
     : LedgerPage(context, texts, parent), m_texts(entryTexts(texts, kind)), m_kind(kind),
-      m_layout(kind, texts.partyTyped) {}
+      m_layout(kind, texts.officeColumn) {}
 
 void EntryPage::setFields(const Fields& fields) {
     m_fields = fields;
@@ -59,6 +60,18 @@ QGridLayout* EntryPage::makePanelForm(QWidget* panel) {
     form->setHorizontalSpacing(6);
     form->setVerticalSpacing(4);
     return form;
+}
+
+void EntryPage::addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, int span) {
+    // The remark's caption, on the last row of fields, stands at the top of its tall box.
+    const Qt::Alignment top = row == 3 ? Qt::AlignTop : Qt::Alignment();
+    form->addWidget(labelFor(box->parentWidget(), caption, box), row, col, top);
+    form->addWidget(box, row, col + 1, 1, span);
+}
+
+void EntryPage::addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, QLayout* holder) {
+    form->addWidget(labelFor(box->parentWidget(), caption, box), row, col);
+    form->addLayout(holder, row, col + 1);
 }
 
 void EntryPage::finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons) {
@@ -127,8 +140,7 @@ void EntryPage::toggleAddMode() {
 }
 
 void EntryPage::clearInput() {
-    if (ledgerTexts().partyTyped)
-        m_fields.name->clear();
+    clearExtras();
     if (m_fields.item) {
         m_fields.item->clear();
         setTag(m_fields.item, QString());
@@ -143,16 +155,6 @@ void EntryPage::clearInput() {
 }
 
 void EntryPage::listRecords() {
-    showListing([&]() -> std::optional<QList<RecordRow>> {
-        const std::optional<Party> party = context().currentParty();
-        const std::optional<db::Period> period = db::Period::parse(context().period());
-        if (!party || !period)
-            return std::nullopt;
-        return ledger::listRecords(m_kind, *party, *period);
-    });
-}
-
-void EntryPage::showListing(const std::function<std::optional<QList<RecordRow>>()>& read) {
     platform::FlexGrid* g = grid();
     // Hidden while it is filled, so it is drawn once, whole, also after a failure.
     const bool shown = !g->isHidden();
@@ -160,7 +162,7 @@ void EntryPage::showListing(const std::function<std::optional<QList<RecordRow>>(
     platform::trapErrors(
         [&] {
             g->setRows(1);
-            const std::optional<QList<RecordRow>> rows = read();
+            const std::optional<QList<RecordRow>> rows = recordsToList();
             if (!rows)
                 return;
             QVector<QStringList> body;
@@ -178,6 +180,14 @@ void EntryPage::showListing(const std::function<std::optional<QList<RecordRow>>(
     g->setVisible(shown);
 }
 
+std::optional<QList<RecordRow>> EntryPage::recordsToList() const {
+    const std::optional<Party> party = context().currentParty();
+    const std::optional<db::Period> period = db::Period::parse(context().period());
+    if (!party || !period)
+        return std::nullopt;
+    return ledger::listRecords(m_kind, *party, *period);
+}
+
 void EntryPage::rowClicked() {
     platform::trapErrors([&] { loadCurrentRow(); }, m_texts.rowWording);
 }
@@ -190,8 +200,6 @@ void EntryPage::loadCurrentRow() {
         return;
     const int r = std::max(1, g->row());
     auto cell = [&](Col c) { return g->textMatrix(r, m_layout[c]); };
-    if (ledgerTexts().partyTyped)
-        m_fields.name->setText(cell(Col::Party));
     if (m_fields.item) {
         m_fields.item->setText(cell(Col::Item));
         setTag(m_fields.item, cell(Col::ItemCode));
@@ -207,24 +215,12 @@ void EntryPage::loadCurrentRow() {
     m_fields.billNo->setText(cell(Col::BillNo));
     showCode(m_fields.collector, cell(Col::PersonCode), cell(Col::Person));
     m_fields.remark->setPlainText(cell(Col::Remark));
-    if (m_fields.office) {
-        const QString office = cell(Col::Office);
-        showCode(m_fields.office, common::CodeNameList::code(office), common::CodeNameList::name(office));
-    }
+    showRowExtras(r);
     m_panelKey = cell(Col::Key).toLongLong();
     selectWholeRow(g);
 }
 
 std::optional<Party> EntryPage::partyForSave() const {
-    if (ledgerTexts().partyTyped) {
-        // Only an empty box is no name: blanks are one.
-        const QString name = m_fields.name->text();
-        if (name.isEmpty()) {
-            platform::info(ledgerTexts().noParty);
-            return std::nullopt;
-        }
-        return Party::other(name, QString());
-    }
     std::optional<Party> party = context().currentParty();
     if (!party)
         platform::info(ledgerTexts().noParty);
@@ -239,7 +235,7 @@ void EntryPage::save() {
                 platform::info(QStringLiteral("请选择需要修改的记录"));
                 return;
             }
-            std::optional<Party> party = partyForSave();
+            const std::optional<Party> party = partyForSave();
             if (!party)
                 return;
             if (m_fields.item && tag(m_fields.item).isEmpty()) {
@@ -249,14 +245,6 @@ void EntryPage::save() {
             const std::optional<db::Money> amount = readAmount(m_fields.amount, m_texts.amountRule);
             if (!amount)
                 return;
-            if (m_fields.office) {
-                if (m_fields.office->currentIndex() < 0) {
-                    platform::info(QStringLiteral("请选择管理处"));
-                    m_fields.office->setFocus();
-                    return;
-                }
-                party->office = common::CodeNameList::code(m_fields.office->currentText());
-            }
             const RecordInput in = fieldsInput(*amount);
             qint64 key = 0;
             if (adding) {
@@ -332,10 +320,7 @@ void EntryPage::showSaved(bool adding, qint64 key, const RecordInput& in) {
     shown.personName = CodeNameList::name(m_fields.collector->currentText());
     shown.personCode = in.person;
     shown.remark = in.remark;
-    if (m_fields.office) {
-        shown.officeCode = CodeNameList::code(m_fields.office->currentText());
-        shown.officeName = CodeNameList::name(m_fields.office->currentText());
-    }
+    addShownExtras(shown);
     const QStringList cells = m_layout.cells(row, shown);
     for (int c = 0; c < cells.size(); ++c)
         g->setTextMatrix(row, c, cells[c]);

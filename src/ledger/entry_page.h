@@ -5,13 +5,13 @@
 #include "record_grid.h"
 
 #include <QStringList>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -46,7 +46,7 @@ public:
     bool addMode() const;
     // Back to change mode ("新增").
     void setEditMode();
-    // Empties the panel and forgets the loaded record; the name box stays unless the party is typed.
+    // Empties the panel and forgets the loaded record; the name box stays unless the page types it.
     void clearInput();
 
 protected:
@@ -63,9 +63,6 @@ protected:
         QLineEdit* billNo = nullptr;
         QComboBox* collector = nullptr;
         QPlainTextEdit* remark = nullptr;
-        // A page with an office list of its own: the row load selects the row's office, a save writes the
-        // record into the office chosen there and refuses without one.
-        QComboBox* office = nullptr;
         QPushButton* add = nullptr; // 新增 / 取消
         QPushButton* save = nullptr;
         QPushButton* remove = nullptr;
@@ -77,16 +74,23 @@ protected:
     const EntryTexts& texts() const { return m_texts; }
 
     static QGridLayout* makePanelForm(QWidget* panel);
+    // A field of the form: its caption at (row, col), naming the box, and the box (or the row of controls that
+    // holds it) beside it across `span` columns.
+    static void addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, int span = 1);
+    static void addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, QLayout* holder);
     // The buttons row under the fields, and the stretch of the eight-column form.
     static void finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons);
 
-    // The party a save writes for: the current one (or the typed name), or the ledger's message and nothing.
+    // Where a ledger's page differs beyond its texts (the other parties' pages keep their own month and office,
+    // and a typed name): the party a save writes for, the current one or the ledger's "请选择…" and nothing;
     virtual std::optional<Party> partyForSave() const;
-
-    // Fills the grid with the rows read (hidden while it fills), selects the first and, where the page's listing
-    // does, loads it into the panel. Nothing read (no party) leaves the grid empty and loads nothing; a failure
-    // is shown in the listing's wording and stops there.
-    void showListing(const std::function<std::optional<QList<RecordRow>>()>& read);
+    // the records a listing shows, the current party's of the ledger's period by default (nothing without one);
+    virtual std::optional<QList<RecordRow>> recordsToList() const;
+    // and what a row shows beyond the shared fields, loaded into the panel and written after a save.
+    virtual void showRowExtras(int /*row*/) {}
+    virtual void addShownExtras(RecordRow& /*shown*/) const {}
+    // What clearing the panel empties beyond the shared fields (a typed name).
+    virtual void clearExtras() {}
 
 private:
     void rowClicked();

@@ -60,9 +60,7 @@ struct LedgerTexts {
     QString noPartyToPay;            // a payment dialog button with no party chosen: "请选择需要付款的业主"
     bool addNeedsParty = true;       // 新增 refuses while no party is chosen
     bool rowLoadEndsAddMode = false; // a row loaded into a panel (a click, a listing, 取消, a deletion) ends add mode
-    // The party is typed into each record's name box (other parties): the row load fills the box, clearing the
-    // panel empties it, a save refuses an empty box with noParty, and the grids list an office's records.
-    bool partyTyped = false;
+    bool officeColumn = false;       // the record grids show each record's office (lists by office)
     // The header of the grids' item column, and whether their hidden columns keep header texts of their own (the
     // export then offers them, at width 0).
     QString itemHeader = QStringLiteral("代收代付项目");

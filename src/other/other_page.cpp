@@ -9,6 +9,7 @@
 #include "ledger/ledger_widgets.h"
 #include "other_texts.h"
 #include "platform/flex_grid.h"
+#include "platform/message_box.h"
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
 #include "platform/twips.h"
@@ -136,7 +137,7 @@ OtherPage::OtherPage(ledger::LedgerContext& context, const OtherPageSpec& spec, 
 
     // Created in reading order, which is also the tab order.
     QWidget* p = m_panel;
-    QLineEdit* name = ledger::makeTextBox(p, spec.name, db::kNameLength);
+    QLineEdit* name = m_name = ledger::makeTextBox(p, spec.name, db::kNameLength);
     auto* item = named(new QLineEdit(p), spec.item);
     item->setReadOnly(true);
     auto* treeButton = named(new QToolButton(p), spec.treeButton);
@@ -167,28 +168,17 @@ OtherPage::OtherPage(ledger::LedgerContext& context, const OtherPageSpec& spec, 
     itemBox->setSpacing(0);
     itemBox->addWidget(item);
     itemBox->addWidget(treeButton);
-    form->addWidget(labelFor(p, spec.nameCaption, name), 0, 0);
-    form->addWidget(name, 0, 1);
-    form->addWidget(labelFor(p, QStringLiteral("项目"), item), 0, 2);
-    form->addLayout(itemBox, 0, 3);
-    form->addWidget(labelFor(p, QStringLiteral("金额"), amount), 0, 4);
-    form->addWidget(amount, 0, 5);
-    form->addWidget(labelFor(p, spec.dateCaption, date), 0, 6);
-    form->addWidget(date, 0, 7);
-    form->addWidget(labelFor(p, QStringLiteral("开票类型"), invoiceType), 1, 0);
-    form->addWidget(invoiceType, 1, 1);
-    form->addWidget(labelFor(p, QStringLiteral("开票号"), invoiceNo), 1, 2);
-    form->addWidget(invoiceNo, 1, 3);
-    form->addWidget(labelFor(p, QStringLiteral("摘要"), summary), 1, 4);
-    form->addWidget(summary, 1, 5, 1, 3);
-    form->addWidget(labelFor(p, spec.methodCaption, method), 2, 0);
-    form->addWidget(method, 2, 1);
-    form->addWidget(labelFor(p, QStringLiteral("票据号"), billNo), 2, 2);
-    form->addWidget(billNo, 2, 3);
-    form->addWidget(labelFor(p, spec.personCaption, person), 2, 4);
-    form->addWidget(person, 2, 5);
-    form->addWidget(labelFor(p, QStringLiteral("备注"), remark), 3, 0, Qt::AlignTop);
-    form->addWidget(remark, 3, 1, 1, 7);
+    addField(form, 0, 0, spec.nameCaption, name);
+    addField(form, 0, 2, QStringLiteral("项目"), item, itemBox);
+    addField(form, 0, 4, QStringLiteral("金额"), amount);
+    addField(form, 0, 6, spec.dateCaption, date);
+    addField(form, 1, 0, QStringLiteral("开票类型"), invoiceType);
+    addField(form, 1, 2, QStringLiteral("开票号"), invoiceNo);
+    addField(form, 1, 4, QStringLiteral("摘要"), summary, 3);
+    addField(form, 2, 0, spec.methodCaption, method);
+    addField(form, 2, 2, QStringLiteral("票据号"), billNo);
+    addField(form, 2, 4, spec.personCaption, person);
+    addField(form, 3, 0, QStringLiteral("备注"), remark, 7);
     finishPanelForm(form, {add, save, remove, exportGrid, exit});
 
     auto* page = new QVBoxLayout(this);
@@ -216,7 +206,6 @@ OtherPage::OtherPage(ledger::LedgerContext& context, const OtherPageSpec& spec, 
                .billNo = billNo,
                .collector = person,
                .remark = remark,
-               .office = m_office,
                .add = add,
                .save = save,
                .remove = remove,
@@ -248,21 +237,55 @@ void OtherPage::loadItemTree() {
 }
 
 void OtherPage::listMonth(const QString& period) {
-    const bool chosen = m_office->currentIndex() >= 0;
-    const QString office = common::CodeNameList::code(m_office->currentText());
-    showListing([&]() -> std::optional<QList<ledger::RecordRow>> {
-        if (!chosen)
-            return QList<ledger::RecordRow>();
-        return ledger::listOfficeRecords(m_spec.kind, ledger::PartyKind::Other, office, ledger::periodOrThrow(period));
-    });
+    m_periodBox->setText(period);
+    listRecords();
     common::WidenGridColumns(m_grid, m_grid);
+}
+
+std::optional<QList<ledger::RecordRow>> OtherPage::recordsToList() const {
+    if (m_office->currentIndex() < 0)
+        return QList<ledger::RecordRow>();
+    return ledger::listOfficeRecords(m_spec.kind, ledger::PartyKind::Other,
+                                     common::CodeNameList::code(m_office->currentText()),
+                                     ledger::periodOrThrow(listedPeriod()));
+}
+
+std::optional<ledger::Party> OtherPage::partyForSave() const {
+    // Only an empty box is no name: blanks are one.
+    if (m_name->text().isEmpty()) {
+        platform::info(QStringLiteral("请输入名称"));
+        return std::nullopt;
+    }
+    if (m_office->currentIndex() < 0) {
+        platform::info(QStringLiteral("请选择管理处"));
+        m_office->setFocus();
+        return std::nullopt;
+    }
+    return ledger::Party::other(m_name->text(), common::CodeNameList::code(m_office->currentText()));
+}
+
+void OtherPage::showRowExtras(int row) {
+    using common::CodeNameList;
+    m_name->setText(m_grid->textMatrix(row, layout()[ledger::RecordColumn::Party]));
+    const QString office = m_grid->textMatrix(row, layout()[ledger::RecordColumn::Office]);
+    ledger::showCode(m_office, CodeNameList::code(office), CodeNameList::name(office));
+}
+
+void OtherPage::addShownExtras(ledger::RecordRow& shown) const {
+    shown.officeCode = common::CodeNameList::code(m_office->currentText());
+    shown.officeName = common::CodeNameList::name(m_office->currentText());
+}
+
+void OtherPage::clearExtras() {
+    m_name->clear();
 }
 
 void OtherPage::refresh() {
     platform::trapErrors([&] {
-        m_periodBox->setText(ledger::periodOf(m_year, m_month));
+        const QString period = ledger::periodOf(m_year, m_month);
+        m_periodBox->setText(period);
         clearInput();
-        listMonth(m_periodBox->text());
+        listMonth(period);
     });
 }
 

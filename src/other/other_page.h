@@ -73,6 +73,14 @@ public:
 protected:
     // The page lays itself out; the window does not resize.
     void resizeEvent(QResizeEvent* event) override;
+    // The party is the typed name, written into the office chosen on the page.
+    std::optional<ledger::Party> partyForSave() const override;
+    // The chosen office's records of the listed period; none without an office.
+    std::optional<QList<ledger::RecordRow>> recordsToList() const override;
+    // A row brings its name and its office into the panel; a saved row shows the chosen office.
+    void showRowExtras(int row) override;
+    void addShownExtras(ledger::RecordRow& shown) const override;
+    void clearExtras() override;
 
 private:
     const OtherPageSpec& m_spec;
@@ -81,6 +89,7 @@ private:
     QPushButton* m_refresh = nullptr;
     QComboBox* m_office = nullptr;
     QLineEdit* m_periodBox = nullptr;
+    QLineEdit* m_name = nullptr;
     platform::FlexGrid* m_grid = nullptr;
     QWidget* m_panel = nullptr;
     platform::TreeView* m_tree = nullptr;

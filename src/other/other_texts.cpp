@@ -31,10 +31,9 @@ ledger::LedgerTexts makeOtherTexts() {
     t.partyHeader = QStringLiteral("名称");
     t.itemHeader = QStringLiteral("项目");
     t.hiddenHeadersNamed = true;
-    t.noParty = QStringLiteral("请输入名称");
     t.addNeedsParty = false;
     t.rowLoadEndsAddMode = true;
-    t.partyTyped = true;
+    t.officeColumn = true;
 
     // Receipts: an add trims the summary alone; a change writes every text as typed.
     ledger::EntryTexts& r = t.receipts;
