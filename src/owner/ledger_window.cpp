@@ -188,8 +188,16 @@ void OwnerLedgerForm::Form_Load() {
 }
 
 void OwnerLedgerForm::loadNY() {
-    ledger::fillPeriodLists(Combo11, Combo12);
-    Text9->setText(ledger::periodOf(Combo11, Combo12));
+    const QDate today = db::today();
+    Combo11->clear();
+    for (int y = 2000; y <= 2030; ++y)
+        Combo11->addItem(QString::number(y));
+    Combo11->setCurrentIndex(Combo11->findText(QString::number(today.year())));
+    Combo12->clear();
+    for (int m = 1; m <= 12; ++m)
+        Combo12->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    Combo12->setCurrentIndex(today.month() - 1);
+    Text9->setText(Combo11->currentText() + Combo12->currentText());
 }
 
 void OwnerLedgerForm::loadGYD() {
@@ -286,7 +294,7 @@ void OwnerLedgerForm::TreeView1_NodeClick(QTreeWidgetItem* node) {
         m_owner.reset();
         Text6->clear();
         m_unified->clearInputs();
-        Text9->setText(ledger::periodOf(Combo11, Combo12));
+        Text9->setText(Combo11->currentText() + Combo12->currentText());
 
         // A room's key ends in "Z" and the id of its owner; a vacant room's and a building's name none.
         const QString key = platform::TreeView::keyOf(node);
