@@ -282,10 +282,8 @@ void OtherPage::clearExtras() {
 
 void OtherPage::refresh() {
     platform::trapErrors([&] {
-        const QString period = ledger::periodOf(m_year, m_month);
-        m_periodBox->setText(period);
         clearInput();
-        listMonth(period);
+        listMonth(ledger::periodOf(m_year, m_month));
     });
 }
 

@@ -56,8 +56,8 @@ public:
     void addOffices(const QList<common::Office>& offices);
     // Builds the item tree of the page's root; throws on a failure.
     void loadItemTree();
-    // Lists the chosen office's records of the period (nothing when no office is chosen), widening the columns
-    // to the texts listed.
+    // Lists the chosen office's records of the period, which becomes the listed one (nothing when no office is
+    // chosen), widening the columns to the texts listed.
     void listMonth(const QString& period);
     // 刷新: takes the chosen period, empties the panel and lists.
     void refresh();

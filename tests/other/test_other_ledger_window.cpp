@@ -397,10 +397,15 @@ private slots:
         QCOMPARE(g->textMatrix(row, 12), QStringLiteral("2 南区管理处"));
         QCOMPARE(g->row(), row);
         QCOMPARE(l.button(p.add)->text(), QStringLiteral("新增"));
+        // The arrow keys move the current row; 保存 still writes the record the panel shows, and adds no other.
+        const QVariant firstAmount = column(p, 1, QStringLiteral("金额"));
+        g->setRow(1);
         l.box(p.amount)->setText(QStringLiteral("7"));
         l.button(p.save)->click();
         QCOMPARE(g->rows(), adding ? rows + 1 : rows);
         QCOMPARE(money(column(p, key, QStringLiteral("金额"))), QStringLiteral("7.00"));
+        if (adding)
+            QCOMPARE(column(p, 1, QStringLiteral("金额")), firstAmount);
     }
 
     void saveGuards() {
@@ -498,6 +503,18 @@ private slots:
         QCOMPARE(rec.lastText(), QStringLiteral("数据修改成功"));
         QCOMPARE(column(p, 1, QStringLiteral("付款人")).toString(), QStringLiteral("E002"));
         QCOMPARE(column(p, 1, QStringLiteral("开票类型")).toString(), QStringLiteral("K2"));
+
+        // A collector typed without a blank is none; one typed as code and name keeps that code, unchecked.
+        l.clickRow(r, 1);
+        l.list(r.person)->setEditText(QStringLiteral("张三"));
+        l.button(r.save)->click();
+        QVERIFY(column(r, 1, QStringLiteral("收款人")).isNull());
+        QCOMPARE(g->textMatrix(1, 10), QStringLiteral("无"));
+        l.list(r.person)->setEditText(QStringLiteral("E009 王五"));
+        l.button(r.save)->click();
+        QCOMPARE(column(r, 1, QStringLiteral("收款人")).toString(), QStringLiteral("E009"));
+        QCOMPARE(g->textMatrix(1, 10), QStringLiteral("王五"));
+        QCOMPARE(entries(l.list(r.person)), (QStringList{"无", "E001 张会计"}));
     }
 
     // A record another user deleted after the panel loaded it is neither changed nor deleted again.
