@@ -64,10 +64,19 @@ std::optional<Money> Money::fromDecimalText(QStringView text) {
     return parseDecimal(text, 4);
 }
 
-QString Money::toString() const {
+Money Money::roundedToCents() const {
     const bool negative = m_units < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
-    std::uint64_t cents = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
+    const auto cents = static_cast<std::int64_t>(magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0));
+    return fromCents(negative ? -cents : cents);
+}
+
+QString Money::toString() const {
+    const std::int64_t rounded = roundedToCents().m_units;
+    const bool negative = rounded < 0;
+    const std::uint64_t cents =
+        (negative ? 0 - static_cast<std::uint64_t>(rounded) : static_cast<std::uint64_t>(rounded)) / 100;
     QString out = QString::number(cents / 100) + u'.' + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
     if (negative && cents != 0)
         out.prepend(u'-');

@@ -59,6 +59,8 @@ private slots:
                                        << "1.2350";
         QTest::newRow("round down") << qint64(12349) << "1.23"
                                     << "1.2349";
+        QTest::newRow("negative half away from zero") << qint64(-12350) << "-1.24"
+                                                      << "-1.2350";
         QTest::newRow("tiny negative rounds to zero") << qint64(-10) << "0.00"
                                                       << "-0.0010";
         QTest::newRow("large") << qint64(9000000000000000LL) << "900000000000.00"
@@ -70,6 +72,10 @@ private slots:
         QFETCH(QString, decimal);
         QCOMPARE(Money::fromUnits(units).toString(), text);
         QCOMPARE(Money::fromUnits(units).toDecimalText(), decimal);
+        // The rounded amount is whole cents and is the value the text shows.
+        const Money rounded = Money::fromUnits(units).roundedToCents();
+        QCOMPARE(rounded.units() % 100, 0);
+        QCOMPARE(rounded.toDecimalText().chopped(2), text);
         QCOMPARE(Money::fromDecimalText(decimal)->units(), units);
     }
 
