@@ -1,13 +1,22 @@
 // The summary on "按业主" with 100 offices and 300 items ticked over 200,000 money records: the grouped run
-// beside a replay of the per-office, per-item statements the report first ran, on the same data. Both grids
-// must be equal; each is timed over several runs (min and median) and its statements counted with SQLite's
-// statement trace.
+// beside a replay of the per-office, per-item statements the report first ran, on the same data, and the window's
+// "统计" as a user presses it. The grids must be equal; each is timed over several runs (min and median) and its
+// statements counted with SQLite's statement trace.
+#include "db/clock.h"
 #include "db/connection.h"
+#include "db/login_identity.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
+#include "platform/tree_view.h"
 #include "reports/summary_store.h"
+#include "reports/summary_window.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -207,10 +216,22 @@ void report(const char* what, const Figures& f) {
                 static_cast<long long>(f.median), f.statements, static_cast<long long>(f.rows.size()));
 }
 
+Rows gridBody(const platform::FlexGrid* g) {
+    Rows rows;
+    for (int r = 1; r < g->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->cols(); ++c)
+            cells << g->textMatrix(r, c);
+        rows << cells;
+    }
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
     QFile(path).open(QIODevice::WriteOnly);
@@ -235,6 +256,24 @@ int main(int argc, char** argv) {
     std::printf("grids equal; %.1f times faster (median), %d against %d statements\n",
                 double(replay.median) / double(std::max<qint64>(grouped.median, 1)), grouped.statements,
                 replay.statements);
+
+    db::loginIdentity().deptCode = QStringLiteral("D1");
+    db::setFixedNow(QDateTime(kLast, QTime(10, 0)));
+    platform::MessageRecorder messages;
+    reports::SummaryStatisticsForm form;
+    form.resize(1400, 860);
+    form.show();
+    form.DTPicker1->setDate(kFirst);
+    form.Check1[0]->click();
+    form.TreeView4->node(QStringLiteral("Root"))->setCheckState(0, Qt::Checked);
+    Figures window = measure(7, [&] {
+        form.Command1->click();
+        return Rows();
+    });
+    window.rows = gridBody(form.MSFlexGrid1);
+    report("the window's 统计 (grid, merges, yields)", window);
+    if (window.rows != grouped.rows || !messages.messages().isEmpty())
+        qFatal("the window's grid differs");
     db::closeConnection();
     return 0;
 }

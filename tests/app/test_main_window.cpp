@@ -144,7 +144,7 @@ private slots:
         platform::MessageRecorder messages;
         int opened = 0;
         for (const QString& form : {QStringLiteral("frm项目设置"), QStringLiteral("frm开票类型设置"),
-                                    QStringLiteral("frm收款方式设置"), kOwnerForm}) {
+                                    QStringLiteral("frm收款方式设置"), kOwnerForm, QStringLiteral("frm汇总统计")}) {
             if (!app::windowFactory(form))
                 continue;
             QAction* cmd = command(form.mid(3));
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(m_window->mdiArea()->subWindowList().size(), opened);
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
         for (const QString& form : {QStringLiteral("frm项目设置"), QStringLiteral("frm开票类型设置"),
-                                    QStringLiteral("frm收款方式设置"), kOwnerForm})
+                                    QStringLiteral("frm收款方式设置"), kOwnerForm, QStringLiteral("frm汇总统计")})
             app::unregisterWindowFactory(form);
         db::loginIdentity() = {};
     }
@@ -174,7 +174,7 @@ private slots:
     void commandWithoutWindowOpensNothing() {
         platform::MessageRecorder messages;
         for (const char* name : {"项目设置", "开票类型设置", "收款方式设置", "员工收支管理", "其他收支管理",
-                                 "业主收支统计表", "员工收支统计表", "其他收支统计表", "汇总统计"}) {
+                                 "业主收支统计表", "员工收支统计表", "其他收支统计表"}) {
             command(QString::fromUtf8(name))->trigger();
         }
         QVERIFY(m_window->mdiArea()->subWindowList().isEmpty());

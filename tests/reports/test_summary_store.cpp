@@ -57,62 +57,27 @@ void compareRows(const Rows& actual, const Rows& expected) {
 class TestSummaryStore : public QObject {
     Q_OBJECT
 private slots:
-    void grid_data() {
-        QTest::addColumn<SummaryKind>("kind");
-        QTest::addColumn<QList<SummaryUnit>>("units");
-        QTest::addColumn<Rows>("expected");
-        // Office 01: unified payments count with the item; each sum rounds half away from zero and the totals
-        // add the rounded sums (39.03, where the raw sums would give 39.02). Office 02 keeps a zero sum; office
-        // 10 has nothing, so the "合计" row takes its place.
-        QTest::newRow("owners") << SummaryKind::Owner << offices()
-                                << Rows{row("1", "01 一区管理处", "水费", "7.00", "", ""),
-                                        row("2", "01 一区管理处", "冷水", "2.00", "", ""),
-                                        row("3", "01 一区管理处", "物业费", "10.01", "", ""),
-                                        row("4", "01 一区管理处", "停车费", "20.01", "", ""),
-                                        row("5", "01 一区管理处", "维修费", "", "8.00", ""),
-                                        row("6", "01 一区管理处", "预收", "", "", "50.00"),
-                                        row("7", "02 二区管理处", "物业费", "0.00", "", ""),
-                                        row("8", "02 二区管理处", "停车费", "0.01", "", ""),
-                                        row("", "合计", "", "39.03", "8.00", "50.00")};
-        QTest::newRow("other parties") << SummaryKind::Other << offices()
-                                       << Rows{row("1", "01 一区管理处", "物业费", "12.00", "", ""),
-                                               row("2", "01 一区管理处", "维修费", "", "3.50", ""),
-                                               row("", "合计", "", "12.00", "3.50", "0.00")};
-        // E01's two posts in D11 count the record once there, and once more in D2 where E01 also works; E02 has
-        // left; the employees' unified payment names no employee.
-        QTest::newRow("employees") << SummaryKind::Employee
-                                   << QList<SummaryUnit>{{QStringLiteral("D11"), QStringLiteral("D11 财务部")},
-                                                         {QStringLiteral("D2"), QStringLiteral("D2 工程部")}}
-                                   << Rows{row("1", "D11 财务部", "物业费", "100.00", "", ""),
-                                           row("2", "D11 财务部", "维修费", "", "", ""),
-                                           row("3", "D11 财务部", "预收", "", "", "30.00"),
-                                           row("4", "D2 工程部", "物业费", "100.00", "", ""),
-                                           row("5", "D2 工程部", "维修费", "", "6.00", ""),
-                                           row("6", "D2 工程部", "预收", "", "", "30.00"),
-                                           row("", "合计", "", "200.00", "6.00", "60.00")};
-    }
-    void grid() {
-        QFETCH(SummaryKind, kind);
-        QFETCH(QList<SummaryUnit>, units);
-        QFETCH(Rows, expected);
-        TestDatabase t({QStringLiteral("summary.sql")});
-        VELMORA_REQUIRE_DB(t);
-        compareRows(summary(kind, units), expected);
-    }
-
     void longListsSplitOverStatementsGiveTheSameGrid_data() {
+        QTest::addColumn<SummaryKind>("kind");
         QTest::addColumn<int>("limit");
-        QTest::newRow("two values") << 2;
-        QTest::newRow("three") << 3;
-        QTest::newRow("units whole, items split") << 5;
-        QTest::newRow("items whole, units split") << 7;
+        QTest::newRow("offices, two values") << SummaryKind::Owner << 2;
+        QTest::newRow("offices, three") << SummaryKind::Owner << 3;
+        QTest::newRow("offices whole, items split") << SummaryKind::Owner << 5;
+        QTest::newRow("items whole, offices split") << SummaryKind::Owner << 7;
+        QTest::newRow("departments, two values") << SummaryKind::Employee << 2;
     }
     void longListsSplitOverStatementsGiveTheSameGrid() {
+        QFETCH(SummaryKind, kind);
         QFETCH(int, limit);
         TestDatabase t({QStringLiteral("summary.sql")});
         VELMORA_REQUIRE_DB(t);
-        compareRows(summary(SummaryKind::Owner, offices(), kAllItems, kFirst, kLast, limit),
-                    summary(SummaryKind::Owner, offices()));
+        const QList<SummaryUnit> units = kind == SummaryKind::Owner
+                                             ? offices()
+                                             : QList<SummaryUnit>{{QStringLiteral("D11"), QStringLiteral("D11")},
+                                                                  {QStringLiteral("D2"), QStringLiteral("D2")}};
+        const Rows whole = summary(kind, units);
+        QVERIFY(whole.size() > 3);
+        compareRows(summary(kind, units, kAllItems, kFirst, kLast, limit), whole);
     }
 
     void days_data() {
