@@ -1,0 +1,16 @@
+#include "report_windows.h"
+
+#include "owner_detail_form.h"
+
+namespace {
+
+QWidget* maximised(QWidget* form) {
+    form->setWindowState(Qt::WindowMaximized);
+    return form;
+}
+
+} // namespace
+
+QWidget* createOwnerStatisticsForm() {
+    return maximised(new reports::OwnerDetailForm);
+}
