@@ -4,7 +4,7 @@
 
 #include "owner/owner_windows.h"
 #include "reference/reference_windows.h"
-#include "reports/summary_window.h"
+#include "reports/report_windows.h"
 
 namespace app {
 
@@ -14,7 +14,8 @@ void registerWorkingWindows() {
     registerWindowFactory(QStringLiteral("frm开票类型设置"), createInvoiceTypeForm);
     registerWindowFactory(QStringLiteral("frm收款方式设置"), createPaymentMethodForm);
     registerWindowFactory(QStringLiteral("frm业主收支管理"), createOwnerLedgerForm);
-    registerWindowFactory(QStringLiteral("frm汇总统计"), reports::createSummaryStatisticsForm);
+    registerWindowFactory(QStringLiteral("frm业主收支统计表"), createOwnerStatisticsForm);
+    registerWindowFactory(QStringLiteral("frm汇总统计"), createSummaryStatisticsForm);
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "department_tree.h"
 
 #include "db/connection.h"
+#include "db/fetch_check.h"
 
 #include <QHash>
 #include <QSet>
@@ -20,6 +21,7 @@ QList<DeptRow> readDeptRows() {
     QSqlQuery q = db::exec(sql);
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    db::checkFetched(q);
     return rows;
 }
 

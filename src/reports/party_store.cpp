@@ -1,6 +1,7 @@
 #include "party_store.h"
 
 #include "db/connection.h"
+#include "db/fetch_check.h"
 
 #include <QSqlQuery>
 
@@ -44,6 +45,7 @@ QList<OwnerTreeRow> ownerTreeRows(const QString& officeCode, bool movedOut) {
         }
         rows.append(std::move(r));
     }
+    db::checkFetched(q);
     return rows;
 }
 
@@ -61,6 +63,7 @@ QList<StaffRow> staffRows(bool leavers) {
     QSqlQuery q = db::exec(sql);
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    db::checkFetched(q);
     return rows;
 }
 

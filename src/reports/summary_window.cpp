@@ -448,10 +448,4 @@ void SummaryStatisticsForm::Command2_Click() {
     dialog.exec();
 }
 
-QWidget* createSummaryStatisticsForm() {
-    auto* form = new SummaryStatisticsForm;
-    form->setWindowState(Qt::WindowMaximized);
-    return form;
-}
-
 } // namespace reports

@@ -80,7 +80,4 @@ private:
     bool m_busy = false;
 };
 
-// The factory of the main window's menu command "汇总统计": the window, maximised.
-QWidget* createSummaryStatisticsForm();
-
 } // namespace reports
