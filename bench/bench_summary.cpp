@@ -10,6 +10,7 @@
 #include "platform/tree_view.h"
 #include "reports/summary_store.h"
 #include "reports/summary_window.h"
+#include "statement_count.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,32 +18,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sqlite3.h>
 
 namespace {
 
 using Rows = QVector<QStringList>;
 
-int g_statements = 0;
-
-int countStatement(unsigned, void*, void*, void*) {
-    ++g_statements;
-    return 0;
-}
-
-void traceStatements() {
-    const QVariant handle = db::theConnection().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        qFatal("not an SQLite connection");
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countStatement, nullptr);
-}
+using bench::g_statements;
 
 constexpr int kOffices = 100;
 constexpr int kItems = 300;
@@ -246,7 +232,7 @@ int main(int argc, char** argv) {
 
     const QList<reports::SummaryUnit> units = allOffices();
     const QStringList items = allItems();
-    traceStatements();
+    bench::traceStatements();
     const Figures grouped = measure(7, [&] { return groupedRun(units, items); });
     report("grouped run (按业主, all ticked)", grouped);
     const Figures replay = measure(3, [&] { return perUnitRun(units, items); });

@@ -1,7 +1,9 @@
 #include "summary_store.h"
 
 #include "db/connection.h"
+#include "db/fetch_check.h"
 #include "db/money_record.h"
+#include "report_sql.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -29,31 +31,6 @@ QString codeKey(const QString& code) {
     return code.left(end).toCaseFolded();
 }
 
-QString marks(qsizetype n) {
-    QStringList m;
-    m.fill(QStringLiteral("?"), n);
-    return m.join(u',');
-}
-
-QList<QStringList> chunks(const QStringList& list, qsizetype size) {
-    QList<QStringList> out;
-    for (qsizetype i = 0; i < list.size(); i += size)
-        out.append(list.mid(i, size));
-    return out;
-}
-
-// Sizes of the unit and item slices so that one statement binds at most `limit` list values.
-std::pair<qsizetype, qsizetype> sliceSizes(qsizetype units, qsizetype items, qsizetype limit) {
-    limit = std::max<qsizetype>(limit, 2);
-    if (units + items <= limit)
-        return {std::max<qsizetype>(units, 1), std::max<qsizetype>(items, 1)};
-    if (units <= limit / 2)
-        return {units, limit - units};
-    if (items <= limit / 2)
-        return {limit - items, items};
-    return {limit / 2, limit - limit / 2};
-}
-
 struct Table {
     QString name;
     QString dateColumn;
@@ -78,16 +55,16 @@ QString groupedSum(SummaryKind kind, const Table& t, qsizetype units, qsizetype 
     } else {
         unit = QStringLiteral("r.管理处");
     }
-    QString sql = QStringLiteral("SELECT ") + unit + (byItem ? QStringLiteral(", r.项目") : QString()) +
-                  QStringLiteral(", SUM(r.金额) FROM ") + from +
-                  QStringLiteral(" WHERE r.对象类型 = ? AND r.sc = 0 AND r.%1 >= ? AND r.%1 < ?").arg(t.dateColumn);
+    const QString groups = unit + (byItem ? QStringLiteral(", r.项目") : QString());
+    QString sql = QStringLiteral("SELECT ") + groups + QStringLiteral(", SUM(r.金额) FROM ") + from +
+                  QStringLiteral(" WHERE r.对象类型 = ? AND r.sc = 0 AND ") +
+                  dayRange(QStringLiteral("r.") + t.dateColumn);
     if (kind == SummaryKind::Employee)
         sql += QStringLiteral(" AND e.离职日期 IS NULL");
-    sql += QStringLiteral(" AND ") + unit + QStringLiteral(" IN (") + marks(units) + u')';
+    sql += QStringLiteral(" AND ") + inList(unit, units);
     if (byItem)
-        sql += QStringLiteral(" AND r.项目 IN (") + marks(items) + u')';
-    sql += QStringLiteral(" GROUP BY ") + unit + (byItem ? QStringLiteral(", r.项目") : QString());
-    return sql;
+        sql += QStringLiteral(" AND ") + inList(QStringLiteral("r.项目"), items);
+    return sql + QStringLiteral(" GROUP BY ") + groups;
 }
 
 QString partyType(SummaryKind kind) {
@@ -102,26 +79,30 @@ QString partyType(SummaryKind kind) {
     return db::kOther;
 }
 
+// One statement per chunk of the lists; a unit and item pair falls in one chunk only.
 template <typename Add>
-void readGrouped(const SummaryRequest& r, const Table& t, const QStringList& units, const QStringList& items, Add add) {
+void readGrouped(const SummaryRequest& r, const Table& t, const QStringList& units, const QStringList& items,
+                 bool byItem, Add add) {
     const db::SqlDialect& d = db::dialect();
-    const QVariantList head = {partyType(r.kind), d.dateValue(r.first), d.dateValue(r.last.addDays(1))};
-    const auto [unitSlice, itemSlice] = sliceSizes(units.size(), items.size(), r.boundValueLimit);
-    const QList<QStringList> itemChunks = items.isEmpty() ? QList<QStringList>{{}} : chunks(items, itemSlice);
-    for (const QStringList& u : chunks(units, unitSlice)) {
-        for (const QStringList& i : itemChunks) {
+    QVariantList head{partyType(r.kind)};
+    head << dayRangeValues(r.first, r.last);
+    const int limit = r.parameterLimit > 0 ? r.parameterLimit : parameterLimit();
+    const ChunkPlan plan = planChunks(units, items, byItem, int(head.size()), limit);
+    for (const QStringList& u : plan.first) {
+        for (const QStringList& i : plan.second) {
             QVariantList params = head;
             for (const QString& c : u)
                 params.append(c);
             for (const QString& c : i)
                 params.append(c);
             QSqlQuery q = db::exec(groupedSum(r.kind, t, u.size(), i.size()), params);
-            const int sumColumn = i.isEmpty() ? 1 : 2;
+            const int sumColumn = byItem ? 2 : 1;
             while (q.next()) {
                 // A group whose amounts are all NULL sums to NULL: no amount, as for no rows.
                 if (const auto m = d.moneyOrNull(q.value(sumColumn)))
-                    add(q.value(0).toString(), i.isEmpty() ? QString() : q.value(1).toString(), *m);
+                    add(q.value(0).toString(), byItem ? q.value(1).toString() : QString(), *m);
             }
+            db::checkFetched(q);
         }
     }
 }
@@ -174,6 +155,7 @@ SummarySums readSummarySums(const SummaryRequest& request) {
             if (wanted.contains(codeKey(code)))
                 sums.items.append({code, q.value(1).toString()});
         }
+        db::checkFetched(q);
     }
     if (request.units.isEmpty())
         return sums;
@@ -183,13 +165,11 @@ SummarySums readSummarySums(const SummaryRequest& request) {
     QStringList items;
     for (const SummaryItem& i : std::as_const(sums.items))
         items.append(i.code);
-    if (!items.isEmpty()) {
-        readGrouped(request, kReceipts, units, items,
-                    [&](const QString& u, const QString& i, db::Money m) { sums.addReceipt(u, i, m); });
-        readGrouped(request, kPayments, units, items,
-                    [&](const QString& u, const QString& i, db::Money m) { sums.addPayment(u, i, m); });
-    }
-    readGrouped(request, kAdvances, units, {},
+    readGrouped(request, kReceipts, units, items, true,
+                [&](const QString& u, const QString& i, db::Money m) { sums.addReceipt(u, i, m); });
+    readGrouped(request, kPayments, units, items, true,
+                [&](const QString& u, const QString& i, db::Money m) { sums.addPayment(u, i, m); });
+    readGrouped(request, kAdvances, units, {}, false,
                 [&](const QString& u, const QString&, db::Money m) { sums.addAdvance(u, m); });
     return sums;
 }

@@ -29,17 +29,13 @@ struct SummaryItem {
     QString name; // 名称
 };
 
-// Most values one statement binds; a longer unit or item list is split over several statements.
-// The server accepts 2,100 parameters and older SQLite builds 999 per statement.
-constexpr int kBoundValueLimit = 900;
-
 struct SummaryRequest {
     SummaryKind kind = SummaryKind::Owner;
     QList<SummaryUnit> units; // in tree order
     QStringList itemCodes;    // of the ticked item nodes
     QDate first;              // both days included
     QDate last;
-    int boundValueLimit = kBoundValueLimit;
+    int parameterLimit = 0; // values one statement may bind; 0 for the connection's
 };
 
 // What a run reads: the items in code order and the sums by unit and item. A sum over no rows is absent.

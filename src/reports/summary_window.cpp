@@ -1,8 +1,9 @@
 #include "summary_window.h"
 
 #include "common/export_dialog.h"
+#include "common/status_panels.h"
 #include "db/clock.h"
-#include "db/login_identity.h"
+#include "detail_run.h"
 #include "platform/flex_grid.h"
 #include "platform/hourglass.h"
 #include "platform/message_box.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <optional>
 
 namespace reports {
@@ -65,52 +65,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, c
     return b;
 }
 
-// The status bar of the statistics windows: operator, department, post, a caption, the date and the ticking time.
-void buildStatusBar(QStatusBar* bar) {
-    const db::LoginIdentity& who = db::loginIdentity();
-    const QStringList texts = {QStringLiteral("操作员"),
-                               who.employeeName,
-                               QStringLiteral("部门"),
-                               who.deptName,
-                               QStringLiteral("岗位"),
-                               who.postName,
-                               QStringLiteral("汇总统计"),
-                               QString(),
-                               QString()};
-    QList<QLabel*> panels;
-    for (int i = 0; i < texts.size(); ++i) {
-        auto* panel = named(new QLabel(texts[i], bar), QStringLiteral("Panel%1").arg(i + 1));
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        panel->setMinimumWidth(twipsToPixels(i % 2 == 0 && i < 6 ? 700 : 1500));
-        bar->addWidget(panel, i == 6 ? 1 : 0);
-        panels.append(panel);
-    }
-    QLabel* date = panels[7];
-    QLabel* time = panels[8];
-    auto tick = [date, time] {
-        const QDateTime now = db::now();
-        date->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
-        time->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
-    };
-    tick();
-    auto* clock = new QTimer(bar);
-    QObject::connect(clock, &QTimer::timeout, bar, tick);
-    clock->start(1000);
-}
-
-// Neighbouring rows of equal, non-empty text in the column show as one cell.
-void mergeEqualNeighbours(platform::FlexGrid* grid, int col) {
-    int start = grid->fixedRows();
-    for (int r = start + 1; r <= grid->rows(); ++r) {
-        if (r < grid->rows() && grid->textMatrix(r, col) == grid->textMatrix(start, col))
-            continue;
-        if (r - start > 1 && !grid->textMatrix(start, col).isEmpty())
-            grid->mergeCells(start, col, r - start, 1);
-        start = r;
-    }
-}
-
 } // namespace
 
 SummaryStatisticsForm::SummaryStatisticsForm(QWidget* parent) : QWidget(parent) {
@@ -122,7 +76,7 @@ SummaryStatisticsForm::SummaryStatisticsForm(QWidget* parent) : QWidget(parent) 
     buildFrames();
     StatusBar1 = named(new QStatusBar(this), QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    buildStatusBar(StatusBar1);
+    common::buildStatusPanels(StatusBar1, QStringLiteral("汇总统计"));
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) { SSTab1_Click(tab); });
     for (const Page& p : m_pages) {
@@ -420,8 +374,11 @@ void SummaryStatisticsForm::runSummary(int tab, const SummaryRequest& request, c
         rows = grid.rows();
     });
     if (!rows.isEmpty()) {
-        MSFlexGrid1->setBody(rows);
-        mergeEqualNeighbours(MSFlexGrid1, 1);
+        // Each unit's name shows once beside its rows.
+        const QList<QPair<int, int>> merges = mergeRuns(rows, 1);
+        MSFlexGrid1->setBody(std::move(rows));
+        for (const auto& [first, length] : merges)
+            MSFlexGrid1->mergeCells(first, 1, length, 1);
     }
     setBusy(tab, false);
 }

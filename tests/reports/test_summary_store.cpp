@@ -24,14 +24,14 @@ QList<SummaryUnit> offices() {
 }
 
 Rows summary(SummaryKind kind, const QList<SummaryUnit>& units, const QStringList& items = kAllItems,
-             QDate first = kFirst, QDate last = kLast, int limit = reports::kBoundValueLimit) {
+             QDate first = kFirst, QDate last = kLast, int limit = 0) {
     reports::SummaryRequest r;
     r.kind = kind;
     r.units = units;
     r.itemCodes = items;
     r.first = first;
     r.last = last;
-    r.boundValueLimit = limit;
+    r.parameterLimit = limit;
     const reports::SummarySums sums = reports::readSummarySums(r);
     reports::SummaryGrid grid(sums);
     for (const SummaryUnit& u : units)
@@ -59,12 +59,11 @@ class TestSummaryStore : public QObject {
 private slots:
     void longListsSplitOverStatementsGiveTheSameGrid_data() {
         QTest::addColumn<SummaryKind>("kind");
-        QTest::addColumn<int>("limit");
-        QTest::newRow("offices, two values") << SummaryKind::Owner << 2;
-        QTest::newRow("offices, three") << SummaryKind::Owner << 3;
-        QTest::newRow("offices whole, items split") << SummaryKind::Owner << 5;
-        QTest::newRow("items whole, offices split") << SummaryKind::Owner << 7;
-        QTest::newRow("departments, two values") << SummaryKind::Employee << 2;
+        QTest::addColumn<int>("limit"); // three of the values are the party type and the two days
+        QTest::newRow("offices, one value each") << SummaryKind::Owner << 5;
+        QTest::newRow("offices by two, items by one") << SummaryKind::Owner << 6;
+        QTest::newRow("offices whole, items split") << SummaryKind::Owner << 10;
+        QTest::newRow("departments, one value each") << SummaryKind::Employee << 5;
     }
     void longListsSplitOverStatementsGiveTheSameGrid() {
         QFETCH(SummaryKind, kind);

@@ -1,9 +1,5 @@
-#include "../owner/owner_test_support.h"
-#include "db/clock.h"
-#include "db/login_identity.h"
-#include "platform/flex_grid.h"
 #include "platform/message_box.h"
-#include "platform/tree_view.h"
+#include "report_test_support.h"
 #include "reports/report_trees.h"
 #include "reports/summary_window.h"
 
@@ -20,28 +16,22 @@
 using platform::MessageRecorder;
 using platform::TreeView;
 using reports::SummaryStatisticsForm;
-using Rows = QVector<QStringList>;
 
 namespace {
 
-QStringList row(const char* index, const char* unit, const char* item, const char* income, const char* expense,
-                const char* advance) {
-    return {QString::fromUtf8(index),  QString::fromUtf8(unit),    QString::fromUtf8(item),
-            QString::fromUtf8(income), QString::fromUtf8(expense), QString::fromUtf8(advance)};
+// One grid row as gridRows() gives it.
+QString row(const char* index, const char* unit, const char* item, const char* income, const char* expense,
+            const char* advance) {
+    return QStringList{QString::fromUtf8(index),  QString::fromUtf8(unit),    QString::fromUtf8(item),
+                       QString::fromUtf8(income), QString::fromUtf8(expense), QString::fromUtf8(advance)}
+        .join(u'|');
 }
 
-QStringList gridRow(const platform::FlexGrid* g, int r) {
+QString header(const platform::FlexGrid* g) {
     QStringList cells;
     for (int c = 0; c < g->cols(); ++c)
-        cells << g->textMatrix(r, c);
-    return cells;
-}
-
-Rows body(const platform::FlexGrid* g) {
-    Rows rows;
-    for (int r = 1; r < g->rows(); ++r)
-        rows << gridRow(g, r);
-    return rows;
+        cells << g->textMatrix(0, c);
+    return cells.join(u'|');
 }
 
 QStringList keys(const TreeView* tree) {
@@ -51,26 +41,17 @@ QStringList keys(const TreeView* tree) {
     return out;
 }
 
-// The window logged in as E09 of department D1 on 2024-03-20, over the summary fixture.
+// The window of an operator of department D1 on 2024-03-20, over the summary fixture.
 struct Window {
     Window() {
-        db::LoginIdentity& who = db::loginIdentity();
-        who = {};
-        who.employeeNo = QStringLiteral("E09");
-        who.employeeName = QStringLiteral("操作员");
-        who.deptCode = QStringLiteral("D1");
-        who.deptName = QStringLiteral("总部");
-        who.postCode = QStringLiteral("P9");
-        who.postName = QStringLiteral("主管");
-        db::setFixedNow(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+        logInForReports();
         form = new SummaryStatisticsForm;
         form->resize(1400, 860);
         form->show();
     }
     ~Window() {
         delete form;
-        db::setFixedNow(std::nullopt);
-        db::loginIdentity() = {};
+        logOut();
     }
     TreeView* unitTree(int tab) const {
         const TreeView* trees[3] = {form->TreeView2, form->TreeView3, form->TreeView6};
@@ -86,16 +67,16 @@ struct Window {
         form->SSTab1->setCurrentIndex(tab);
         if (!selectAll(tab)->isChecked())
             QTest::mouseClick(selectAll(tab), Qt::LeftButton);
-        itemTree(tab)->node(QStringLiteral("Root"))->setCheckState(0, Qt::Checked);
+        userTick(itemTree(tab), QStringLiteral("Root"));
     }
     // Ticks set by the program: exactly these nodes, no cascade.
     void tickOnly(int tab, const QStringList& unitKeys, const QStringList& itemKeys) {
         for (TreeView* t : {unitTree(tab), itemTree(tab)})
             reports::setEveryNodeChecked(t, false);
         for (const QString& k : unitKeys)
-            unitTree(tab)->setChecked(unitTree(tab)->node(k), true);
+            tick(unitTree(tab), k);
         for (const QString& k : itemKeys)
-            itemTree(tab)->setChecked(itemTree(tab)->node(k), true);
+            tick(itemTree(tab), k);
     }
     void run() { QTest::mouseClick(form->Command1, Qt::LeftButton); }
     bool idle() const {
@@ -111,11 +92,14 @@ struct Window {
 
 class TestSummaryWindow : public QObject {
     Q_OBJECT
-    FreshDatabase m_db{QStringLiteral("summary.sql")};
+    std::unique_ptr<TestDatabase> m_db;
 
 private slots:
-    void init() { m_db.open(); }
-    void cleanup() { m_db.close(); }
+    void init() {
+        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("summary.sql")});
+        VELMORA_REQUIRE_DB(*m_db);
+    }
+    void cleanup() { m_db.reset(); }
 
     void opensOnTheOwnersTabWithEmptyTrees() {
         MessageRecorder messages;
@@ -126,7 +110,7 @@ private slots:
         QCOMPARE(f->SSTab1->currentIndex(), 0);
         QCOMPARE(f->Label1->text(), QStringLiteral("按业主汇总统计"));
         QCOMPARE(f->MSFlexGrid1->rows(), 1);
-        QCOMPARE(gridRow(f->MSFlexGrid1, 0), row("序", "小区名称", "项目名称", "收入", "支出", "预收"));
+        QCOMPARE(header(f->MSFlexGrid1), row("序", "小区名称", "项目名称", "收入", "支出", "预收"));
         QCOMPARE(f->MSFlexGrid1->colWidth(1), 4500);
         QCOMPARE(f->DTPicker1->date(), QDate(2024, 3, 1));
         QCOMPARE(f->DTPicker2->date(), QDate(2024, 3, 20));
@@ -139,7 +123,7 @@ private slots:
             QCOMPARE(keys(t).size(), 9);
         for (int tab = 0; tab < 3; ++tab)
             QVERIFY(!w.selectAll(tab)->isChecked());
-        QCOMPARE(f->StatusBar1->findChild<QLabel*>(QStringLiteral("Panel2"))->text(), QStringLiteral("操作员"));
+        QCOMPARE(f->StatusBar1->findChild<QLabel*>(QStringLiteral("Panel2"))->text(), QStringLiteral("张三"));
         // Every input carries a name for screen readers: the dates their captions', the trees what they offer.
         QCOMPARE(f->DTPicker1->accessibleName(), QStringLiteral("开始日期"));
         QCOMPARE(f->DTPicker2->accessibleName(), QStringLiteral("结束日期"));
@@ -150,52 +134,49 @@ private slots:
 
     void grid_data() {
         QTest::addColumn<int>("tab");
-        QTest::addColumn<Rows>("expected");
-        QTest::addColumn<int>("firstUnitRows");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("merged");
         // Office 01: the parent item 水费 counts its own records; the unified payment counts with 维修费; each sum
         // rounds half away from zero and the totals add the rounded sums (39.03; the raw sums give 39.02).
         // Office 02 keeps its zero sum; office 10 has nothing, so the "合计" row takes its place.
-        QTest::newRow("按业主") << 0 << Rows{row("1", "01 一区管理处", "水费", "7.00", "", ""),
-                                             row("2", "01 一区管理处", "冷水", "2.00", "", ""),
-                                             row("3", "01 一区管理处", "物业费", "10.01", "", ""),
-                                             row("4", "01 一区管理处", "停车费", "20.01", "", ""),
-                                             row("5", "01 一区管理处", "维修费", "", "8.00", ""),
-                                             row("6", "01 一区管理处", "预收", "", "", "50.00"),
-                                             row("7", "02 二区管理处", "物业费", "0.00", "", ""),
-                                             row("8", "02 二区管理处", "停车费", "0.01", "", ""),
-                                             row("", "合计", "", "39.03", "8.00", "50.00")}
-                                << 6;
+        QTest::newRow("按业主") << 0 << QStringList{row("1", "01 一区管理处", "水费", "7.00", "", ""),
+                                                    row("2", "01 一区管理处", "冷水", "2.00", "", ""),
+                                                    row("3", "01 一区管理处", "物业费", "10.01", "", ""),
+                                                    row("4", "01 一区管理处", "停车费", "20.01", "", ""),
+                                                    row("5", "01 一区管理处", "维修费", "", "8.00", ""),
+                                                    row("6", "01 一区管理处", "预收", "", "", "50.00"),
+                                                    row("7", "02 二区管理处", "物业费", "0.00", "", ""),
+                                                    row("8", "02 二区管理处", "停车费", "0.01", "", ""),
+                                                    row("", "合计", "", "39.03", "8.00", "50.00")}
+                                << QStringList{"1+6", "7+2"};
         // D1 has a sub-department and gives no row. E01's two posts in D11 count the record once there, and once
         // more in D2 where E01 also works; E02 has left; the employees' unified payment names no employee.
-        QTest::newRow("按员工") << 1 << Rows{row("1", "D11 财务部", "物业费", "100.00", "", ""),
-                                             row("2", "D11 财务部", "维修费", "", "", ""),
-                                             row("3", "D11 财务部", "预收", "", "", "30.00"),
-                                             row("4", "D2 工程部", "物业费", "100.00", "", ""),
-                                             row("5", "D2 工程部", "维修费", "", "6.00", ""),
-                                             row("6", "D2 工程部", "预收", "", "", "30.00"),
-                                             row("", "合计", "", "200.00", "6.00", "60.00")}
-                                << 3;
+        QTest::newRow("按员工") << 1 << QStringList{row("1", "D11 财务部", "物业费", "100.00", "", ""),
+                                                    row("2", "D11 财务部", "维修费", "", "", ""),
+                                                    row("3", "D11 财务部", "预收", "", "", "30.00"),
+                                                    row("4", "D2 工程部", "物业费", "100.00", "", ""),
+                                                    row("5", "D2 工程部", "维修费", "", "6.00", ""),
+                                                    row("6", "D2 工程部", "预收", "", "", "30.00"),
+                                                    row("", "合计", "", "200.00", "6.00", "60.00")}
+                                << QStringList{"1+3", "4+3"};
         QTest::newRow("按其他") << 2
-                                << Rows{row("1", "01 一区管理处", "物业费", "12.00", "", ""),
-                                        row("2", "01 一区管理处", "维修费", "", "3.50", ""),
-                                        row("", "合计", "", "12.00", "3.50", "0.00")}
-                                << 2;
+                                << QStringList{row("1", "01 一区管理处", "物业费", "12.00", "", ""),
+                                               row("2", "01 一区管理处", "维修费", "", "3.50", ""),
+                                               row("", "合计", "", "12.00", "3.50", "0.00")}
+                                << QStringList{"1+2"};
     }
     void grid() {
         QFETCH(int, tab);
-        QFETCH(Rows, expected);
-        QFETCH(int, firstUnitRows);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, merged);
         MessageRecorder messages;
         Window w;
         w.tickEverything(tab);
         w.run();
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-        const Rows actual = body(w.form->MSFlexGrid1);
-        for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
-            QCOMPARE(actual[i].join(u'|'), expected[i].join(u'|'));
-        QCOMPARE(actual.size(), expected.size());
+        QCOMPARE(gridRows(w.form->MSFlexGrid1), expected);
         // Each unit's name shows once beside its rows.
-        QCOMPARE(w.form->MSFlexGrid1->rowSpan(1, 1), firstUnitRows);
+        QCOMPARE(merges(w.form->MSFlexGrid1), merged);
         QVERIFY(w.idle());
     }
 
@@ -261,10 +242,10 @@ private slots:
         QVERIFY(w.form->MSFlexGrid1->rows() > 1);
         w.form->SSTab1->setCurrentIndex(1);
         QCOMPARE(w.form->Label1->text(), QStringLiteral("按员工汇总统计"));
-        QCOMPARE(gridRow(w.form->MSFlexGrid1, 0), row("序", "部门名称", "项目名称", "收入", "支出", "预收"));
+        QCOMPARE(header(w.form->MSFlexGrid1), row("序", "部门名称", "项目名称", "收入", "支出", "预收"));
         QCOMPARE(w.form->MSFlexGrid1->rows(), 1);
         // Nothing to export right after a switch.
-        QVERIFY(!pressExport(w.form->Command2).opened);
+        QVERIFY(!pressExport(w.form->Command2).isExportDialog);
         w.form->SSTab1->setCurrentIndex(2);
         QCOMPARE(w.form->Label1->text(), QStringLiteral("按其他汇总统计"));
         QCOMPARE(w.form->MSFlexGrid1->textMatrix(0, 1), QStringLiteral("小区名称"));
@@ -279,7 +260,7 @@ private slots:
     void exportHandsOverTheGridOnlyWhenItHoldsRows() {
         MessageRecorder messages;
         Window w;
-        QVERIFY(!pressExport(w.form->Command2).opened);
+        QVERIFY(!pressExport(w.form->Command2).isExportDialog);
         w.tickEverything(2);
         w.run();
         const ExportSeen seen = pressExport(w.form->Command2);
