@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <optional>
 
 namespace reports {
@@ -144,6 +145,9 @@ void SummaryStatisticsForm::buildFrames() {
     Label1->setFont(title);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(twipsRect(4290, 255, 1680, 330));
+    // Every tab's title is as long as this one; the font here may draw it wider than designed.
+    Label1->setText(QStringLiteral("按业主汇总统计"));
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     MSFlexGrid1 = named(new platform::FlexGrid(Frame2), QStringLiteral("MSFlexGrid1"));
 
     Frame3 = named(new QGroupBox(this), QStringLiteral("Frame3"));

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -129,6 +130,34 @@ private slots:
         QCOMPARE(f->DTPicker2->accessibleName(), QStringLiteral("结束日期"));
         for (TreeView* t : {f->TreeView1, f->TreeView2, f->TreeView3, f->TreeView4, f->TreeView5, f->TreeView6})
             QVERIFY(!t->accessibleName().isEmpty());
+        QVERIFY(messages.messages().isEmpty());
+    }
+
+    void enlargingTheWindowGrowsTheGridAndEveryTree() {
+        MessageRecorder messages;
+        Window w;
+        SummaryStatisticsForm* f = w.form;
+        const int tabWidth = f->SSTab1->width();
+        const int gridWidth = f->MSFlexGrid1->width();
+        const int barWidth = f->Frame3->width();
+        // A page is laid out when it is on top.
+        auto treeHeights = [&] {
+            QList<int> heights;
+            for (int tab = 0; tab < 3; ++tab) {
+                f->SSTab1->setCurrentIndex(tab);
+                heights << w.unitTree(tab)->height() << w.itemTree(tab)->height();
+            }
+            f->SSTab1->setCurrentIndex(0);
+            return heights;
+        };
+        const QList<int> before = treeHeights();
+        f->resize(f->width() + 200, f->height() + 100);
+        QCOMPARE(f->SSTab1->width(), tabWidth);
+        QCOMPARE(f->MSFlexGrid1->width(), gridWidth + 200);
+        QCOMPARE(f->Frame3->width(), barWidth + 200);
+        const QList<int> after = treeHeights();
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(after[i], before[i] + 50);
         QVERIFY(messages.messages().isEmpty());
     }
 
