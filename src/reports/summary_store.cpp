@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariantList>
-#include <algorithm>
 
 namespace reports {
 
@@ -128,7 +127,7 @@ std::optional<db::Money> SummarySums::advance(const QString& unit) const {
     return it == m_advances.cend() ? std::nullopt : std::optional<db::Money>(*it);
 }
 
-// Groups that the engine keeps apart but that name one unit and item (split statements, trailing blanks) add up.
+// A unit and item met in two groups (codes the engine told apart that name one unit) add up.
 void SummarySums::addReceipt(const QString& unit, const QString& item, db::Money m) {
     m_receipts[pairKey(unit, item)] += m;
 }
