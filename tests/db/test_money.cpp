@@ -120,6 +120,10 @@ private slots:
         QTest::newRow("negating the most negative") << qint64(0) << '-' << min << false << qint64(0);
         QTest::newRow("compound add past the largest") << max << 'a' << qint64(1) << false << qint64(0);
         QTest::newRow("compound subtract past the most negative") << min << 's' << qint64(1) << false << qint64(0);
+        // 'r': rounded to whole cents (b unused).
+        QTest::newRow("largest rounds down to cents") << max << 'r' << qint64(0) << true << max - 7;
+        QTest::newRow("rounding up next to the largest") << max - 8 << 'r' << qint64(0) << true << max - 7;
+        QTest::newRow("most negative rounds to cents") << min << 'r' << qint64(0) << true << min + 8;
     }
     void sumsLeavingTheRangeAreErrors() {
         QFETCH(qint64, a);
@@ -137,6 +141,8 @@ private slots:
                 return b == std::numeric_limits<qint64>::min() && a == 0 ? -y : x - y;
             case 'a':
                 return m += y;
+            case 'r':
+                return x.roundedToCents();
             default:
                 return m -= y;
             }
