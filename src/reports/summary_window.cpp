@@ -1,6 +1,7 @@
 #include "summary_window.h"
 
 #include "common/export_dialog.h"
+#include "common/input_names.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
 #include "detail_run.h"
@@ -52,12 +53,6 @@ SummaryKind kindOf(int tab) {
 template <typename T> T* named(T* w, const QString& name) {
     w->setObjectName(name);
     return w;
-}
-
-// A screen reader names the input after the caption beside it.
-void nameByLabel(QLabel* label, QWidget* input) {
-    label->setBuddy(input);
-    input->setAccessibleName(label->text());
 }
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& r) {
@@ -159,8 +154,8 @@ void SummaryStatisticsForm::buildFrames() {
     label3->setGeometry(twipsRect(2940, 435, 720, 255));
     DTPicker2 = named(new QDateEdit(Frame3), QStringLiteral("DTPicker2"));
     DTPicker2->setGeometry(twipsRect(3720, 390, 1575, 375));
-    nameByLabel(label2, DTPicker1);
-    nameByLabel(label3, DTPicker2);
+    common::nameByLabel(label2, DTPicker1);
+    common::nameByLabel(label3, DTPicker2);
     for (QDateEdit* d : {DTPicker1, DTPicker2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
