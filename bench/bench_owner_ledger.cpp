@@ -11,6 +11,7 @@
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
+#include "statement_count.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,28 +20,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
-int g_statements = 0;
-
-int countStatement(unsigned, void*, void*, void*) {
-    ++g_statements;
-    return 0;
-}
-
-void traceStatements() {
-    const QVariant handle = db::theConnection().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        qFatal("not an SQLite connection");
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countStatement, nullptr);
-}
+using bench::g_statements;
 
 constexpr int kBuildings = 200;
 constexpr int kRoomsPerBuilding = 25; // 5,000 rooms, one current owner each
@@ -137,7 +123,7 @@ int main(int argc, char** argv) {
     who.postCode = QStringLiteral("P1");
     db::setFixedNow(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     platform::MessageRecorder messages;
-    traceStatements();
+    bench::traceStatements();
 
     g_statements = 0;
     timer.restart();

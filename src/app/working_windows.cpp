@@ -5,6 +5,7 @@
 #include "other/other_windows.h"
 #include "owner/owner_windows.h"
 #include "reference/reference_windows.h"
+#include "reports/report_windows.h"
 
 namespace app {
 
@@ -15,6 +16,8 @@ void registerWorkingWindows() {
     registerWindowFactory(QStringLiteral("frm收款方式设置"), createPaymentMethodForm);
     registerWindowFactory(QStringLiteral("frm业主收支管理"), createOwnerLedgerForm);
     registerWindowFactory(QStringLiteral("frm其他收支管理"), createOtherLedgerForm);
+    registerWindowFactory(QStringLiteral("frm业主收支统计表"), createOwnerStatisticsForm);
+    registerWindowFactory(QStringLiteral("frm汇总统计"), createSummaryStatisticsForm);
 }
 
 } // namespace app

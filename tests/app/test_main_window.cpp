@@ -185,7 +185,7 @@ private slots:
     void commandWithoutWindowOpensNothing() {
         platform::MessageRecorder messages;
         for (const char* name : {"项目设置", "开票类型设置", "收款方式设置", "员工收支管理", "其他收支管理",
-                                 "业主收支统计表", "员工收支统计表", "其他收支统计表", "汇总统计"}) {
+                                 "业主收支统计表", "员工收支统计表", "其他收支统计表"}) {
             command(QString::fromUtf8(name))->trigger();
         }
         QVERIFY(m_window->mdiArea()->subWindowList().isEmpty());

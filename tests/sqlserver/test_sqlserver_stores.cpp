@@ -10,6 +10,7 @@
 #include "owner/unified_store.h"
 #include "reference/code_table_store.h"
 #include "reference/item_category_store.h"
+#include "reports/summary_store.h"
 #include "sqlserver_stand_in.h"
 
 #include <QJsonArray>
@@ -28,12 +29,16 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 4, 2), QTime(10, 30, 0));
 
-// Answers as a server holding one open collect-and-pay receipt of 100.00 per key, and nothing else.
+// Answers as a server holding one open collect-and-pay receipt of 100.00 per key and one item, and nothing else.
 Reply storeServer(const Request& r) {
     if (r.sql.contains(QStringLiteral("SCOPE_IDENTITY")))
         return Reply::table({QStringLiteral("k")}, {{qlonglong(500)}}, 2);
     if (r.sql.contains(QStringLiteral("UPDLOCK")))
         return Reply::table({QStringLiteral("金额")}, {{QStringLiteral("100.0000$")}});
+    // The summary's item read finds one item, so that its sums are asked for too.
+    if (r.sql.contains(QStringLiteral("FROM DSDF项目类别 ORDER BY 代号")))
+        return Reply::table({QStringLiteral("代号"), QStringLiteral("名称")},
+                            {{QStringLiteral("D01"), QStringLiteral("水费")}});
     if (r.sql.contains(QStringLiteral("SUM(")))
         return Reply::table({QStringLiteral("s")}, {{QStringLiteral("0$")}});
     if (r.sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
@@ -147,6 +152,16 @@ void runEveryStore() {
     attempt([&] { app::credentialsMatch(QStringLiteral("1001"), QStringLiteral("1001")); });
     attempt([&] { app::currentPosts(QStringLiteral("1001")); });
     attempt([&] { app::launchIdentityHolds(who); });
+    for (const reports::SummaryKind kind :
+         {reports::SummaryKind::Owner, reports::SummaryKind::Employee, reports::SummaryKind::Other}) {
+        attempt([&] {
+            reports::readSummarySums({kind,
+                                      {{QStringLiteral("01"), QStringLiteral("01 一区")}},
+                                      {QStringLiteral("D01")},
+                                      QDate(2024, 3, 1),
+                                      QDate(2024, 3, 31)});
+        });
+    }
 }
 
 } // namespace
