@@ -61,6 +61,7 @@ struct LedgerTexts {
     EntryTexts receipts;
     EntryTexts advances;
     QString noPaymentToDelete; // "请选择需要删除的…付款记录"
+    platform::ErrorWording paymentsListWording = platform::ErrorWording::Spaced;
     PaymentDialogs dialogs;
 };
 

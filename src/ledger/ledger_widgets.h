@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/connection.h"
 #include "db/money.h"
 #include "ledger_texts.h"
 #include "party.h"
@@ -57,10 +58,20 @@ void fillMethodList(QComboBox* box);
 
 // Shows a listed code in a pick list: the entry with that code, or "无" (the first entry) when the code is
 // empty. A code the list lacks (a collector other than the operator, a code added after the window opened)
-// is added as an extra entry, so that a save writes it back unchanged.
+// is added as an extra entry of the stored code and the shown name, so that a save writes it back unchanged.
 void showCode(QComboBox* box, const QString& code, const QString& name);
+// Takes the extra entries showCode added out of the list again.
+void dropExtraEntries(QComboBox* box);
 // Chooses the first entry when the list has any.
 void chooseFirst(QComboBox* box);
+
+// A multi-line box's text as it is stored: line breaks as CR LF, as the other programs on the database write
+// them. A stored text is shown with its CR LF, CR or LF each as one line break.
+QString memoText(const QPlainTextEdit* box);
+void setMemoText(QPlainTextEdit* box, const QString& text);
+
+// The error a text that should hold a number or a date raises (DbError 13), as a failed conversion would.
+db::DbError typeMismatch(const QString& text);
 
 // Reads an amount box with the one strict parser. An empty box gives "金额不能为空,请输入金额"; text that is not
 // wholly an amount "请输入金额，不能输入其他类型数据"; the rule says whether blanks and zero count as empty. The

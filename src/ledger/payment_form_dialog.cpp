@@ -132,18 +132,18 @@ PaymentFields PaymentFormDialog::fields(db::Money amount) const {
     PaymentFields f;
     f.date = DTPicker1->date();
     f.amount = amount;
-    f.summary = Text7->toPlainText();
+    f.summary = memoText(Text7);
     f.invoiceType = CodeNameList::storedCode(Combo2->currentText());
     f.invoiceNo = Text4->text();
     f.method = CodeNameList::storedCode(Combo3->currentText());
     f.billNo = Text5->text();
     f.payer = CodeNameList::storedCode(Combo1->currentText());
-    f.remark = Text8->toPlainText();
+    f.remark = memoText(Text8);
     return f;
 }
 
 void PaymentFormDialog::finishSave(const Party& party, const QString& period, const QString& message) {
-    m_context.setAdvanceBalanceText(shownAdvanceBalance(party, period).toString());
+    m_context.setAdvanceBalanceText(shownAdvanceBalance(party, period));
     m_context.reloadPayments();
     platform::info(message);
     accept();
@@ -168,7 +168,7 @@ void AdvancePaymentDialog::load() {
     const auto steps = {
         std::function<void()>([&] {
             Text6->setText(who.displayName);
-            Text1->setText(shownAdvanceBalance(who, period()).toString());
+            Text1->setText(shownAdvanceBalance(who, period()));
             DTPicker1->setDate(db::today());
         }),
         std::function<void()>(
