@@ -7,6 +7,7 @@
 #include "ledger/advances_page.h"
 #include "ledger/payments_page.h"
 #include "ledger/receipts_page.h"
+#include "ledger_bench.h"
 #include "owner/ledger_window.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -19,28 +20,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
-int g_statements = 0;
-
-int countStatement(unsigned, void*, void*, void*) {
-    ++g_statements;
-    return 0;
-}
-
-void traceStatements() {
-    const QVariant handle = db::theConnection().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        qFatal("not an SQLite connection");
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countStatement, nullptr);
-}
+using bench::g_statements;
+using bench::traceStatements;
 
 constexpr int kBuildings = 200;
 constexpr int kRoomsPerBuilding = 25; // 5,000 rooms, one current owner each
