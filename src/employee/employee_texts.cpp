@@ -1,5 +1,7 @@
 #include "employee_texts.h"
 
+#include "employee_dialogs.h"
+
 namespace employee {
 
 namespace {
@@ -14,6 +16,7 @@ ledger::LedgerTexts makeEmployeeTexts() {
     t.noPartyToPay = QStringLiteral("请选择需要付款的员工");
     t.noPaymentToDelete = QStringLiteral("请选择需要删除的员工付款记录");
     t.paymentsListWording = ErrorWording::Standard;
+    t.dialogs = {openWriteOff, openAdvancePayment, openPaymentEdit};
 
     // Receipts are written as typed, on an add as on a change; 0 and negative amounts pass.
     ledger::EntryTexts& r = t.receipts;

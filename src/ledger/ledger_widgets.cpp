@@ -9,6 +9,7 @@
 #include "platform/date_picker.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
+#include "platform/trap_errors.h"
 #include "platform/twips.h"
 
 #include <QComboBox>
@@ -152,6 +153,16 @@ void setMemoText(QPlainTextEdit* box, const QString& text) {
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
     box->setPlainText(shown);
+}
+
+void refreshAfterStore(const std::function<void()>& step) {
+    platform::trapErrors([&] {
+        try {
+            step();
+        } catch (const db::DbError& e) {
+            throw db::DbError(e.number(), QStringLiteral("数据已保存，但刷新显示失败：") + e.description());
+        }
+    });
 }
 
 db::DbError typeMismatch(const QString& text) {

@@ -6,6 +6,7 @@
 #include "party.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -69,6 +70,10 @@ void chooseFirst(QComboBox* box);
 // them. A stored text is shown with its CR LF, CR or LF each as one line break.
 QString memoText(const QPlainTextEdit* box);
 void setMemoText(QPlainTextEdit* box, const QString& text);
+
+// A step after a write that is stored for good (the balance box, the list): a failure is shown as a failed
+// refresh, in the standard wording, and the caller goes on to report the write as done.
+void refreshAfterStore(const std::function<void()>& step);
 
 // The error a text that should hold a number or a date raises (DbError 13), as a failed conversion would.
 db::DbError typeMismatch(const QString& text);

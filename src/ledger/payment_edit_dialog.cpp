@@ -77,6 +77,25 @@ PaymentToEdit paymentInRow(const platform::FlexGrid& grid, int row) {
 PaymentEditDialog::PaymentEditDialog(LedgerContext& context, const QString& caption, QWidget* parent)
     : PaymentFormDialog(context, caption, false, parent) {}
 
+void PaymentEditDialog::setPayment(const PaymentToEdit& p) {
+    XM_DH = p.itemCode;
+    XM_Name = p.itemName;
+    JE = p.amount;
+    FKRQ = p.date;
+    FKR = p.payer;
+    KPLX = p.invoiceType;
+    FKFS = p.method;
+    KPH = p.invoiceNo;
+    PJH = p.billNo;
+    ZY = p.summary;
+    BZ = p.remark;
+    FK_ID = p.key;
+}
+
+PaymentToEdit PaymentEditDialog::payment() const {
+    return {FK_ID, XM_DH, XM_Name, JE, FKRQ, FKR, KPLX, FKFS, KPH, PJH, ZY, BZ};
+}
+
 void PaymentEditDialog::load() {
     adjustSize();
     const bool loaded = platform::trapErrors([&] {

@@ -35,6 +35,15 @@ QPlainTextEdit* multiLine(QWidget* parent, const char* name, int length) {
     return edit;
 }
 
+// The system's short date, with the year in four digits: a two-digit year typed into the box would be taken
+// for one of the 1900s.
+QString shortDateFormat() {
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
 } // namespace
 
 PaymentFormDialog::PaymentFormDialog(LedgerContext& context, const QString& caption, bool withPicker, QWidget* parent)
@@ -143,8 +152,9 @@ PaymentFields PaymentFormDialog::fields(db::Money amount) const {
 }
 
 void PaymentFormDialog::finishSave(const Party& party, const QString& period, const QString& message) {
-    m_context.setAdvanceBalanceText(shownAdvanceBalance(party, period));
-    m_context.reloadPayments();
+    Command2->setEnabled(false);
+    refreshAfterStore([&] { m_context.setAdvanceBalanceText(shownAdvanceBalance(party, period)); });
+    refreshAfterStore([&] { m_context.reloadPayments(); });
     platform::info(message);
     accept();
 }
@@ -157,10 +167,7 @@ AdvancePaymentDialog::AdvancePaymentDialog(LedgerContext& context, const Advance
     m_picker = new ItemPicker(TreeView1, Text2, Text3, ItemPicker::Opens::Downwards);
     connect(Command1, &QToolButton::clicked, this,
             [this] { platform::trapErrors([&] { m_picker->toggle(Command1); }, m_texts.loadWording); });
-    if (m_texts.dateFormat.isEmpty())
-        DTPicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    else
-        DTPicker1->setDisplayFormat(m_texts.dateFormat);
+    DTPicker1->setDisplayFormat(m_texts.dateFormat.isEmpty() ? shortDateFormat() : m_texts.dateFormat);
 }
 
 void AdvancePaymentDialog::load() {

@@ -260,7 +260,9 @@ void WriteOffDialog::writeOff() {
             platform::info(QStringLiteral("输入金额不能大于余额(") + remainder + u')');
             return;
         }
-        refreshPayments();
+        // Committed: from here on nothing may report the write-off as failed or let 核销 run it again.
+        Command1->setEnabled(false);
+        refreshAfterStore([&] { refreshPayments(); });
         if (!lines.empty())
             platform::info(QStringLiteral("核销代收代付成功"));
         accept();
