@@ -40,26 +40,16 @@ AdvancesPage::AdvancesPage(LedgerContext& context, const LedgerTexts& texts, QWi
     Command7 = makeButton(Picture3, QStringLiteral("Command7"), QStringLiteral("退出"));
 
     QGridLayout* form = makePanelForm(Picture3);
-    form->addWidget(labelFor(Picture3, QStringLiteral("姓名"), Text11), 0, 0);
-    form->addWidget(Text11, 0, 1);
-    form->addWidget(labelFor(Picture3, QStringLiteral("金额"), Text10), 0, 2);
-    form->addWidget(Text10, 0, 3);
-    form->addWidget(labelFor(Picture3, QStringLiteral("收款日期"), DTPicker1), 0, 4);
-    form->addWidget(DTPicker1, 0, 5);
-    form->addWidget(labelFor(Picture3, QStringLiteral("收款人"), Combo7), 0, 6);
-    form->addWidget(Combo7, 0, 7);
-    form->addWidget(labelFor(Picture3, QStringLiteral("开票类型"), Combo5), 1, 0);
-    form->addWidget(Combo5, 1, 1);
-    form->addWidget(labelFor(Picture3, QStringLiteral("开票号"), Text13), 1, 2);
-    form->addWidget(Text13, 1, 3);
-    form->addWidget(labelFor(Picture3, QStringLiteral("摘要"), Text15), 1, 4);
-    form->addWidget(Text15, 1, 5, 1, 3);
-    form->addWidget(labelFor(Picture3, QStringLiteral("收款方式"), Combo4), 2, 0);
-    form->addWidget(Combo4, 2, 1);
-    form->addWidget(labelFor(Picture3, QStringLiteral("票据号"), Text12), 2, 2);
-    form->addWidget(Text12, 2, 3);
-    form->addWidget(labelFor(Picture3, QStringLiteral("备注"), Text14), 3, 0, Qt::AlignTop);
-    form->addWidget(Text14, 3, 1, 1, 7);
+    addField(form, 0, 0, QStringLiteral("姓名"), Text11);
+    addField(form, 0, 2, QStringLiteral("金额"), Text10);
+    addField(form, 0, 4, QStringLiteral("收款日期"), DTPicker1);
+    addField(form, 0, 6, QStringLiteral("收款人"), Combo7);
+    addField(form, 1, 0, QStringLiteral("开票类型"), Combo5);
+    addField(form, 1, 2, QStringLiteral("开票号"), Text13);
+    addField(form, 1, 4, QStringLiteral("摘要"), Text15, 3);
+    addField(form, 2, 0, QStringLiteral("收款方式"), Combo4);
+    addField(form, 2, 2, QStringLiteral("票据号"), Text12);
+    addField(form, 3, 0, QStringLiteral("备注"), Text14, 7);
     finishPanelForm(form, {Command8, Command9, Command10, Command11, Command7});
 
     setFields({.name = Text11,

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,7 +29,7 @@ using Col = RecordColumn;
 
 EntryPage::EntryPage(LedgerContext& context, const LedgerTexts& texts, RecordKind kind, QWidget* parent)
     : LedgerPage(context, texts, parent), m_texts(kind == RecordKind::Receipt ? texts.receipts : texts.advances),
-      m_kind(kind), m_layout(kind) {}
+      m_kind(kind), m_layout(kind, texts.officeColumn) {}
 
 void EntryPage::setFields(const Fields& fields) {
     m_fields = fields;
@@ -46,6 +47,18 @@ QGridLayout* EntryPage::makePanelForm(QWidget* panel) {
     form->setHorizontalSpacing(6);
     form->setVerticalSpacing(4);
     return form;
+}
+
+void EntryPage::addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, int span) {
+    // The remark's caption, on the last row of fields, stands at the top of its tall box.
+    const Qt::Alignment top = row == 3 ? Qt::AlignTop : Qt::Alignment();
+    form->addWidget(labelFor(box->parentWidget(), caption, box), row, col, top);
+    form->addWidget(box, row, col + 1, 1, span);
+}
+
+void EntryPage::addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, QLayout* holder) {
+    form->addWidget(labelFor(box->parentWidget(), caption, box), row, col);
+    form->addLayout(holder, row, col + 1);
 }
 
 void EntryPage::finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons) {
@@ -136,13 +149,12 @@ void EntryPage::listRecords() {
     g->hide();
     platform::trapErrors(
         [&] {
-            const std::optional<Party> party = context().currentParty();
-            const std::optional<db::Period> period = db::Period::parse(context().period());
             g->setRows(1);
-            if (!party || !period)
+            const std::optional<QList<RecordRow>> rows = recordsToList();
+            if (!rows)
                 return;
             QVector<QStringList> body;
-            for (const RecordRow& r : ledger::listRecords(m_kind, *party, *period))
+            for (const RecordRow& r : *rows)
                 body.append(m_layout.cells(int(body.size()) + 1, r));
             g->setBody(std::move(body));
             if (g->rows() > 1)
@@ -152,6 +164,14 @@ void EntryPage::listRecords() {
         },
         m_texts.listWording);
     g->setVisible(shown);
+}
+
+std::optional<QList<RecordRow>> EntryPage::recordsToList() const {
+    const std::optional<Party> party = context().currentParty();
+    const std::optional<db::Period> period = db::Period::parse(context().period());
+    if (!party || !period)
+        return std::nullopt;
+    return ledger::listRecords(m_kind, *party, *period);
 }
 
 void EntryPage::rowClicked() {
@@ -191,6 +211,7 @@ void EntryPage::loadCurrentRow() {
         m_fields.billNo->setText(cell(Col::BillNo));
         showCode(m_fields.collector, cell(Col::PersonCode), cell(Col::Person));
         setMemoText(m_fields.remark, cell(Col::Remark));
+        showRowExtras(r);
         m_panelKey = key;
     } catch (...) {
         clearInput();
@@ -299,6 +320,7 @@ void EntryPage::showSaved(bool adding, qint64 key, const RecordInput& in) {
     shown.personName = CodeNameList::name(m_fields.collector->currentText());
     shown.personCode = in.person;
     shown.remark = in.remark;
+    addShownExtras(shown);
     const QStringList cells = m_layout.cells(row, shown);
     for (int c = 0; c < cells.size(); ++c)
         g->setTextMatrix(row, c, cells[c]);

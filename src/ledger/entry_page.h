@@ -12,6 +12,7 @@
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -74,11 +75,21 @@ protected:
     const EntryTexts& texts() const { return m_texts; }
 
     static QGridLayout* makePanelForm(QWidget* panel);
+    // A field of the form: its caption at (row, col), naming the box, and the box (or the row of controls that
+    // holds it) beside it across `span` columns.
+    static void addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, int span = 1);
+    static void addField(QGridLayout* form, int row, int col, const QString& caption, QWidget* box, QLayout* holder);
     // The buttons row under the fields, and the stretch of the eight-column form.
     static void finishPanelForm(QGridLayout* form, std::initializer_list<QPushButton*> buttons);
 
-    // The party a save writes for: the current one, or the ledger's "请选择…" and nothing.
+    // Where a ledger's page differs beyond its texts (the other parties' pages keep their own month and office,
+    // and a typed name): the party a save writes for, the current one or the ledger's "请选择…" and nothing;
     virtual std::optional<Party> partyForSave() const;
+    // the records a listing shows, the current party's of the ledger's period by default (nothing without one);
+    virtual std::optional<QList<RecordRow>> recordsToList() const;
+    // and what a row shows beyond the shared fields, loaded into the panel and written after a save.
+    virtual void showRowExtras(int /*row*/) {}
+    virtual void addShownExtras(RecordRow& /*shown*/) const {}
 
 private:
     void rowClicked();

@@ -58,6 +58,7 @@ struct LedgerTexts {
     QString noPartyToPay;            // a payment dialog button with no party chosen: "请选择需要付款的业主"
     bool addNeedsParty = true;       // 新增 refuses while no party is chosen
     bool rowLoadEndsAddMode = false; // a row loaded into a panel (a click, a listing, 取消, a deletion) ends add mode
+    bool officeColumn = false;       // the record grids show each record's office (lists by office)
     EntryTexts receipts;
     EntryTexts advances;
     QString noPaymentToDelete; // "请选择需要删除的…付款记录"

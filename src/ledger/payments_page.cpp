@@ -13,7 +13,7 @@
 namespace ledger {
 
 PaymentsPage::PaymentsPage(LedgerContext& context, const LedgerTexts& texts, QWidget* parent)
-    : LedgerPage(context, texts, parent) {
+    : LedgerPage(context, texts, parent), m_layout(RecordKind::Payment, texts.officeColumn) {
     MSFlexGrid3 = named(new platform::FlexGrid(this), "MSFlexGrid3");
     Picture4 = named(new QWidget(this), "Picture4");
     Picture4->resize(platform::twipsToPixels(11415), platform::twipsToPixels(panelHeightTwips()));

@@ -37,7 +37,7 @@ public:
 private:
     void deletePayment();
 
-    RecordGridLayout m_layout{RecordKind::Payment};
+    RecordGridLayout m_layout;
 };
 
 } // namespace ledger

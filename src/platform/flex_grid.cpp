@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <stdexcept>
 
 namespace platform {
@@ -76,6 +77,20 @@ protected:
 
 private:
     int m_limit = 1;
+};
+
+// Fixed cells are drawn as headers whatever the view thinks of them: never selected, never the focused current
+// cell (a whole-row selection makes the row's number cell current), never hovered.
+class FixedCellsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(FlexGridModel::FixedRole).toBool())
+            option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    }
 };
 
 } // namespace
@@ -445,6 +460,7 @@ void FlexGridModel::clearTexts() {
 FlexGrid::FlexGrid(QWidget* parent)
     : QTableView(parent), m_model(new FlexGridModel(this)), m_frozen(new QTableView(this)) {
     setModel(m_model);
+    setItemDelegate(new FixedCellsDelegate(this));
     // The column header only reserves the band of the fixed rows; the frozen view is drawn over it.
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -462,6 +478,7 @@ FlexGrid::FlexGrid(QWidget* parent)
     auto* proxy = new FixedRowsProxy(m_frozen);
     proxy->setSourceModel(m_model);
     m_frozen->setModel(proxy);
+    m_frozen->setItemDelegate(new FixedCellsDelegate(m_frozen));
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->horizontalHeader()->hide();
     m_frozen->verticalHeader()->hide();

@@ -577,6 +577,39 @@ private slots:
         QCOMPARE(p->Text3->text(), QStringLiteral("10"));
     }
 
+    // A record another user deleted meanwhile is not deleted a second time with a word of success: the page says
+    // it has gone and takes its row out.
+    void deleteOfARecordGoneMeanwhile_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("receipts") << 0 << "DSDF收款记录New"
+                                  << "SK_ID"
+                                  << "该收款记录已不存在，可能已被其他用户删除。";
+        QTest::newRow("advances") << 1 << "DSDF预收记录"
+                                  << "YS_ID"
+                                  << "该预收记录已不存在，可能已被其他用户删除。";
+    }
+    void deleteOfARecordGoneMeanwhile() {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        MessageRecorder rec;
+        Ledger l;
+        l.showOwner();
+        FlexGrid* g = page == 0 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2;
+        const int rows = g->rows();
+        g->setRow(1);
+        const QString id = g->textMatrix(1, g->cols() - 1);
+        TestDatabase::run(QStringLiteral("UPDATE %1 SET sc = 1 WHERE %2 = %3;").arg(table, key, id));
+        rec.queue(Answer::Yes);
+        (page == 0 ? l.receipts()->Command3 : l.advances()->Command10)->click();
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("是否要删除您所选择的记录"), message}));
+        QCOMPARE(g->rows(), rows - 1);
+    }
+
     // Each page's 删除 reports a refused statement in its own wording and keeps the row.
     void deleteFailureWording_data() {
         QTest::addColumn<int>("page");
@@ -609,6 +642,30 @@ private slots:
         QVERIFY2(rec.lastText().startsWith(number), qPrintable(rec.lastText()));
         QVERIFY2(rec.lastText().contains(description), qPrintable(rec.lastText()));
         QCOMPARE(g->rows(), rows);
+    }
+
+    // The number of a clicked row stays drawn as the fixed column draws it, on every page.
+    void clickedRowNumbersArePainted_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("receipts") << 0 << "MSFlexGrid1";
+        QTest::newRow("advances") << 1 << "MSFlexGrid2";
+        QTest::newRow("payments") << 2 << "MSFlexGrid3";
+    }
+    void clickedRowNumbersArePainted() {
+        QFETCH(int, page);
+        QFETCH(QString, grid);
+        Ledger l;
+        l.showOwner();
+        l.form->SSTab1->setCurrentIndex(page);
+        QApplication::setActiveWindow(l.form);
+        auto* g = l.form->findChild<FlexGrid*>(grid);
+        QVERIFY(g->rows() > 1);
+        g->setFocus();
+        const int last = g->rows() - 1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(last, 1)).center());
+        QCOMPARE(g->row(), last);
+        QCOMPARE(unpaintedRowNumbers(g), QStringList());
     }
 
     void exportHandsTheGridOver() {

@@ -189,6 +189,26 @@ private slots:
         QCOMPARE(f.grid->rows(), 1);
     }
 
+    // Every row shows its number in the fixed column, through listing, clicking, deleting and listing again.
+    void rowNumbersArePainted() {
+        Fixture f;
+        QApplication::setActiveWindow(&f.ctx.window);
+        f.grid->setFocus();
+        f.page->listRecords();
+        QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
+        const QRect second = f.grid->visualRect(f.grid->model()->index(2, 3));
+        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(f.grid->row(), 2);
+        QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
+        platform::MessageRecorder rec;
+        f.pressDelete(rec, Answer::Yes);
+        QCOMPARE(column(f.grid, 0), (QStringList{"1", "3"}));
+        QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
+        f.ctx.reloadPayments();
+        QCOMPARE(f.grid->rows(), 3);
+        QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
+    }
+
     void exitClosesTheWindow() {
         Fixture f;
         QVERIFY(f.ctx.window.isVisible());
