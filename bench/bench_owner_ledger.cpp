@@ -7,6 +7,7 @@
 #include "ledger/advances_page.h"
 #include "ledger/payments_page.h"
 #include "ledger/receipts_page.h"
+#include "ledger_bench.h"
 #include "owner/ledger_window.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using bench::g_statements;
+using bench::traceStatements;
 
 constexpr int kBuildings = 200;
 constexpr int kRoomsPerBuilding = 25; // 5,000 rooms, one current owner each

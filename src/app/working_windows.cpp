@@ -2,6 +2,7 @@
 
 #include "window_registry.h"
 
+#include "employee/employee_windows.h"
 #include "other/other_windows.h"
 #include "owner/owner_windows.h"
 #include "reference/reference_windows.h"
@@ -15,6 +16,7 @@ void registerWorkingWindows() {
     registerWindowFactory(QStringLiteral("frm开票类型设置"), createInvoiceTypeForm);
     registerWindowFactory(QStringLiteral("frm收款方式设置"), createPaymentMethodForm);
     registerWindowFactory(QStringLiteral("frm业主收支管理"), createOwnerLedgerForm);
+    registerWindowFactory(QStringLiteral("frm员工收支管理"), createEmployeeLedgerForm);
     registerWindowFactory(QStringLiteral("frm其他收支管理"), createOtherLedgerForm);
     registerWindowFactory(QStringLiteral("frm业主收支统计表"), createOwnerStatisticsForm);
     registerWindowFactory(QStringLiteral("frm汇总统计"), createSummaryStatisticsForm);

@@ -10,8 +10,9 @@ namespace {
 std::optional<Money> parseDecimal(QStringView text, int maxDecimals) {
     qsizetype i = 0;
     const qsizetype n = text.size();
+    // Only the blank (U+0020): a tab or an ideographic space is not taken for one.
     auto skipBlanks = [&] {
-        while (i < n && text[i].isSpace())
+        while (i < n && text[i] == u' ')
             ++i;
     };
     skipBlanks();

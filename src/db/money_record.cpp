@@ -30,7 +30,7 @@ QVariant typedText(const QString& s) {
 
 QString joinLines(const QString& s) {
     QString out = s;
-    out.remove(QStringLiteral("\r\n"));
+    out.remove(u'\r');
     out.remove(u'\n');
     return out;
 }

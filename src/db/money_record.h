@@ -47,7 +47,7 @@ QString trimBlanks(const QString& s);
 QVariant trimmedOrNull(const QString& s);
 // Text as typed: empty stays empty text (a null QString would bind as NULL).
 QVariant typedText(const QString& s);
-// The text with its line breaks removed (a remark kept on one line); not trimmed.
+// The text with its line breaks (CR LF, or a CR or LF alone) removed, a remark kept on one line; not trimmed.
 QString joinLines(const QString& s);
 // A joined name, "无" when the join found nothing.
 QString nameOrNone(const QVariant& v);

@@ -149,8 +149,10 @@ void EntryPage::clearInput() {
         t->clear();
     m_fields.remark->clear();
     m_fields.date->setDate(db::today());
-    for (QComboBox* c : {m_fields.invoiceType, m_fields.method, m_fields.collector})
+    for (QComboBox* c : lists()) {
+        dropExtraEntries(c);
         chooseFirst(c);
+    }
     m_panelKey.reset();
 }
 
@@ -200,23 +202,37 @@ void EntryPage::loadCurrentRow() {
         return;
     const int r = std::max(1, g->row());
     auto cell = [&](Col c) { return g->textMatrix(r, m_layout[c]); };
-    if (m_fields.item) {
-        m_fields.item->setText(cell(Col::Item));
-        setTag(m_fields.item, cell(Col::ItemCode));
-    }
-    m_fields.amount->setText(cell(Col::Amount));
-    const QDate day = QDate::fromString(cell(Col::Date), kDateFormat);
-    if (day.isValid())
+    // All or nothing: a row that cannot be shown whole leaves an empty panel that holds no record, so a save
+    // can never mix this row with the one shown before.
+    try {
+        bool keyOk = false;
+        const qint64 key = cell(Col::Key).toLongLong(&keyOk);
+        if (!keyOk)
+            throw typeMismatch(cell(Col::Key));
+        const QDate day = QDate::fromString(cell(Col::Date), kDateFormat);
+        if (!day.isValid())
+            throw typeMismatch(cell(Col::Date));
+        if (m_fields.item) {
+            m_fields.item->setText(cell(Col::Item));
+            setTag(m_fields.item, cell(Col::ItemCode));
+        }
+        m_fields.amount->setText(cell(Col::Amount));
         m_fields.date->setDate(day);
-    m_fields.summary->setText(cell(Col::Summary));
-    showCode(m_fields.invoiceType, cell(Col::InvoiceTypeCode), cell(Col::InvoiceType));
-    m_fields.invoiceNo->setText(cell(Col::InvoiceNo));
-    showCode(m_fields.method, cell(Col::MethodCode), cell(Col::Method));
-    m_fields.billNo->setText(cell(Col::BillNo));
-    showCode(m_fields.collector, cell(Col::PersonCode), cell(Col::Person));
-    m_fields.remark->setPlainText(cell(Col::Remark));
-    showRowExtras(r);
-    m_panelKey = cell(Col::Key).toLongLong();
+        m_fields.summary->setText(cell(Col::Summary));
+        for (QComboBox* c : lists())
+            dropExtraEntries(c);
+        showCode(m_fields.invoiceType, cell(Col::InvoiceTypeCode), cell(Col::InvoiceType));
+        m_fields.invoiceNo->setText(cell(Col::InvoiceNo));
+        showCode(m_fields.method, cell(Col::MethodCode), cell(Col::Method));
+        m_fields.billNo->setText(cell(Col::BillNo));
+        showCode(m_fields.collector, cell(Col::PersonCode), cell(Col::Person));
+        setMemoText(m_fields.remark, cell(Col::Remark));
+        showRowExtras(r);
+        m_panelKey = key;
+    } catch (...) {
+        clearInput();
+        throw;
+    }
     selectWholeRow(g);
 }
 
@@ -283,7 +299,7 @@ RecordInput EntryPage::fieldsInput(const db::Money& amount) const {
     in.method = CodeNameList::code(m_fields.method->currentText());
     in.billNo = m_fields.billNo->text();
     in.person = CodeNameList::code(m_fields.collector->currentText());
-    in.remark = m_fields.remark->toPlainText();
+    in.remark = memoText(m_fields.remark);
     return in;
 }
 

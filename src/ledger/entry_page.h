@@ -5,6 +5,7 @@
 #include "record_grid.h"
 
 #include <QStringList>
+#include <array>
 #include <initializer_list>
 #include <optional>
 
@@ -102,6 +103,8 @@ private:
     // After a save: the balance, the grid row (appended when adding) and the panel's record.
     void showSaved(bool adding, qint64 key, const RecordInput& in);
     bool hasCurrentRow() const;
+    // The invoice-type, payment-method and collector lists.
+    std::array<QComboBox*, 3> lists() const { return {m_fields.invoiceType, m_fields.method, m_fields.collector}; }
     qint64 currentKey() const;
     // Takes the current row out of the grid and shows the last one (or an empty panel) and the balance.
     void dropCurrentRow();

@@ -1,8 +1,8 @@
 #include "ledger_context.h"
 
-#include "common/balances.h"
 #include "common/export_dialog.h"
 #include "platform/flex_grid.h"
+#include "platform/trap_errors.h"
 #include "platform/twips.h"
 
 #include <QPushButton>
@@ -26,7 +26,7 @@ void LedgerPage::exportGrid() {
 
 void LedgerPage::showBalance() {
     if (const std::optional<Party> party = context().currentParty())
-        context().setAdvanceBalanceText(shownAdvanceBalance(*party, context().period()).toString());
+        context().setAdvanceBalanceText(shownAdvanceBalance(*party, context().period()));
 }
 
 void LedgerPage::closeLedgerOn(QPushButton* button) {
@@ -36,8 +36,8 @@ void LedgerPage::closeLedgerOn(QPushButton* button) {
     });
 }
 
-db::Money shownAdvanceBalance(const Party& party, const QString& period) {
-    return common::AdvanceBalance(party.typeLiteral(), party.key, period);
+QString shownAdvanceBalance(const Party& party, const QString& period) {
+    return platform::trapErrors([&] { return advanceBalance(party, period).toString(); }).value_or(QString());
 }
 
 } // namespace ledger

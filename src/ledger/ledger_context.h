@@ -62,7 +62,8 @@ private:
     const LedgerTexts& m_texts;
 };
 
-// The advance balance as a ledger shows it: a failed query is shown and counts as 0.
-db::Money shownAdvanceBalance(const Party& party, const QString& period);
+// The advance balance as a ledger shows it, "0.00"; a failed query is shown and leaves nothing to show, rather
+// than a made-up 0.00.
+QString shownAdvanceBalance(const Party& party, const QString& period);
 
 } // namespace ledger

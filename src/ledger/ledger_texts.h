@@ -69,6 +69,7 @@ struct LedgerTexts {
     EntryTexts advances;
     EntryTexts payments;       // a payments page with an entry panel of its own (other parties)
     QString noPaymentToDelete; // "请选择需要删除的…付款记录"
+    platform::ErrorWording paymentsListWording = platform::ErrorWording::Spaced;
     PaymentDialogs dialogs;
 };
 

@@ -5,10 +5,12 @@
 #include "common/input_names.h"
 #include "db/clock.h"
 #include "db/login_identity.h"
+#include "db/money_record.h"
 #include "ledger_context.h"
 #include "platform/date_picker.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
+#include "platform/trap_errors.h"
 #include "platform/twips.h"
 
 #include <QComboBox>
@@ -19,6 +21,11 @@
 #include <QPushButton>
 
 namespace ledger {
+
+namespace {
+// Marks the entries showCode added for a stored code the list lacks.
+constexpr int kExtraEntryRole = Qt::UserRole + 7;
+} // namespace
 
 void setTag(QWidget* w, const QString& tag) {
     w->setProperty("Tag", tag);
@@ -137,8 +144,46 @@ void showCode(QComboBox* box, const QString& code, const QString& name) {
     if (index < 0) {
         box->addItem(common::CodeNameList::entry(code, name));
         index = box->count() - 1;
+        box->setItemData(index, true, kExtraEntryRole);
     }
     box->setCurrentIndex(index);
+}
+
+void dropExtraEntries(QComboBox* box) {
+    for (int i = box->count() - 1; i >= 0; --i) {
+        if (box->itemData(i, kExtraEntryRole).toBool())
+            box->removeItem(i);
+    }
+}
+
+QString memoText(const QPlainTextEdit* box) {
+    QString text = box->toPlainText();
+    text.replace(QChar::LineSeparator, u'\n'); // Shift+Enter
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text;
+}
+
+void setMemoText(QPlainTextEdit* box, const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    box->setPlainText(shown);
+}
+
+void refreshAfterStore(const std::function<void()>& step) {
+    platform::trapErrors([&] {
+        try {
+            step();
+        } catch (const db::DbError& e) {
+            throw db::DbError(e.number(), QStringLiteral("数据已保存，但刷新显示失败：") + e.description());
+        }
+    });
+}
+
+db::DbError typeMismatch(const QString& text) {
+    return db::DbError(13, QStringLiteral("类型不匹配：%1").arg(text));
 }
 
 std::optional<db::Money> readAmount(QLineEdit* box, AmountRule rule) {
@@ -147,7 +192,7 @@ std::optional<db::Money> readAmount(QLineEdit* box, AmountRule rule) {
     QString message;
     std::optional<db::Money> amount;
     // Where zero is refused, blanks are worth zero and count as empty; elsewhere only an empty box is empty.
-    if (zeroRefused ? text.trimmed().isEmpty() : text.isEmpty()) {
+    if (zeroRefused ? db::trimBlanks(text).isEmpty() : text.isEmpty()) {
         message = QStringLiteral("金额不能为空,请输入金额");
     } else if (!(amount = db::Money::parse(text))) {
         message = QStringLiteral("请输入金额，不能输入其他类型数据");

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "db/connection.h"
 #include "db/money.h"
 #include "ledger_texts.h"
 #include "party.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -57,8 +59,10 @@ void fillMethodList(QComboBox* box);
 
 // Shows a listed code in a pick list: the entry with that code, or "无" (the first entry) when the code is
 // empty. A code the list lacks (a collector other than the operator, a code added after the window opened)
-// is added as an extra entry, so that a save writes it back unchanged.
+// is added as an extra entry of the stored code and the shown name, so that a save writes it back unchanged.
 void showCode(QComboBox* box, const QString& code, const QString& name);
+// Takes the extra entries showCode added out of the list again.
+void dropExtraEntries(QComboBox* box);
 // Chooses the first entry when the list has any.
 void chooseFirst(QComboBox* box);
 // The working-period lists: the years 2000 to 2030 and the months "01" to "12", today's chosen; a year outside
@@ -66,6 +70,18 @@ void chooseFirst(QComboBox* box);
 void fillPeriodLists(QComboBox* year, QComboBox* month);
 // The period "YYYYMM" the two lists show.
 QString periodOf(const QComboBox* year, const QComboBox* month);
+
+// A multi-line box's text as it is stored: line breaks as CR LF, as the other programs on the database write
+// them. A stored text is shown with its CR LF, CR or LF each as one line break.
+QString memoText(const QPlainTextEdit* box);
+void setMemoText(QPlainTextEdit* box, const QString& text);
+
+// A step after a write that is stored for good (the balance box, the list): a failure is shown as a failed
+// refresh, in the standard wording, and the caller goes on to report the write as done.
+void refreshAfterStore(const std::function<void()>& step);
+
+// The error a text that should hold a number or a date raises (DbError 13), as a failed conversion would.
+db::DbError typeMismatch(const QString& text);
 
 // Reads an amount box with the one strict parser. An empty box gives "金额不能为空,请输入金额"; text that is not
 // wholly an amount "请输入金额，不能输入其他类型数据"; the rule says whether blanks and zero count as empty. The

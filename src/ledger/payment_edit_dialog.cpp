@@ -41,10 +41,6 @@ QString entryOrStored(const QString& entry, const QString& storedCode) {
     return none && !storedCode.isEmpty() ? common::CodeNameList::entry(storedCode, QString()) : entry;
 }
 
-db::DbError typeMismatch(const QString& text) {
-    return db::DbError(13, QStringLiteral("类型不匹配：%1").arg(text));
-}
-
 } // namespace
 
 PaymentToEdit paymentInRow(const platform::FlexGrid& grid, int row) {
@@ -81,6 +77,25 @@ PaymentToEdit paymentInRow(const platform::FlexGrid& grid, int row) {
 PaymentEditDialog::PaymentEditDialog(LedgerContext& context, const QString& caption, QWidget* parent)
     : PaymentFormDialog(context, caption, false, parent) {}
 
+void PaymentEditDialog::setPayment(const PaymentToEdit& p) {
+    XM_DH = p.itemCode;
+    XM_Name = p.itemName;
+    JE = p.amount;
+    FKRQ = p.date;
+    FKR = p.payer;
+    KPLX = p.invoiceType;
+    FKFS = p.method;
+    KPH = p.invoiceNo;
+    PJH = p.billNo;
+    ZY = p.summary;
+    BZ = p.remark;
+    FK_ID = p.key;
+}
+
+PaymentToEdit PaymentEditDialog::payment() const {
+    return {FK_ID, XM_DH, XM_Name, JE, FKRQ, FKR, KPLX, FKFS, KPH, PJH, ZY, BZ};
+}
+
 void PaymentEditDialog::load() {
     adjustSize();
     const bool loaded = platform::trapErrors([&] {
@@ -92,7 +107,7 @@ void PaymentEditDialog::load() {
         DTPicker1->setDate(date);
         const Party who = party();
         Text6->setText(who.displayName);
-        Text1->setText(shownAdvanceBalance(who, period()).toString());
+        Text1->setText(shownAdvanceBalance(who, period()));
         setItem(p.itemName, p.itemCode);
         Text3->setText(p.amount.toString());
         const StoredPaymentCodes stored = storedPaymentCodes(p.key);
@@ -104,8 +119,8 @@ void PaymentEditDialog::load() {
         chooseEntry(Combo3, entryOrStored(p.method, stored.method));
         Text4->setText(p.invoiceNo);
         Text5->setText(p.billNo);
-        Text7->setPlainText(p.summary);
-        Text8->setPlainText(p.remark);
+        setMemoText(Text7, p.summary);
+        setMemoText(Text8, p.remark);
     });
     // A half-loaded form would write its empty fields over the stored payment.
     Command2->setEnabled(loaded);

@@ -32,13 +32,31 @@ PaymentToEdit paymentInRow(const platform::FlexGrid& grid, int row);
 // load could not fill is never saved over the stored payment.
 class PaymentEditDialog : public PaymentFormDialog {
     Q_OBJECT
+public:
+    // The listed payment, named alike in every ledger; the payments page writes them before the dialog shows.
+    QString XM_DH;
+    QString XM_Name;
+    db::Money JE;
+    QString FKRQ; // "yyyy-mm-dd"
+    QString FKR;  // "工号 姓名" or "无"
+    QString KPLX; // "代号 名称" or "无"
+    QString FKFS; // "代号 名称" or "无"
+    QString KPH;
+    QString PJH;
+    QString ZY;
+    QString BZ;
+    qint64 FK_ID = 0;
+
+    // Writes a listed payment into those variables.
+    void setPayment(const PaymentToEdit& p);
+
 protected:
     PaymentEditDialog(LedgerContext& context, const QString& caption, QWidget* parent);
 
-    // The party, period and payment the public variables name.
+    // The party and period the ledger's own variables name.
     virtual Party party() const = 0;
     virtual QString period() const = 0;
-    virtual PaymentToEdit payment() const = 0;
+    PaymentToEdit payment() const;
 
     void load() override;
     void save() override;

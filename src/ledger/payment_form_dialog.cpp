@@ -35,6 +35,15 @@ QPlainTextEdit* multiLine(QWidget* parent, const char* name, int length) {
     return edit;
 }
 
+// The system's short date, with the year in four digits: a two-digit year typed into the box would be taken
+// for one of the 1900s.
+QString shortDateFormat() {
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
 } // namespace
 
 PaymentFormDialog::PaymentFormDialog(LedgerContext& context, const QString& caption, bool withPicker, QWidget* parent)
@@ -132,19 +141,20 @@ PaymentFields PaymentFormDialog::fields(db::Money amount) const {
     PaymentFields f;
     f.date = DTPicker1->date();
     f.amount = amount;
-    f.summary = Text7->toPlainText();
+    f.summary = memoText(Text7);
     f.invoiceType = CodeNameList::storedCode(Combo2->currentText());
     f.invoiceNo = Text4->text();
     f.method = CodeNameList::storedCode(Combo3->currentText());
     f.billNo = Text5->text();
     f.payer = CodeNameList::storedCode(Combo1->currentText());
-    f.remark = Text8->toPlainText();
+    f.remark = memoText(Text8);
     return f;
 }
 
 void PaymentFormDialog::finishSave(const Party& party, const QString& period, const QString& message) {
-    m_context.setAdvanceBalanceText(shownAdvanceBalance(party, period).toString());
-    m_context.reloadPayments();
+    Command2->setEnabled(false);
+    refreshAfterStore([&] { m_context.setAdvanceBalanceText(shownAdvanceBalance(party, period)); });
+    refreshAfterStore([&] { m_context.reloadPayments(); });
     platform::info(message);
     accept();
 }
@@ -157,10 +167,7 @@ AdvancePaymentDialog::AdvancePaymentDialog(LedgerContext& context, const Advance
     m_picker = new ItemPicker(TreeView1, Text2, Text3, ItemPicker::Opens::Downwards);
     connect(Command1, &QToolButton::clicked, this,
             [this] { platform::trapErrors([&] { m_picker->toggle(Command1); }, m_texts.loadWording); });
-    if (m_texts.dateFormat.isEmpty())
-        DTPicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    else
-        DTPicker1->setDisplayFormat(m_texts.dateFormat);
+    DTPicker1->setDisplayFormat(m_texts.dateFormat.isEmpty() ? shortDateFormat() : m_texts.dateFormat);
 }
 
 void AdvancePaymentDialog::load() {
@@ -168,7 +175,7 @@ void AdvancePaymentDialog::load() {
     const auto steps = {
         std::function<void()>([&] {
             Text6->setText(who.displayName);
-            Text1->setText(shownAdvanceBalance(who, period()).toString());
+            Text1->setText(shownAdvanceBalance(who, period()));
             DTPicker1->setDate(db::today());
         }),
         std::function<void()>(

@@ -59,7 +59,8 @@ protected:
     void setItem(const QString& name, const QString& code);
     // What the form holds, codes taken from the lists ("无" gives NULL).
     PaymentFields fields(db::Money amount) const;
-    // After a save: the ledger's balance box and payments list, the message, and the dialog closes.
+    // After a save: the ledger's balance box and payments list, the message, and the dialog closes. What is
+    // stored stays stored: a failed refresh is reported as such, and 确定 cannot save a second time.
     void finishSave(const Party& party, const QString& period, const QString& message);
 
     QToolButton* m_pickerButton = nullptr;

@@ -71,7 +71,7 @@ void PaymentsPage::listRecords() {
             if (g->rows() > 1)
                 g->setRow(1);
         },
-        platform::ErrorWording::Spaced);
+        ledgerTexts().paymentsListWording);
     g->setVisible(shown);
     selectWholeRow(g);
 }

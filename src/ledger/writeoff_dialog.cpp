@@ -234,7 +234,7 @@ void WriteOffDialog::writeOff() {
         fields.invoiceNo = Text4->text();
         fields.method = CodeNameList::code(Combo3->currentText());
         fields.billNo = Text5->text();
-        fields.remark = Text3->toPlainText();
+        fields.remark = memoText(Text3);
 
         std::vector<WriteOffLine> lines;
         std::vector<int> lineRows;
@@ -244,7 +244,7 @@ void WriteOffDialog::writeOff() {
                 continue;
             const auto amount = db::Money::parse(text);
             if (!amount)
-                throw db::DbError(13, QStringLiteral("类型不匹配：%1").arg(text));
+                throw typeMismatch(text);
             lines.push_back({MSFlexGrid1->textMatrix(r, col(Col::ReceiptKey)).toLongLong(),
                              MSFlexGrid1->textMatrix(r, col(Col::ItemCode)),
                              MSFlexGrid1->textMatrix(r, col(Col::Summary)), *amount});
@@ -260,7 +260,9 @@ void WriteOffDialog::writeOff() {
             platform::info(QStringLiteral("输入金额不能大于余额(") + remainder + u')');
             return;
         }
-        refreshPayments();
+        // Committed: from here on nothing may report the write-off as failed or let 核销 run it again.
+        Command1->setEnabled(false);
+        refreshAfterStore([&] { refreshPayments(); });
         if (!lines.empty())
             platform::info(QStringLiteral("核销代收代付成功"));
         accept();

@@ -36,10 +36,6 @@ ledger::Party FrmZhFKXG::party() const {
     return ledger::Party::owner(ZH_ID, ZH_Name, QString());
 }
 
-ledger::PaymentToEdit FrmZhFKXG::payment() const {
-    return {FK_ID, XM_DH, XM_Name, JE, FKRQ, FKR, KPLX, FKFS, KPH, PJH, ZY, BZ};
-}
-
 FrmZhDSDF::FrmZhDSDF(ledger::LedgerContext& context, QWidget* parent)
     : WriteOffDialog(QStringLiteral("业主代收代付"), parent), m_context(context) {
     setObjectName(QStringLiteral("FrmZhDSDF"));
@@ -97,18 +93,7 @@ void openPaymentEdit(ledger::LedgerContext& context, const platform::FlexGrid& g
             dialog.ZH_ID = owner->key.toLongLong();
             dialog.ZH_Name = owner->displayName;
             dialog.JZNY = context.period();
-            dialog.XM_DH = p.itemCode;
-            dialog.XM_Name = p.itemName;
-            dialog.JE = p.amount;
-            dialog.FKRQ = p.date;
-            dialog.FKR = p.payer;
-            dialog.KPLX = p.invoiceType;
-            dialog.FKFS = p.method;
-            dialog.KPH = p.invoiceNo;
-            dialog.PJH = p.billNo;
-            dialog.ZY = p.summary;
-            dialog.BZ = p.remark;
-            dialog.FK_ID = p.key;
+            dialog.setPayment(p);
             dialog.exec();
         },
         platform::ErrorWording::SpacedBlank);

@@ -37,23 +37,10 @@ public:
     qint64 ZH_ID = 0;
     QString ZH_Name;
     QString JZNY;
-    QString XM_DH;
-    QString XM_Name;
-    db::Money JE;
-    QString FKRQ; // "yyyy-mm-dd"
-    QString FKR;  // "工号 姓名" or "无"
-    QString KPLX; // "代号 名称" or "无"
-    QString FKFS; // "代号 名称" or "无"
-    QString KPH;
-    QString PJH;
-    QString ZY;
-    QString BZ;
-    qint64 FK_ID = 0;
 
 protected:
     ledger::Party party() const override;
     QString period() const override { return JZNY; }
-    ledger::PaymentToEdit payment() const override;
 };
 
 // "业主代收代付": writes off an owner's collected money; payouts carry the office the owner was picked under.

@@ -48,17 +48,13 @@ void warn(const QString& text) {
 
 // A date as typed: "2024-03-05", "2024-3-5", "2024/3/5", "2024.3.5" or "2024年3月5日".
 QDate typedDate(const QString& text) {
-    const QString t = text.trimmed();
+    const QString t = db::trimBlanks(text);
     for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyy年M月d日"}) {
         const QDate d = QDate::fromString(t, QString::fromUtf8(format));
         if (d.isValid())
             return d;
     }
     return {};
-}
-
-QString plainText(const QPlainTextEdit* box) {
-    return box->toPlainText();
 }
 
 // Chooses the entry whose code is code; a code the list lacks is added as an entry of its own, so that a save
@@ -300,9 +296,9 @@ void UnifiedPage::loadRow() {
         chooseCode(Combo9, g->textMatrix(r, col(UnifiedColumn::Method)), &paymentMethodName);
         Text16_1->setText(g->textMatrix(r, col(UnifiedColumn::Date)));
         Text16_4->setText(g->textMatrix(r, col(UnifiedColumn::Amount)));
-        Text16_2->setPlainText(g->textMatrix(r, col(UnifiedColumn::Summary)));
+        ledger::setMemoText(Text16_2, g->textMatrix(r, col(UnifiedColumn::Summary)));
         Text16_0->setText(g->textMatrix(r, col(UnifiedColumn::BillNo)));
-        Text16_3->setPlainText(g->textMatrix(r, col(UnifiedColumn::Remark)));
+        ledger::setMemoText(Text16_3, g->textMatrix(r, col(UnifiedColumn::Remark)));
         if (g->textMatrix(r, col(UnifiedColumn::Side)) == db::kOwner)
             Option1_0->setChecked(true);
         else
@@ -354,7 +350,7 @@ void UnifiedPage::save() {
     }
     // An empty amount is 0; anything else must be wholly an amount.
     db::Money amount;
-    if (!Text16_4->text().trimmed().isEmpty()) {
+    if (!db::trimBlanks(Text16_4->text()).isEmpty()) {
         const std::optional<db::Money> parsed = db::Money::parse(Text16_4->text());
         if (!parsed) {
             warn(kNotANumber);
@@ -371,9 +367,9 @@ void UnifiedPage::save() {
     e.method = common::CodeNameList::code(Combo9->currentText());
     e.date = date;
     e.amount = amount;
-    e.summary = plainText(Text16_2);
+    e.summary = ledger::memoText(Text16_2);
     e.billNo = Text16_0->text();
-    e.remark = plainText(Text16_3);
+    e.remark = ledger::memoText(Text16_3);
     const QString office = m_owners.currentOfficeCode();
     const QString operatorCode = db::loginIdentity().employeeNo;
 

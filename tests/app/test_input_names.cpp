@@ -4,6 +4,7 @@
 #include "app/working_windows.h"
 #include "common/export_dialog.h"
 #include "db/login_identity.h"
+#include "employee/employee_dialogs.h"
 #include "ledger/ledger_context.h"
 #include "owner/owner_dialogs.h"
 #include "test_database.h"
@@ -128,6 +129,9 @@ private slots:
         QTest::newRow("owner advance payment") << Maker([] { return new owner::FrmZhYSZF(ledger); });
         QTest::newRow("owner write-off") << Maker([] { return new owner::FrmZhDSDF(ledger); });
         QTest::newRow("owner payment edit") << Maker([] { return new owner::FrmZhFKXG(ledger); });
+        QTest::newRow("employee advance payment") << Maker([] { return new employee::FrmEmYSZF(ledger); });
+        QTest::newRow("employee write-off") << Maker([] { return new employee::FrmEmDSDF(ledger); });
+        QTest::newRow("employee payment edit") << Maker([] { return new employee::FrmEmFKXG(ledger); });
     }
     void otherWindowsAndDialogs() {
         QFETCH(Maker, make);

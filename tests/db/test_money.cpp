@@ -36,6 +36,8 @@ private slots:
         QTest::newRow("thousands separator") << "1,000" << false << qint64(0);
         QTest::newRow("inner blank") << "1 000" << false << qint64(0);
         QTest::newRow("two signs") << "--1" << false << qint64(0);
+        QTest::newRow("a tab is no blank") << "\t12" << false << qint64(0);
+        QTest::newRow("an ideographic space is no blank") << QString::fromUtf8("12　") << false << qint64(0);
         QTest::newRow("fullwidth digits") << QString::fromUtf8("１２") << false << qint64(0);
         QTest::newRow("huge") << "99999999999999999999" << false << qint64(0);
         QTest::newRow("largest amount") << "922337203685477.58" << true << qint64(9223372036854775800LL);

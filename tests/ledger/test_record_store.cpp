@@ -212,6 +212,9 @@ private slots:
         QTest::newRow("lines joined, not trimmed")
             << int(TextRule::LinesJoinedOrNull) << " a\r\nb\n " << QVariant(" ab ");
         QTest::newRow("lines joined to nothing") << int(TextRule::LinesJoinedOrNull) << "\n" << null;
+        QTest::newRow("a stray CR goes too") << int(TextRule::LinesJoinedOrNull) << "a\rb\r" << QVariant("ab");
+        QTest::newRow("tabs and ideographic spaces are no blanks")
+            << int(TextRule::TrimmedOrNull) << QString::fromUtf8("\t a　 ") << QVariant(QString::fromUtf8("\t a　"));
     }
     void textRules() {
         QFETCH(int, rule);

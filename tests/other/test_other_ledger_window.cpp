@@ -389,11 +389,12 @@ private slots:
         QCOMPARE(db::dialect().dateTime(column(p, key, QStringLiteral("updatedate"))), kNow);
         QCOMPARE(column(p, key, QStringLiteral("sc")).toInt(), 0);
 
-        // The grid shows the texts as typed, the line break kept; the panel stays on the record in change mode.
+        // The grid shows the texts as typed, the line break kept as it is stored (CR LF); the panel stays on the
+        // record in change mode.
         QCOMPARE(g->textMatrix(row, 0), QString::number(row));
         QCOMPARE(g->textMatrix(row, 1), typed[0]);
         QCOMPARE(g->textMatrix(row, 3), QStringLiteral("-12.50"));
-        QCOMPARE(g->textMatrix(row, 11), typed[4]);
+        QCOMPARE(g->textMatrix(row, 11), QString(typed[4]).replace(u'\n', QStringLiteral("\r\n")));
         QCOMPARE(g->textMatrix(row, 12), QStringLiteral("2 南区管理处"));
         QCOMPARE(g->row(), row);
         QCOMPARE(l.button(p.add)->text(), QStringLiteral("新增"));

@@ -1,8 +1,10 @@
 #include "app/login_store.h"
+#include "common/department_tree.h"
 #include "common/item_categories.h"
 #include "common/office_visibility_rule.h"
 #include "db/balances.h"
 #include "db/money_record.h"
+#include "employee/staff_store.h"
 #include "ledger/code_lists.h"
 #include "ledger/payout_store.h"
 #include "ledger/record_store.h"
@@ -101,6 +103,9 @@ void runEveryStore() {
         attempt([&] { ledger::deleteRecord(kind, 1); });
     }
     attempt([&] { ledger::receiptLinked(1); });
+    attempt([&] { common::readDeptRows(); });
+    attempt([&] { employee::departmentStaff(QStringLiteral("D01"), false); });
+    attempt([&] { employee::departmentStaff(QStringLiteral("D01"), true); });
     attempt([&] { owner::ownerTreeRows(QStringLiteral("01"), false); });
     attempt([&] { owner::ownerTreeRows(QStringLiteral("01"), true); });
     attempt([&] { ledger::invoiceTypes(); });
