@@ -15,6 +15,8 @@ void registerWorkingWindows() {
     registerWindowFactory(QStringLiteral("frm收款方式设置"), createPaymentMethodForm);
     registerWindowFactory(QStringLiteral("frm业主收支管理"), createOwnerLedgerForm);
     registerWindowFactory(QStringLiteral("frm业主收支统计表"), createOwnerStatisticsForm);
+    registerWindowFactory(QStringLiteral("frm员工收支统计表"), createEmployeeStatisticsForm);
+    registerWindowFactory(QStringLiteral("frm其他收支统计表"), createOtherStatisticsForm);
 }
 
 } // namespace app

@@ -298,9 +298,11 @@ void DetailForm::layoutWindow() {
         const int pickerHeight = (Frame1->height() - p->y()) / 2 + px(m_texts.pickerExtra);
         if (pickerHeight >= 0)
             p->resize(p->width(), pickerHeight);
-        const int itemHeight = p->height() - px(90);
+        // The item tree below it is 90 shorter, and never runs past the column's lower edge.
+        const int itemTop = p->y() + p->height() + px(30);
+        const int itemHeight = std::min(p->height() - px(90), Frame1->height() - itemTop - px(60));
         if (itemHeight >= 0)
-            TreeView2->setGeometry(TreeView2->x(), p->y() + p->height() + px(30), TreeView2->width(), itemHeight);
+            TreeView2->setGeometry(TreeView2->x(), itemTop, TreeView2->width(), itemHeight);
     }
     const int left = Frame1->x() + Frame1->width() + px(15);
     const int frame2Width = width() - left - px(30);

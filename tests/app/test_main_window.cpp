@@ -143,9 +143,9 @@ private slots:
         app::registerWorkingWindows();
         platform::MessageRecorder messages;
         int opened = 0;
-        for (const QString& form :
-             {QStringLiteral("frm项目设置"), QStringLiteral("frm开票类型设置"), QStringLiteral("frm收款方式设置"),
-              kOwnerForm, QStringLiteral("frm业主收支统计表")}) {
+        for (const QString& form : {QStringLiteral("frm项目设置"), QStringLiteral("frm开票类型设置"),
+                                    QStringLiteral("frm收款方式设置"), kOwnerForm, QStringLiteral("frm业主收支统计表"),
+                                    QStringLiteral("frm员工收支统计表"), QStringLiteral("frm其他收支统计表")}) {
             if (!app::windowFactory(form))
                 continue;
             QAction* cmd = command(form.mid(3));
@@ -160,7 +160,8 @@ private slots:
         QCOMPARE(m_window->mdiArea()->subWindowList().size(), opened);
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
         for (const QString& form : {QStringLiteral("frm项目设置"), QStringLiteral("frm开票类型设置"),
-                                    QStringLiteral("frm收款方式设置"), kOwnerForm, QStringLiteral("frm业主收支统计表")})
+                                    QStringLiteral("frm收款方式设置"), kOwnerForm, QStringLiteral("frm业主收支统计表"),
+                                    QStringLiteral("frm员工收支统计表"), QStringLiteral("frm其他收支统计表")})
             app::unregisterWindowFactory(form);
         db::loginIdentity() = {};
     }
