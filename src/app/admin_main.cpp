@@ -18,6 +18,7 @@ namespace {
 int usage() {
     std::fputs("usage: velmora-admin init-db DBFILE SQLDIR\n"
                "       velmora-admin set-server SVR\n"
+               "       velmora-admin set-login UID          (password read twice from the terminal)\n"
                "       velmora-admin set-superuser NAME   (password read twice from the terminal)\n",
                stderr);
     return 2;
@@ -68,7 +69,17 @@ int initDb(const QString& dbFile, const QString& sqlDir) {
     return 0;
 }
 
+// A value the SQL Server driver could not carry is refused here rather than failing at every start.
+bool refused(const QString& label, const QString& value) {
+    const std::optional<QString> refusal = db::odbcRefusal(label, value);
+    if (refusal)
+        std::fprintf(stderr, "%s\n", qPrintable(*refusal));
+    return refusal.has_value();
+}
+
 int setServer(const QString& server) {
+    if (refused(QStringLiteral("服务器名"), server))
+        return 1;
     db::DbSettings s = db::readDbSettings();
     s.server = server;
     db::writeDbSettings(s);
@@ -98,16 +109,39 @@ bool readSecret(const char* prompt, QString& out) {
     return ok;
 }
 
-int setSuperUser(const QString& name) {
-    QString first, second;
-    if (!readSecret("Password: ", first) || !readSecret("Repeat password: ", second)) {
+// Reads a password twice; false (with a message) when none was read or the two differ.
+bool readNewPassword(QString& out) {
+    QString second;
+    if (!readSecret("Password: ", out) || !readSecret("Repeat password: ", second)) {
         std::fputs("no password read; nothing changed\n", stderr);
-        return 1;
+        return false;
     }
-    if (first != second) {
+    if (out != second) {
         std::fputs("the two passwords differ; nothing changed\n", stderr);
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int setLogin(const QString& user) {
+    if (refused(QStringLiteral("用户名"), user))
+        return 1;
+    QString first;
+    if (!readNewPassword(first))
+        return 1;
+    if (refused(QStringLiteral("密码"), first))
+        return 1;
+    db::DbSettings s = db::readDbSettings();
+    s.user = user;
+    s.password = first;
+    db::writeDbSettings(s);
+    return 0;
+}
+
+int setSuperUser(const QString& name) {
+    QString first;
+    if (!readNewPassword(first))
+        return 1;
     db::writeSuperUser(name, first);
     if (name.isEmpty() || first.isEmpty())
         std::fputs("name or password empty: no login is taken as the super-user\n", stderr);
@@ -123,6 +157,8 @@ int main(int argc, char** argv) {
         return initDb(args[1], args[2]);
     if (args.size() == 2 && args[0] == QStringLiteral("set-server"))
         return setServer(args[1]);
+    if (args.size() == 2 && args[0] == QStringLiteral("set-login"))
+        return setLogin(args[1]);
     if (args.size() == 2 && args[0] == QStringLiteral("set-superuser"))
         return setSuperUser(args[1]);
     return usage();

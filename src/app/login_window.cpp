@@ -103,6 +103,14 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     Label2->hide();
     List1->hide();
 
+    lblNotice = new QLabel(this);
+    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    lblNotice->setGeometry(twipsRect(600, 2130, 4200, 300));
+    lblNotice->hide();
+    QPalette notice = lblNotice->palette();
+    notice.setColor(QPalette::WindowText, QColor(0xa0, 0x28, 0x1e));
+    lblNotice->setPalette(notice);
+
     // The labels sit on the background picture.
     for (QLabel* l : {lblUser, lblPassword, Label1, Label2}) {
         QPalette p = l->palette();
@@ -139,6 +147,7 @@ void frmLogin::startUp(const QString& commandLine) {
             }
             // An identity the suite does not know is not taken over.
             db::loginIdentity() = {};
+            showNotice(QStringLiteral("启动参数中的操作员身份未通过核对,请登录"));
         }
     }
     Label1->setText(QStringLiteral("V%1.%2版").arg(app::kVersionMajor).arg(app::kVersionMinor));
@@ -150,7 +159,18 @@ void frmLogin::startUp(const QString& commandLine) {
     TxtUser->setFocus();
 }
 
+void frmLogin::showNotice(const QString& text) {
+    lblNotice->setText(text);
+    lblNotice->setVisible(!text.isEmpty());
+    // Read out with the box that has the focus, since nothing else draws a screen reader to the line.
+    TxtUser->setAccessibleDescription(text);
+}
+
 void frmLogin::cmdOK_Click() {
+    showNotice({});
+    QPalette notice = lblNotice->palette();
+    notice.setColor(QPalette::WindowText, QColor(0xa0, 0x28, 0x1e));
+    lblNotice->setPalette(notice);
     const QString user = TxtUser->text();
     if (user.isEmpty()) {
         message(QStringLiteral("用户名不能为空!"));

@@ -28,6 +28,8 @@ public:
     QLabel* Label1 = nullptr;
     QListWidget* List1 = nullptr;
     QLabel* Label2 = nullptr;
+    // Says why the window shows when the launcher's identity was not taken over; empty otherwise.
+    QLabel* lblNotice = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +41,7 @@ private:
     void cmdCancel_Click();
     void List1_DblClick();
     void showMainWindow();
+    void showNotice(const QString& text);
 
     QList<app::PostChoice> m_posts;
     bool m_handedOver = false;

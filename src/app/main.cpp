@@ -1,4 +1,5 @@
 #include "login_window.h"
+#include "program_icon.h"
 #include "working_windows.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC")});
     font.setPointSize(9);
     QApplication::setFont(font);
+    QApplication::setWindowIcon(app::programIcon());
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     app::registerWorkingWindows();
 
     auto* login = new frmLogin;

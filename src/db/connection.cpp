@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "odbc_statement.h"
+
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -34,6 +36,18 @@ DbError toError(const QSqlError& e) {
     if (text.isEmpty())
         text = e.driverText();
     return DbError(number, text);
+}
+
+bool isOdbc() {
+    return theConnection().driverName() == QStringLiteral("QODBC");
+}
+
+DbError connectionError(const QSqlDatabase& c) {
+    if (isOdbc()) {
+        if (auto first = firstDiagnostic(c.driver()->handle(), true))
+            return DbError(first->number, first->text);
+    }
+    return toError(c.lastError());
 }
 
 QString errorText(const QSqlError& e) {
@@ -79,10 +93,15 @@ QString connectionString() {
 }
 
 QString odbcQuote(const QString& value) {
-    // ODBC braces a value; a closing brace inside is doubled, so ';' and '}' cannot end the attribute.
-    QString v = value;
-    v.replace(u'}', QStringLiteral("}}"));
-    return u'{' + v + u'}';
+    // FreeTDS ends a braced value at the first '}' that is followed by ';' or by the end, and undoes no doubling:
+    // the value goes in as it is, and odbcRefusal() turns away the one sequence that cannot be carried.
+    return u'{' + value + u'}';
+}
+
+std::optional<QString> odbcRefusal(const QString& label, const QString& value) {
+    if (!value.contains(QStringLiteral("};")))
+        return std::nullopt;
+    return QStringLiteral("%1中含有“};”，数据库驱动无法传递这样的值，请换用不含“};”的%1。").arg(label);
 }
 
 std::optional<QString> openSqliteFile(const QString& path, const QString& driver) {
@@ -111,6 +130,15 @@ std::optional<QString> openConnection(const QString& user, const QString& passwo
     if (server.startsWith(QStringLiteral("sqlite:")))
         return openSqliteFile(server.mid(7));
 
+    const std::pair<QString, QString> values[] = {{QStringLiteral("服务器名"), server},
+                                                  {QStringLiteral("数据库名"), database},
+                                                  {QStringLiteral("用户名"), user},
+                                                  {QStringLiteral("密码"), password}};
+    for (const auto& [label, value] : values) {
+        if (auto refusal = odbcRefusal(label, value))
+            return refusal;
+    }
+
     resetConnection();
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kConnectionName);
     state().dialect = SqlDialect(Engine::SqlServer);
@@ -130,7 +158,7 @@ void closeConnection() {
 }
 
 QSqlQuery exec(const QString& sql, const QVariantList& params) {
-    QSqlQuery q(theConnection());
+    QSqlQuery q = isOdbc() ? QSqlQuery(newOdbcStatement(theConnection())) : QSqlQuery(theConnection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(sql))
@@ -172,6 +200,8 @@ qint64 insertReturningKey(const QString& sql, const QVariantList& params) {
     qint64 key = 0;
     if (q.next())
         key = q.value(0).toLongLong(&ok);
+    else if (q.lastError().isValid())
+        throw toError(q.lastError());
     if (!ok)
         throw DbError(-1, QStringLiteral("新记录的编号未能读回"));
     // Step past the end so SQLite finishes the statement before the next one runs.
@@ -210,7 +240,7 @@ Transaction::Transaction(bool lockForWrite) {
     } else {
         QSqlDatabase c = theConnection();
         if (!c.transaction())
-            throw toError(c.lastError());
+            throw connectionError(c);
     }
     m_open = true;
 }
@@ -232,7 +262,7 @@ void Transaction::commit() {
     } else {
         QSqlDatabase c = theConnection();
         if (!c.commit())
-            throw toError(c.lastError());
+            throw connectionError(c);
     }
     m_open = false;
 }

@@ -42,8 +42,10 @@ std::optional<QString> openConnection(const QString& user, const QString& passwo
 std::optional<QString> openSqliteFile(const QString& path, const QString& driver = QStringLiteral("QSQLITE"));
 void closeConnection();
 
-// Quotes one ODBC attribute value so that no character in it can end the attribute.
+// Braces one ODBC attribute value so that ';' and '=' in it cannot end the attribute.
 QString odbcQuote(const QString& value);
+// Why the driver cannot carry a setting's value (it holds "};"), named by label; nothing when it can.
+std::optional<QString> odbcRefusal(const QString& label, const QString& value);
 
 // Forward-only query on theConnection with every value bound; throws DbError when refused.
 QSqlQuery exec(const QString& sql, const QVariantList& params = {});

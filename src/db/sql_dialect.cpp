@@ -28,7 +28,9 @@ QString SqlDialect::insertReturningKey(const QString& table, const QString& keyC
     const QString cols = columns.join(QStringLiteral(", "));
     if (isSqlite())
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks.join(QStringLiteral(", ")));
-    return QStringLiteral("INSERT INTO %1 (%2) OUTPUT INSERTED.%4 VALUES (%3)")
+    // OUTPUT without INTO is refused on a table with a trigger; SCOPE_IDENTITY() ignores keys a trigger makes.
+    return QStringLiteral(
+               "SET NOCOUNT ON; INSERT INTO %1 (%2) VALUES (%3); SELECT CAST(SCOPE_IDENTITY() AS bigint) AS %4")
         .arg(table, cols, marks.join(QStringLiteral(", ")), keyColumn);
 }
 

@@ -27,7 +27,7 @@ public:
     QString intAsText(const QString& expr) const;
     // Table hint that locks the rows read until the transaction ends (the server); SQLite locks the file instead.
     QString updateLock() const;
-    // An INSERT for db::insertReturningKey: the server hands the key back from the insert itself (OUTPUT);
+    // An INSERT for db::insertReturningKey: on the server one batch inserts and selects SCOPE_IDENTITY();
     // SQLite reads last_insert_rowid() on the same connection right after it.
     QString insertReturningKey(const QString& table, const QString& keyColumn, const QStringList& columns) const;
 

@@ -5,6 +5,8 @@
 #include "ledger_store.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <numeric>
 
 namespace owner {
 
@@ -121,9 +123,15 @@ std::optional<WriteOffRefusal> writeOff(const PayoutParty& party, const std::vec
         d.insertReturningKey(QStringLiteral("DSDF付款记录New"), QStringLiteral("FK_ID"), columns);
     const QVariant remark = trimmedOrNull(fields.remark);
 
-    // SQLite takes its write lock at BEGIN; the server locks each receipt row as it is read again.
+    // SQLite takes its write lock at BEGIN; the server locks each receipt row as it is read again, in key order,
+    // so that two write-offs over the same receipts queue up instead of deadlocking.
+    std::vector<int> byKey(lines.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::stable_sort(byKey.begin(), byKey.end(), [&](int a, int b) {
+        return lines[static_cast<size_t>(a)].receiptId < lines[static_cast<size_t>(b)].receiptId;
+    });
     db::Transaction tx(true);
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    for (const int i : byKey) {
         const WriteOffLine& line = lines[static_cast<size_t>(i)];
         QSqlQuery receipt = db::exec(
             QStringLiteral("SELECT r.金额 FROM DSDF收款记录New r") + d.updateLock() +

@@ -96,9 +96,10 @@ struct WriteOffRefusal {
     db::Money freshRemainder; // 0 when the receipt is gone, deleted or no longer collect-and-pay
 };
 
-// One payout and one link per line, in one transaction. Each receipt is read again under a write lock and
-// must still be the party's live collect-and-pay receipt with at least the line's amount left; otherwise
-// nothing is written and the refusal is returned. Any failed statement rolls everything back and throws.
+// One payout and one link per line, in one transaction. Each receipt is read again under a write lock, in key
+// order, and must still be the party's live collect-and-pay receipt with at least the line's amount left;
+// otherwise nothing is written and the refusal (the first such line in key order) is returned. Any failed statement
+// rolls everything back and throws.
 std::optional<WriteOffRefusal> writeOff(const PayoutParty& party, const std::vector<WriteOffLine>& lines,
                                         const WriteOffFields& fields, const QString& operatorCode,
                                         const QDateTime& now);

@@ -47,6 +47,40 @@ private slots:
         QCOMPARE(s.database, QStringLiteral("WY"));
     }
 
+    void setLoginStoresWhatTheDriverCanCarry_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("semicolon and brace") << QStringLiteral("sa") << QByteArray("p;w}d\np;w}d\n") << true;
+        QTest::newRow("password holding };") << QStringLiteral("sa") << QByteArray("a};b\na};b\n") << false;
+        QTest::newRow("user holding };") << QStringLiteral("s};a") << QByteArray("pw\npw\n") << false;
+        QTest::newRow("passwords differ") << QStringLiteral("sa") << QByteArray("pw\nwp\n") << false;
+    }
+    void setLoginStoresWhatTheDriverCanCarry() {
+        QFETCH(QString, user);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, stored);
+        db::writeDbSettings(
+            {QStringLiteral("srv"), QStringLiteral("old"), QStringLiteral("oldpw"), QStringLiteral("WY")});
+        const Run r = admin({QStringLiteral("set-login"), user}, input);
+        QCOMPARE(r.code, stored ? 0 : 1);
+        if (!stored && input.contains("};"))
+            QVERIFY2(r.err.contains(QStringLiteral("};")), qPrintable(r.err));
+        store().sync();
+        const db::DbSettings s = db::readDbSettings();
+        const QString typed = QString::fromUtf8(input.left(input.indexOf('\n')));
+        QCOMPARE(s.user, stored ? user : QStringLiteral("old"));
+        QCOMPARE(s.password, stored ? typed : QStringLiteral("oldpw"));
+        QCOMPARE(s.server, QStringLiteral("srv"));
+    }
+
+    void setServerRefusesWhatTheDriverCannotCarry() {
+        db::writeDbSettings({QStringLiteral("old"), QStringLiteral("sa"), QStringLiteral("pw"), QStringLiteral("WY")});
+        QCOMPARE(admin({QStringLiteral("set-server"), QStringLiteral("a};b")}).code, 1);
+        store().sync();
+        QCOMPARE(db::readDbSettings().server, QStringLiteral("old"));
+    }
+
     void setSuperUserStoresOnlyAHash() {
         const Run r = admin({QStringLiteral("set-superuser"), QStringLiteral("admin")}, "pa ss\npa ss\n");
         QCOMPARE(r.code, 0);

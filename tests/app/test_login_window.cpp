@@ -320,27 +320,32 @@ private slots:
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<bool>("direct");
         QTest::addColumn<QStringList>("identity");
+        QTest::addColumn<bool>("notice");
         const QString wang = QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗");
-        QTest::newRow("ten fields of a live post") << wang << true << wang.split(u',');
-        QTest::newRow("eleventh field ignored") << wang + QStringLiteral(",k") << true << wang.split(u',');
+        QTest::newRow("ten fields of a live post") << wang << true << wang.split(u',') << false;
+        QTest::newRow("eleventh field ignored") << wang + QStringLiteral(",k") << true << wang.split(u',') << false;
         QTest::newRow("fields kept as they stand")
             << QStringLiteral("1002,李强 ,D01,财务部,P11,会计,LB01,职能管理,GL02,操作岗 ") << true
-            << QStringLiteral("1002,李强 ,D01,财务部,P11,会计,LB01,职能管理,GL02,操作岗 ").split(u',');
+            << QStringLiteral("1002,李强 ,D01,财务部,P11,会计,LB01,职能管理,GL02,操作岗 ").split(u',') << false;
         QTest::newRow("nine fields") << QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01") << false
-                                     << kEmpty;
-        QTest::newRow("a to k, not a known employee") << QStringLiteral("a,b,c,d,e,f,g,h,i,j,k") << false << kEmpty;
+                                     << kEmpty << false;
+        QTest::newRow("a to k, not a known employee")
+            << QStringLiteral("a,b,c,d,e,f,g,h,i,j,k") << false << kEmpty << true;
         QTest::newRow("post of another department")
-            << QStringLiteral("1001,王芳,D02,翠湖物业部,P01,财务主管,LB01,职能管理,GL01,管理岗") << false << kEmpty;
+            << QStringLiteral("1001,王芳,D02,翠湖物业部,P01,财务主管,LB01,职能管理,GL01,管理岗") << false << kEmpty
+            << true;
         QTest::newRow("ended post") << QStringLiteral("1003,张伟,D04,工程部,P31,工程主管,LB02,物业服务,GL01,管理岗")
-                                    << false << kEmpty;
+                                    << false << kEmpty << true;
         QTest::newRow("employee who has left")
-            << QStringLiteral("1004,赵敏,D0201,翠湖客服组,P33,客服专员,LB02,物业服务,GL02,操作岗") << false << kEmpty;
-        QTest::newRow("super-user claimed") << QStringLiteral("超级用户,,,,,,,,,") << false << kEmpty;
+            << QStringLiteral("1004,赵敏,D0201,翠湖客服组,P33,客服专员,LB02,物业服务,GL02,操作岗") << false << kEmpty
+            << true;
+        QTest::newRow("super-user claimed") << QStringLiteral("超级用户,,,,,,,,,") << false << kEmpty << true;
     }
     void commandLine() {
         QFETCH(QString, commandLine);
         QFETCH(bool, direct);
         QFETCH(QStringList, identity);
+        QFETCH(bool, notice);
         platform::MessageRecorder messages;
         frmLogin login;
         login.startUp(commandLine);
@@ -350,6 +355,18 @@ private slots:
         QCOMPARE(identityValues(), identity);
         QVERIFY(messages.messages().isEmpty());
         QVERIFY(m_ends.isEmpty());
+
+        // An identity that does not check out says so in the window, without a message to answer.
+        QCOMPARE(login.lblNotice->isVisible(), notice);
+        if (notice) {
+            QCOMPARE(login.lblNotice->text(), QStringLiteral("启动参数中的操作员身份未通过核对,请登录"));
+            // A screen reader hears it with the box that has the focus.
+            QCOMPARE(QAccessible::queryAccessibleInterface(login.TxtUser)->text(QAccessible::Description),
+                     login.lblNotice->text());
+            attempt(login, QStringLiteral("1002"), QStringLiteral("1002"));
+            QVERIFY(!login.lblNotice->isVisible());
+            QVERIFY(login.TxtUser->accessibleDescription().isEmpty());
+        }
     }
 
     void commandLineWithFailingConnectionFallsBackToLogin() {
@@ -361,6 +378,7 @@ private slots:
         QCOMPARE(messages.messages().size(), 2);
         QCOMPARE(messages.messages().at(1).text, QStringLiteral("数据库连接失败!"));
         QVERIFY(login.isVisible());
+        QVERIFY(!login.lblNotice->isVisible());
         QVERIFY(!app::mainWindow());
         QCOMPARE(identityValues(), wang.split(u','));
 

@@ -1,0 +1,51 @@
+# Installs the build into a fresh prefix and fails unless the program, its admin tool, the background picture
+# beside them, the desktop entry and its icons are where the desktop and the program look for them.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+    RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+# The installed admin tool runs from there: without arguments it prints its usage.
+execute_process(COMMAND "${PREFIX}/bin/velmora-admin" RESULT_VARIABLE result ERROR_VARIABLE usage)
+if(NOT result EQUAL 2 OR NOT usage MATCHES "^usage: velmora-admin")
+    message(FATAL_ERROR "installed velmora-admin does not run: ${result} ${usage}")
+endif()
+
+# Installed file = its source in assets/.
+set(expected bin/MDI.BMP=MDI.BMP)
+file(GLOB icons RELATIVE "${SOURCE_DIR}/assets" "${SOURCE_DIR}/assets/icons/velmora-*.png")
+if(NOT icons)
+    message(FATAL_ERROR "no icons in assets/icons")
+endif()
+foreach(icon ${icons})
+    string(REGEX MATCH "[0-9]+" size "${icon}")
+    list(APPEND expected share/icons/hicolor/${size}x${size}/apps/velmora.png=${icon})
+endforeach()
+foreach(pair ${expected})
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 installed)
+    list(GET pair 1 source)
+    if(NOT EXISTS "${PREFIX}/${installed}")
+        message(FATAL_ERROR "not installed: ${installed}")
+    endif()
+    file(SHA256 "${PREFIX}/${installed}" a)
+    file(SHA256 "${SOURCE_DIR}/assets/${source}" b)
+    if(NOT a STREQUAL b)
+        message(FATAL_ERROR "${installed} differs from assets/${source}")
+    endif()
+endforeach()
+if(NOT EXISTS "${PREFIX}/bin/velmora")
+    message(FATAL_ERROR "not installed: bin/velmora")
+endif()
+
+# The entry starts the installed program and names the installed icon.
+file(STRINGS "${PREFIX}/share/applications/velmora.desktop" entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=velmora" "Icon=velmora")
+    list(FIND entry "${line}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "velmora.desktop lacks the line ${line}")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,223 @@
+#include "app/login_store.h"
+#include "common/balances.h"
+#include "common/item_category_tree.h"
+#include "common/office_visibility_rule.h"
+#include "db/balances.h"
+#include "db/money_record.h"
+#include "owner/advances_store.h"
+#include "owner/ledger_store.h"
+#include "owner/owner_payout_store.h"
+#include "owner/payments_store.h"
+#include "owner/receipts_store.h"
+#include "owner/unified_store.h"
+#include "reference/code_table_store.h"
+#include "reference/item_category_store.h"
+#include "sqlserver_stand_in.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using tds::Reply;
+using tds::Request;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 4, 2), QTime(10, 30, 0));
+
+// Answers as a server holding one open collect-and-pay receipt of 100.00 per key, and nothing else.
+Reply storeServer(const Request& r) {
+    if (r.sql.contains(QStringLiteral("SCOPE_IDENTITY")))
+        return Reply::table({QStringLiteral("k")}, {{qlonglong(500)}}, 2);
+    if (r.sql.contains(QStringLiteral("UPDLOCK")))
+        return Reply::table({QStringLiteral("金额")}, {{QStringLiteral("100.0000$")}});
+    if (r.sql.contains(QStringLiteral("SUM(")))
+        return Reply::table({QStringLiteral("s")}, {{QStringLiteral("0$")}});
+    if (r.sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
+        return Reply::table({QStringLiteral("c")}, {});
+    return Reply::rowsAffected(1);
+}
+
+qint64 bigint(const tds::Param& p) {
+    return p.value.size() == 8 ? qFromLittleEndian<qint64>(p.value.constData())
+                               : qFromLittleEndian<qint32>(p.value.constData());
+}
+
+template <typename Fn> void attempt(Fn&& fn) {
+    // Only the statements matter here; the stand-in's empty answers may make a store give up.
+    try {
+        fn();
+    } catch (const db::DbError&) {
+    }
+}
+
+// Every store entry point once, with ordinary values.
+void runEveryStore() {
+    const db::Period period(2024, 3);
+    const owner::PayoutParty party = owner::PayoutParty::owner(7, QStringLiteral("01"));
+    owner::RecordInput in{QStringLiteral("D01"),  QDate(2024, 3, 5),     db::Money::fromCents(1000),
+                          QStringLiteral("摘要"), QStringLiteral("01"),  QStringLiteral("FP1"),
+                          QStringLiteral("1"),    QStringLiteral("PJ1"), QStringLiteral("E01"),
+                          QStringLiteral("备注"), QStringLiteral("01")};
+    owner::PaymentFields pay{QDate(2024, 3, 6),    db::Money::fromCents(500), QStringLiteral("摘要"),
+                             QStringLiteral("01"), QStringLiteral("FP"),      QStringLiteral("1"),
+                             QStringLiteral("PJ"), QStringLiteral("E01"),     QStringLiteral("备注")};
+    owner::UnifiedPaymentEntry unified{QStringLiteral("业主"), QStringLiteral("D01"), QStringLiteral("E01"),
+                                       QStringLiteral("1"),    QDate(2024, 3, 7),     db::Money::fromCents(700),
+                                       QStringLiteral("统一"), QStringLiteral("PJ"),  QString()};
+    const reference::CodeTable& invoices = reference::invoiceTypeTable();
+    const reference::CodeTable& methods = reference::paymentMethodTable();
+    db::LoginIdentity who;
+    who.employeeNo = QStringLiteral("1001");
+    who.deptCode = QStringLiteral("D1");
+    who.postCode = QStringLiteral("P1");
+
+    attempt([&] { owner::listAdvances(7, period); });
+    attempt([&] { owner::addAdvance(7, in); });
+    attempt([&] { owner::changeAdvance(1, in); });
+    attempt([&] { owner::deleteAdvance(1); });
+    attempt([&] { owner::listReceipts(7, period); });
+    attempt([&] { owner::receiptLinked(1); });
+    attempt([&] { owner::addReceipt(7, in); });
+    attempt([&] { owner::changeReceipt(1, in); });
+    attempt([&] { owner::deleteReceipt(1); });
+    attempt([&] { owner::ownerPayments(7, period.text()); });
+    attempt([&] { owner::softDeletePayment(1); });
+    attempt([&] { owner::ownerTreeRows(QStringLiteral("01"), false); });
+    attempt([&] { owner::ownerTreeRows(QStringLiteral("01"), true); });
+    attempt([&] { owner::invoiceTypes(); });
+    attempt([&] { owner::paymentMethods(); });
+    attempt([&] { owner::operatorEntry(QStringLiteral("E01")); });
+    attempt([&] { owner::insertAdvancePayout(party, QStringLiteral("Z01"), pay, QStringLiteral("E01"), kNow); });
+    attempt([&] { owner::updatePayment(1, pay, QStringLiteral("E01"), kNow); });
+    attempt([&] { owner::storedPaymentCodes(1); });
+    attempt([&] { owner::itemTopCategory(QStringLiteral("D01")); });
+    attempt([&] { owner::readOpenReceipts(party, [](const owner::OpenReceipt&) {}); });
+    attempt([&] { owner::usedAmount(1); });
+    attempt([&] {
+        owner::writeOff(party, {{1, QStringLiteral("D01"), QStringLiteral("水费"), db::Money::fromCents(100)}},
+                        {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
+                        QStringLiteral("E01"), kNow);
+    });
+    attempt([&] { owner::unifiedPayments(QStringLiteral("01"), QStringLiteral("业主"), period.text()); });
+    attempt([&] { owner::addUnifiedPayment(unified, QStringLiteral("01"), QStringLiteral("E01"), kNow.date()); });
+    attempt([&] { owner::updateUnifiedPayment(1, unified, QStringLiteral("01"), QStringLiteral("E01"), kNow.date()); });
+    attempt([&] { owner::deleteUnifiedPayment(1); });
+    attempt([&] { owner::itemBalance(QStringLiteral("01"), QStringLiteral("D01"), QStringLiteral("业主")); });
+    attempt([&] { owner::collectAndPayItems(); });
+    attempt([&] { owner::employeeName(QStringLiteral("E01")); });
+    attempt([&] { owner::paymentMethodName(QStringLiteral("1")); });
+    for (const reference::CodeTable* t : {&invoices, &methods}) {
+        attempt([&] { reference::readCodeRows(*t, [](const reference::CodeRow&) {}); });
+        attempt([&] { reference::codeExists(*t, QStringLiteral("01")); });
+        attempt([&] { reference::codeUse(*t, QStringLiteral("01")); });
+        attempt([&] { reference::insertCodeRow(*t, {QStringLiteral("09"), QStringLiteral("收据"), QString()}); });
+        attempt([&] {
+            reference::updateCodeRow(*t, QStringLiteral("09"), {QStringLiteral("08"), QStringLiteral("票"), QString()});
+        });
+        attempt([&] { reference::deleteCodeRows(*t, QStringLiteral("08")); });
+    }
+    const reference::ItemWrite item{QStringLiteral("D09"),      QStringLiteral("代收气费"),
+                                    QStringLiteral("XMLX002"),  1,
+                                    QStringLiteral("代收代付"), QString()};
+    attempt([&] { reference::readItem(QStringLiteral("D01")); });
+    attempt([&] { reference::itemCodeExists(QStringLiteral("D01")); });
+    attempt([&] { reference::itemHasChildRows(QStringLiteral("D01")); });
+    attempt([&] { reference::liveReceiptsUsingItem(QStringLiteral("D01")); });
+    attempt([&] { reference::livePaymentsUsingItem(QStringLiteral("D01")); });
+    attempt([&] { reference::insertItem(item); });
+    attempt([&] { reference::updateItem(QStringLiteral("D09"), item); });
+    attempt([&] { reference::deleteItem(QStringLiteral("D09")); });
+    attempt([&] { common::ItemCategoryTree::readRows(); });
+    attempt([&] { common::ItemCategoryTree::readRows(common::ItemCategoryTree::CollectAndPay); });
+    attempt([&] { common::OfficeVisibilityRule(QStringLiteral("D1"), QStringLiteral("P1")); });
+    attempt([&] { common::OwnerAdvanceBalance(7, period.text()); });
+    attempt([&] { common::EmployeeAdvanceBalance(QStringLiteral("E01"), period.text()); });
+    attempt([&] { db::ownerAdvanceBalance(7, period.text()); });
+    attempt([&] { db::employeeAdvanceBalance(QStringLiteral("E01"), period.text()); });
+    attempt([&] { app::credentialsMatch(QStringLiteral("1001"), QStringLiteral("1001")); });
+    attempt([&] { app::currentPosts(QStringLiteral("1001")); });
+    attempt([&] { app::launchIdentityHolds(who); });
+}
+
+} // namespace
+
+// The stores' SQL Server statements as they reach the server through Qt's ODBC driver and FreeTDS.
+class TestSqlServerStores : public QObject {
+    Q_OBJECT
+private slots:
+    void writeOffLocksItsReceiptsInKeyOrder() {
+        SqlServerStandIn server;
+        server.listener.setResponder(storeServer);
+        QCOMPARE(server.open(), std::nullopt);
+        // Lines as a clerk might list them; a second clerk's write-off over the same receipts must take the
+        // locks in the same order, or the two can deadlock.
+        const auto refused =
+            owner::writeOff(owner::PayoutParty::owner(7, QStringLiteral("01")),
+                            {{9, QStringLiteral("D02"), QString(), db::Money::fromCents(100)},
+                             {3, QStringLiteral("D01"), QString(), db::Money::fromCents(100)},
+                             {4, QStringLiteral("D01"), QString(), db::Money::fromCents(100)}},
+                            {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
+                            QStringLiteral("E01"), kNow);
+        QVERIFY(!refused);
+        QList<qint64> locked;
+        for (const Request& r : server.listener.calls(QStringLiteral("UPDLOCK")))
+            locked << bigint(r.params.value(0));
+        QCOMPARE(locked, (QList<qint64>{3, 4, 9}));
+        QCOMPARE(server.listener.calls(QStringLiteral("SCOPE_IDENTITY")).size(), 3);
+
+        // Begin, the write-off's statements, commit (FreeTDS may then open and roll back an empty transaction).
+        const QList<Request> all = server.listener.requests();
+        const auto isTransaction = [](const Request& r) { return r.kind == Request::Kind::Transaction; };
+        QCOMPARE(all.first().procedure, QStringLiteral("begin"));
+        const auto commit = std::find_if(all.begin() + 1, all.end(), isTransaction);
+        QVERIFY(commit != all.end());
+        QCOMPARE(commit->procedure, QStringLiteral("commit"));
+        QVERIFY(std::all_of(commit, all.end(), isTransaction));
+    }
+
+    void everyStatementParsesAsTransactSql() {
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        QVERIFY2(!node.isEmpty(), "node not found: run scripts/setup.sh");
+        QVERIFY2(QFile::exists(QStringLiteral(VELMORA_TSQL_DIR "/node_modules/node-sql-parser")),
+                 "node-sql-parser not installed: run scripts/setup.sh");
+
+        SqlServerStandIn server;
+        server.listener.setResponder(storeServer);
+        QCOMPARE(server.open(), std::nullopt);
+        runEveryStore();
+
+        QJsonArray statements;
+        for (const Request& r : server.listener.requests()) {
+            if (r.kind == Request::Kind::Unreadable)
+                QFAIL(qPrintable(QStringLiteral("the stand-in could not read a request: ") + r.sql));
+            if ((r.kind == Request::Kind::Batch || r.kind == Request::Kind::Rpc) && !r.sql.isEmpty() &&
+                !statements.contains(r.sql))
+                statements.append(r.sql);
+        }
+        QVERIFY(!statements.isEmpty());
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("statements.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(statements).toJson());
+        file.close();
+        QProcess p;
+        p.start(node, {QStringLiteral(VELMORA_TSQL_DIR "/parse.js"), file.fileName()});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonArray problems = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        for (const auto& problem : problems)
+            qWarning().noquote() << problem.toObject().value(QStringLiteral("problem")).toString()
+                                 << "\n  in:" << problem.toObject().value(QStringLiteral("sql")).toString();
+        QCOMPARE(problems.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlServerStores)
+#include "test_sqlserver_stores.moc"
