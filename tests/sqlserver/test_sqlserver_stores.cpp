@@ -1,5 +1,6 @@
 #include "app/login_store.h"
 #include "common/balances.h"
+#include "common/department_tree.h"
 #include "common/item_category_tree.h"
 #include "common/office_visibility_rule.h"
 #include "db/balances.h"
@@ -12,6 +13,8 @@
 #include "owner/unified_store.h"
 #include "reference/code_table_store.h"
 #include "reference/item_category_store.h"
+#include "reports/detail_store.h"
+#include "reports/party_store.h"
 #include "sqlserver_stand_in.h"
 
 #include <QJsonArray>
@@ -143,6 +146,27 @@ void runEveryStore() {
     attempt([&] { app::credentialsMatch(QStringLiteral("1001"), QStringLiteral("1001")); });
     attempt([&] { app::currentPosts(QStringLiteral("1001")); });
     attempt([&] { app::launchIdentityHolds(who); });
+
+    const QStringList items{QStringLiteral("D01"), QStringLiteral("I01")};
+    for (const reports::PartyKind kind :
+         {reports::PartyKind::Owner, reports::PartyKind::Employee, reports::PartyKind::Other}) {
+        reports::RecordFilter f;
+        f.party = kind;
+        f.parties = {QStringLiteral("7"), QStringLiteral("8")};
+        f.items = items;
+        f.first = QDate(2024, 3, 1);
+        f.last = QDate(2024, 3, 31);
+        f.categories = {QStringLiteral("收入"), QStringLiteral("代收代付")};
+        f.advancePaid = true;
+        for (const reports::RecordTable t :
+             {reports::RecordTable::Receipts, reports::RecordTable::Advances, reports::RecordTable::Payments})
+            attempt([&] { reports::fetchRecords(t, f); });
+    }
+    attempt([&] { reports::ownerUnifiedSum(QStringLiteral("01"), items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
+    attempt([&] { reports::employeeUnifiedSum(items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
+    attempt([&] { reports::ownerTreeRows(QStringLiteral("01"), true); });
+    attempt([&] { reports::staffRows(true); });
+    attempt([&] { common::readDeptRows(); });
 }
 
 } // namespace
