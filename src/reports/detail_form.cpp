@@ -42,6 +42,14 @@ QGroupBox* frame(QWidget* parent) {
 
 } // namespace
 
+QList<KindBox> personKinds() {
+    return {{"Check2", QStringLiteral("纯收入"), Kind::NetIncome},
+            {"Check3", QStringLiteral("代收"), Kind::Collections},
+            {"Check4", QStringLiteral("预收"), Kind::AdvanceReceipts},
+            {"Check5", QStringLiteral("代付"), Kind::Payouts},
+            {"Check6", QStringLiteral("预收支付"), Kind::AdvancePayouts}};
+}
+
 DetailForm::DetailForm(const DetailTexts& texts, QWidget* parent) : QWidget(parent), m_texts(texts) {
     setObjectName(m_texts.formName);
     setWindowTitle(m_texts.caption);

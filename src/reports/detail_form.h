@@ -32,6 +32,9 @@ struct KindBox {
     Kind kind;
 };
 
+// The five kind boxes of the owner and employee windows, "纯收入" to "预收支付".
+QList<KindBox> personKinds();
+
 // What tells the three detail windows apart beside their party picker: names, texts, kinds and the design
 // rectangles (twips) of their controls.
 struct DetailTexts {
