@@ -1,5 +1,8 @@
-// Exports a grid of 50,000 rows × 13 columns through the export dialog into a new workbook, then again into the
-// same sheet (which clears the first block), and prints both times.
+// Exports a grid of 50,000 rows × 13 columns through the export dialog (To_Execl, as the 输出 button does) into a
+// new workbook, and again into the same sheet of that workbook (the old block cleared first), and writes the same
+// cells and formats with libxlsxwriter in its default mode as the anchor. Each action runs several times, each run
+// in a child process of its own so that its peak memory is its own; the grid is built before the clock starts.
+// Prints min and median time, the ratio to the anchor, and peak memory beyond what the grid alone holds.
 #include "common/export_dialog.h"
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
@@ -7,54 +10,194 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+#ifdef VELMORA_HAVE_XLSXWRITER
+#include <xlsxwriter.h>
+#endif
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rows = argc > 1 ? atoi(argv[1]) : 50000;
-    constexpr int cols = 13;
+namespace {
+constexpr int kCols = 13;
 
-    platform::FlexGrid grid;
-    grid.setCols(cols);
+void fillGrid(platform::FlexGrid& grid, int rows) {
+    grid.setCols(kCols);
     QVector<QStringList> body;
     body.reserve(rows);
     for (int r = 0; r < rows; ++r) {
         QStringList cells;
         cells << QStringLiteral("2026-12-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0')) << QStringLiteral("物业管理费")
               << QString::number(r * 7 % 100000) + QStringLiteral(".50");
-        for (int c = 3; c < cols; ++c)
+        for (int c = 3; c < kCols; ++c)
             cells << QStringLiteral("文本%1").arg(r + c);
         body.append(cells);
     }
     grid.setBody(std::move(body));
-    for (int c = 0; c < cols; ++c) {
+    for (int c = 0; c < kCols; ++c) {
         grid.setTextMatrix(0, c, QStringLiteral("列%1").arg(c + 1));
         grid.setColWidth(c, 1200);
     }
+}
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.xlsx"));
+bool exportWithDialog(platform::FlexGrid& grid, const QString& path) {
     platform::FileServiceRecorder files;
     common::frmToExcel dlg;
     dlg.Config(&grid, QStringLiteral("明细"), QStringLiteral("收支明细"));
     dlg.Check1->setChecked(false);
     dlg.Text1[0]->setText(path);
+    const bool ok = dlg.To_Execl(&grid, QStringLiteral("收支明细"), QStringLiteral("明细"));
+    if (!ok)
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(dlg.lastError()));
+    return ok;
+}
 
-    for (const char* label : {"new workbook", "same sheet again"}) {
-        QElapsedTimer timer;
-        timer.start();
-        const bool ok = dlg.To_Execl(&grid, QStringLiteral("收支明细"), QStringLiteral("明细"));
-        const qint64 ms = timer.elapsed();
-        if (!ok) {
-            std::fprintf(stderr, "export failed: %s\n", qPrintable(dlg.lastError()));
-            return 1;
+#ifdef VELMORA_HAVE_XLSXWRITER
+// The same sheet as the export writes: title, date line, header and body, widths, merges, fonts, borders, and
+// numbers with two decimals as numbers.
+bool exportWithAnchor(platform::FlexGrid& grid, const QString& path) {
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    workbook_add_worksheet(book, "Sheet1");
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "明细");
+    auto format = [&](double size, uint8_t align, bool border, const char* numbers) {
+        lxw_format* f = workbook_add_format(book);
+        format_set_font_size(f, size);
+        if (align)
+            format_set_align(f, align);
+        if (size != 10.5 || align)
+            format_set_align(f, LXW_ALIGN_VERTICAL_DISTRIBUTED);
+        if (border)
+            format_set_border(f, LXW_BORDER_THIN);
+        if (numbers)
+            format_set_num_format(f, numbers);
+        return f;
+    };
+    lxw_format* title = format(18, LXW_ALIGN_CENTER, false, nullptr);
+    lxw_format* blank = format(12, LXW_ALIGN_CENTER, false, nullptr);
+    lxw_format* date = format(10, LXW_ALIGN_RIGHT, false, nullptr);
+    lxw_format* header = format(10.5, LXW_ALIGN_CENTER, true, nullptr);
+    lxw_format* text = format(10.5, 0, true, nullptr);
+    lxw_format* number = format(10.5, 0, true, "0.00");
+    worksheet_merge_range(sheet, 0, 0, 0, kCols - 1, "收支明细", title);
+    worksheet_merge_range(sheet, 1, 0, 1, kCols - 1, "", blank);
+    worksheet_merge_range(sheet, 2, 0, 2, kCols - 1, "打印日期：2026年12月31日", date);
+    for (int c = 0; c < kCols; ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), grid.colWidth(c) / 100.0, nullptr);
+    for (int r = 0; r < grid.rows(); ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const QString cell = grid.textMatrix(r, c);
+            const lxw_row_t row = lxw_row_t(r + 3);
+            bool isNumber = false;
+            const double value = r > 0 && cell.contains(u'.') ? cell.toDouble(&isNumber) : 0;
+            if (isNumber)
+                worksheet_write_number(sheet, row, lxw_col_t(c), value, number);
+            else
+                worksheet_write_string(sheet, row, lxw_col_t(c), cell.toUtf8().constData(), r == 0 ? header : text);
         }
-        std::printf("export %d rows x %d columns, %s: %lld ms (%.1f MB)\n", grid.rows() - 1, cols, label, ms,
-                    QFileInfo(path).size() / 1e6);
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+#endif
+
+long peakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Child: builds the grid, runs one action, prints "milliseconds peak-KiB-before peak-KiB-after".
+int runOne(const QString& action, int rows, const QString& path) {
+    platform::FlexGrid grid;
+    fillGrid(grid, rows);
+    if (action == u"again" && !exportWithDialog(grid, path))
+        return 1;
+    const long before = peakKiB();
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    if (action == u"new" || action == u"again")
+        ok = exportWithDialog(grid, path);
+#ifdef VELMORA_HAVE_XLSXWRITER
+    else if (action == u"anchor")
+        ok = exportWithAnchor(grid, path);
+#endif
+    const double ms = timer.nsecsElapsed() / 1e6;
+    std::printf("%.1f %ld %ld %lld\n", ms, before, peakKiB(), QFileInfo(path).size());
+    return ok ? 0 : 1;
+}
+
+struct Figures {
+    std::vector<double> ms;
+    double peakMiB = 0;
+    double sizeMB = 0;
+    double min() const { return *std::min_element(ms.begin(), ms.end()); }
+    double median() const {
+        auto v = ms;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == u"--one")
+        return runOne(args[2], args[3].toInt(), args[4]);
+    const int rows = args.size() > 1 ? args[1].toInt() : 50000;
+    const int repeats = args.size() > 2 ? args[2].toInt() : 5;
+
+    QTemporaryDir dir;
+    QStringList actions{QStringLiteral("new"), QStringLiteral("again")};
+#ifdef VELMORA_HAVE_XLSXWRITER
+    actions.prepend(QStringLiteral("anchor"));
+#endif
+    QHash<QString, Figures> figures;
+    // The actions take turns, so that a machine busy for a while slows all of them alike.
+    for (int i = 0; i < repeats; ++i) {
+        for (const QString& action : actions) {
+            const QString path = dir.filePath(QStringLiteral("%1-%2.xlsx").arg(action).arg(i));
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--one"), action, QString::number(rows), path});
+            if (!child.waitForFinished(600'000) || child.exitCode() != 0) {
+                std::fprintf(stderr, "%s failed: %s\n", qPrintable(action), child.readAllStandardError().constData());
+                return 1;
+            }
+            const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+            Figures& f = figures[action];
+            f.ms.push_back(out.value(0).toDouble());
+            f.peakMiB = std::max(f.peakMiB, (out.value(2).toDouble() - out.value(1).toDouble()) / 1024);
+            f.sizeMB = out.value(3).toDouble() / 1e6;
+            QFile::remove(path);
+        }
+    }
+    std::printf("export of %d rows x %d columns, %d runs each (time of the action alone; peak memory beyond the "
+                "grid)\n",
+                rows, kCols, repeats);
+    const Figures* anchor = figures.contains(QStringLiteral("anchor")) ? &figures[QStringLiteral("anchor")] : nullptr;
+    const char* labels[] = {"libxlsxwriter, default mode (anchor)", "new workbook", "same sheet again"};
+    for (const QString& action : {QStringLiteral("anchor"), QStringLiteral("new"), QStringLiteral("again")}) {
+        if (!figures.contains(action))
+            continue;
+        const Figures& f = figures[action];
+        const int index = action == u"anchor" ? 0 : action == u"new" ? 1 : 2;
+        std::printf("  %-38s min %7.0f ms  median %7.0f ms", labels[index], f.min(), f.median());
+        if (anchor && action != u"anchor")
+            std::printf("  ratio to anchor %.2f (min) %.2f (median)", f.min() / anchor->min(),
+                        f.median() / anchor->median());
+        std::printf("  peak +%.0f MiB  file %.1f MB\n", f.peakMiB, f.sizeMB);
+    }
+    if (figures.contains(QStringLiteral("again")))
+        std::printf("  same sheet again / new workbook: %.2f (min) %.2f (median)\n",
+                    figures[QStringLiteral("again")].min() / figures[QStringLiteral("new")].min(),
+                    figures[QStringLiteral("again")].median() / figures[QStringLiteral("new")].median());
+    if (!anchor)
+        std::printf("  (libxlsxwriter was not found when this was built: no anchor)\n");
     return 0;
 }

@@ -13,10 +13,10 @@ cmake --build "$build" -j"$(nproc)" --target fuzz_workbook
 
 corpus="$build/fuzz-corpus"
 mkdir -p "$corpus"
-# Seeds: workbooks written by openpyxl, prefixed with the mode byte 0 (a whole file).
-if [ -z "$(ls -A "$corpus")" ]; then
-    /usr/bin/python3 - "$corpus" <<'PY'
-import io, sys, openpyxl
+# Seeds: workbooks written by openpyxl, prefixed with the mode byte 0 (a whole file); styles parts of every
+# shape the schema allows (mode 3), each with numbers of several decimals (the mode byte plus 7 per decimal).
+/usr/bin/python3 - "$corpus" <<'PY'
+import io, re, sys, openpyxl
 from openpyxl.styles import Alignment, Font
 wb = openpyxl.Workbook()
 ws = wb.active
@@ -30,8 +30,22 @@ open(sys.argv[1] + "/sheet.seed", "wb").write(
     b"\1<worksheet xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'><cols><col min='1' max='3' "
     b"width='9'/></cols><sheetData><row r='2'><c r='B2' t='s'><v>0</v></c></row></sheetData><mergeCells>"
     b"<mergeCell ref='A1:B2'/></mergeCells></worksheet>")
+styles = (b"<styleSheet xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'>"
+          b"<numFmts count='1'><numFmt numFmtId='164' formatCode='0.0'/></numFmts>"
+          b"<fonts count='1'><font><sz val='11'/><name val='Calibri'/></font></fonts>"
+          b"<fills count='2'><fill><patternFill patternType='none'/></fill><fill><patternFill patternType='gray125'/>"
+          b"</fill></fills><borders count='1'><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+          b"<cellStyleXfs count='1'><xf numFmtId='0' fontId='0' fillId='0' borderId='0'/></cellStyleXfs>"
+          b"<cellXfs count='1'><xf numFmtId='0' fontId='0' fillId='0' borderId='0' xfId='0'/></cellXfs>"
+          b"<cellStyles count='1'><cellStyle name='Normal' xfId='0' builtinId='0'/></cellStyles></styleSheet>")
+shapes = {"full": styles}
+for section in ["numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles"]:
+    shapes["no-" + section] = re.sub(rb"<%s .*?</%s>" % (section.encode(), section.encode()), b"", styles)
+shapes["empty"] = b"<styleSheet xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'/>"
+for name, part in shapes.items():
+    for decimals in (1, 3, 5):
+        open("%s/styles-%s-%d.seed" % (sys.argv[1], name, decimals), "wb").write(bytes([3 + 7 * decimals]) + part)
 PY
-fi
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 "$build/tests/spreadsheet/fuzz_workbook" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=262144 \
     -timeout=20 -artifact_prefix="$build/" "$corpus"

@@ -10,6 +10,7 @@ packages=(
     libreoffice-calc-nogui
     python3-openpyxl
     clang libclang-rt-14-dev clang-format
+    libxlsxwriter-dev
 )
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -17,6 +17,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,6 +38,38 @@ void showTrapped(int number, const QString& description) {
     platform::msgBox(QString::number(number) + u' ' + description, platform::Buttons::Ok, platform::Icon::Information,
                      programTitle());
 }
+
+// While LibreOffice converts an .xls file (many seconds), a progress window says so and the windows repaint;
+// input stays blocked, as the export is still running.
+class ConversionProgress {
+public:
+    explicit ConversionProgress(QWidget* owner) {
+        spreadsheet::setProgressHandler([this, owner](const QString& stage) {
+            if (!m_dialog) {
+                m_dialog = new QProgressDialog(owner);
+                m_dialog->setObjectName(QStringLiteral("conversionProgress"));
+                m_dialog->setWindowTitle(QStringLiteral("输出到Excel表"));
+                m_dialog->setCancelButton(nullptr);
+                m_dialog->setRange(0, 0);
+                m_dialog->setMinimumDuration(0);
+                m_dialog->setWindowModality(Qt::WindowModal);
+            }
+            m_dialog->setLabelText(stage);
+            m_dialog->show();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    ~ConversionProgress() {
+        spreadsheet::setProgressHandler({});
+        if (m_dialog)
+            m_dialog->hide();
+    }
+    ConversionProgress(const ConversionProgress&) = delete;
+    ConversionProgress& operator=(const ConversionProgress&) = delete;
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+};
 
 template <typename Fn> void trapped(Fn&& fn) {
     try {
@@ -195,6 +229,7 @@ void frmToExcel::Toolbar1_ButtonClick(const QString& key) {
         bool done;
         {
             platform::Hourglass wait;
+            ConversionProgress progress(this);
             done = To_Execl(Grid, Text1[1]->text(), Text1[2]->text());
         }
         if (done)
@@ -224,11 +259,6 @@ bool frmToExcel::To_Execl(platform::FlexGrid* grid, const QString& title, const 
 }
 
 void frmToExcel::writeSheet(platform::FlexGrid* grid, const QString& title, const QString& sheetName) {
-    using spreadsheet::CellRange;
-    using spreadsheet::FormatChange;
-    using spreadsheet::HAlign;
-    using spreadsheet::VAlign;
-
     if (!grid)
         throw spreadsheet::Error(QStringLiteral("没有要输出的表格"));
     const QString path = Text1[0]->text();
@@ -236,18 +266,42 @@ void frmToExcel::writeSheet(platform::FlexGrid* grid, const QString& title, cons
     for (int i = 0; i < Grid1->cols(); ++i)
         if (!Grid1->textMatrix(1, i).isEmpty())
             columns.append(i);
-    const int n = int(columns.size());
 
     // A new file starts as an empty workbook, as the spreadsheet program would save one; the edits below reach
-    // the file only in the final save, which replaces it in one step.
-    if (!QFileInfo::exists(path))
-        spreadsheet::Workbook::createEmpty(path);
-    auto book = spreadsheet::Workbook::open(path);
-    spreadsheet::Worksheet* sheet = book->sheet(sheetName);
+    // the file only in the final save, which replaces it in one step. A new .xls is converted only then, so
+    // when the export fails the empty workbook is written after all.
+    const bool isNew = !QFileInfo::exists(path);
+    std::unique_ptr<spreadsheet::Workbook> book =
+        isNew ? spreadsheet::Workbook::create(path) : spreadsheet::Workbook::open(path);
+    try {
+        fillSheet(*book, grid, columns, title, sheetName);
+        book->save();
+    } catch (...) {
+        if (isNew && !QFileInfo::exists(path)) {
+            try {
+                spreadsheet::Workbook::createEmpty(path);
+            } catch (const spreadsheet::Error&) {
+                // The export's own error is the one to show.
+            }
+        }
+        throw;
+    }
+    if (Check1->isChecked())
+        platform::openFileInDesktop(path);
+}
+
+void frmToExcel::fillSheet(spreadsheet::Workbook& book, platform::FlexGrid* grid, const QList<int>& columns,
+                           const QString& title, const QString& sheetName) {
+    using spreadsheet::CellRange;
+    using spreadsheet::HAlign;
+    using spreadsheet::VAlign;
+    const int n = int(columns.size());
+    spreadsheet::Worksheet* sheet = book.sheet(sheetName);
     if (!sheet)
-        sheet = book->addSheet(sheetName);
-    book->showWindow();
+        sheet = book.addSheet(sheetName);
+    book.showWindow();
     sheet->show();
+    sheet->activate();
     if (n == 0)
         throw spreadsheet::Error(QStringLiteral("没有选择要输出的列"));
 
@@ -328,10 +382,6 @@ void frmToExcel::writeSheet(platform::FlexGrid* grid, const QString& title, cons
             }
         }
     }
-
-    book->save();
-    if (Check1->isChecked())
-        platform::openFileInDesktop(path);
 }
 
 } // namespace common

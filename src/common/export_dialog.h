@@ -11,6 +11,9 @@ class QToolButton;
 namespace platform {
 class FlexGrid;
 }
+namespace spreadsheet {
+class Workbook;
+}
 
 namespace common {
 
@@ -40,6 +43,8 @@ private:
     void Grid1_DblClick(int row, int col);
     void Toolbar1_ButtonClick(const QString& key);
     void writeSheet(platform::FlexGrid* grid, const QString& title, const QString& sheetName);
+    void fillSheet(spreadsheet::Workbook& book, platform::FlexGrid* grid, const QList<int>& columns,
+                   const QString& title, const QString& sheetName);
 
     QString m_lastError;
 };

@@ -21,24 +21,27 @@ std::optional<Money> parseDecimal(QStringView text, int maxDecimals) {
         ++i;
         skipBlanks();
     }
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 10 - 10;
-    std::int64_t whole = 0;
+    // The magnitude is built unsigned, so the most negative amount, one unit larger than the most positive,
+    // is reachable too; any digit beyond the range refuses the text before it could wrap.
+    const std::uint64_t limit =
+        std::uint64_t(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0); // in units
+    std::uint64_t whole = 0;
     int wholeDigits = 0;
     while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        whole = whole * 10 + (text[i].unicode() - u'0');
-        if (whole > limit / 1000)
+        whole = whole * 10 + std::uint64_t(text[i].unicode() - u'0');
+        if (whole > limit / 10000)
             return std::nullopt;
         ++wholeDigits;
         ++i;
     }
-    std::int64_t fraction = 0;
+    std::uint64_t fraction = 0;
     int fractionDigits = 0;
     if (i < n && text[i] == u'.') {
         ++i;
         while (i < n && text[i] >= u'0' && text[i] <= u'9') {
             if (fractionDigits == maxDecimals)
                 return std::nullopt;
-            fraction = fraction * 10 + (text[i].unicode() - u'0');
+            fraction = fraction * 10 + std::uint64_t(text[i].unicode() - u'0');
             ++fractionDigits;
             ++i;
         }
@@ -50,11 +53,35 @@ std::optional<Money> parseDecimal(QStringView text, int maxDecimals) {
         return std::nullopt;
     for (int d = fractionDigits; d < 4; ++d)
         fraction *= 10;
-    const std::int64_t units = whole * 10000 + fraction;
-    return Money::fromUnits(negative ? -units : units);
+    const std::uint64_t units = whole * 10000 + fraction;
+    if (units > limit)
+        return std::nullopt;
+    return Money::fromUnits(static_cast<std::int64_t>(negative ? 0 - units : units));
 }
 
 } // namespace
+
+MoneyRangeError::MoneyRangeError() : std::overflow_error("金额超出范围") {}
+
+Money Money::operator+(Money o) const {
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    if ((o.m_units > 0 && m_units > max - o.m_units) || (o.m_units < 0 && m_units < min - o.m_units))
+        throw MoneyRangeError();
+    return Money(m_units + o.m_units);
+}
+
+Money Money::operator-(Money o) const {
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    if ((o.m_units < 0 && m_units > max + o.m_units) || (o.m_units > 0 && m_units < min + o.m_units))
+        throw MoneyRangeError();
+    return Money(m_units - o.m_units);
+}
+
+Money Money::operator-() const {
+    return Money() - *this;
+}
 
 std::optional<Money> Money::parse(QStringView text) {
     return parseDecimal(text, 2);

@@ -5,8 +5,15 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace db {
+
+// A sum or difference beyond what the money type holds: an error, never a wrapped figure.
+class MoneyRangeError : public std::overflow_error {
+public:
+    MoneyRangeError();
+};
 
 // An exact amount of money in ten-thousandths, the scale of the server's money type.
 class Money {
@@ -15,7 +22,8 @@ public:
     static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
     static constexpr Money fromCents(std::int64_t cents) { return Money(cents * 100); }
 
-    // What a user may type: optional blanks and sign, digits, at most one point and two decimals.
+    // What a user may type: optional blanks and sign, digits, at most one point and two decimals. An amount
+    // beyond the money type's range is refused like any other text that is not an amount.
     static std::optional<Money> parse(QStringView text);
     // What a database hands back: a decimal text of up to four decimals ("12.3400", "-5", "1e2" is refused).
     static std::optional<Money> fromDecimalText(QStringView text);
@@ -28,17 +36,12 @@ public:
     // All four decimals, for the server's money type ("12.3400").
     QString toDecimalText() const;
 
-    constexpr Money operator+(Money o) const { return Money(m_units + o.m_units); }
-    constexpr Money operator-(Money o) const { return Money(m_units - o.m_units); }
-    constexpr Money operator-() const { return Money(-m_units); }
-    Money& operator+=(Money o) {
-        m_units += o.m_units;
-        return *this;
-    }
-    Money& operator-=(Money o) {
-        m_units -= o.m_units;
-        return *this;
-    }
+    // These throw MoneyRangeError where the result would leave the range.
+    Money operator+(Money o) const;
+    Money operator-(Money o) const;
+    Money operator-() const;
+    Money& operator+=(Money o) { return *this = *this + o; }
+    Money& operator-=(Money o) { return *this = *this - o; }
     constexpr auto operator<=>(const Money&) const = default;
 
 private:

@@ -1,6 +1,9 @@
 #include "settings.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -9,9 +12,34 @@ namespace db {
 
 namespace {
 
-QSettings store() {
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QSettings openStore() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"),
                      QStringLiteral("Velmora"));
+}
+
+// The file holds the server password: a write creates it readable by its owner alone, and any use brings it
+// back to that when it is found wider. QSettings rewrites it through a file that takes over its permissions.
+QSettings store(bool forWriting = false) {
+#ifndef Q_OS_WIN
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFile file(openStore().fileName());
+    if (!file.exists()) {
+        if (!forWriting)
+            return openStore();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            file.close();
+    } else if (file.permissions() & others) {
+        file.setPermissions(kOwnerOnly);
+    }
+#else
+    Q_UNUSED(forWriting);
+#endif
+    return openStore();
 }
 
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
@@ -44,7 +72,7 @@ DbSettings readDbSettings() {
 }
 
 void writeDbSettings(const DbSettings& v) {
-    QSettings s = store();
+    QSettings s = store(true);
     s.beginGroup(QStringLiteral("DBConfig"));
     s.setValue(QStringLiteral("Svr"), v.server);
     s.setValue(QStringLiteral("UID"), v.user);
@@ -59,10 +87,11 @@ SuperUserSettings readSuperUser() {
 }
 
 void writeSuperUser(const QString& name, const QString& password) {
-    QSettings s = store();
+    QSettings s = store(true);
     s.beginGroup(QStringLiteral("SuperUser"));
     s.setValue(QStringLiteral("Name"), name);
-    s.setValue(QStringLiteral("PasswordHash"), password.isEmpty() ? QString() : hashPassword(password));
+    s.setValue(QStringLiteral("PasswordHash"),
+               password.isEmpty() ? QString() : hashPassword(password, kPasswordHashIterations));
 }
 
 QString hashPassword(const QString& password, int iterations) {

@@ -23,7 +23,9 @@ struct SuperUserSettings {
 
 SuperUserSettings readSuperUser();
 void writeSuperUser(const QString& name, const QString& password);
-QString hashPassword(const QString& password, int iterations = 120000);
+// New hashes use today's guidance for PBKDF2-SHA256; hashes stored with fewer iterations still verify.
+constexpr int kPasswordHashIterations = 600'000;
+QString hashPassword(const QString& password, int iterations = kPasswordHashIterations);
 // Constant-time check of a typed password against a stored hash; an empty or malformed hash never matches.
 bool verifyPassword(const QString& password, const QString& storedHash);
 

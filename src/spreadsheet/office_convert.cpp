@@ -2,6 +2,7 @@
 #include "workbook.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,7 +16,16 @@ QString& configuredProgram() {
     return program;
 }
 constexpr int kConvertTimeoutMs = 180'000;
+
+ProgressHandler& progressHandler() {
+    static ProgressHandler handler;
+    return handler;
+}
 } // namespace
+
+void setProgressHandler(ProgressHandler handler) {
+    progressHandler() = std::move(handler);
+}
 
 void setOfficeProgram(const QString& path) {
     configuredProgram() = path;
@@ -39,8 +49,8 @@ void requireOffice() {
 
 // Converts `input` with the headless LibreOffice into `outDir` and returns the new file. Each run keeps its own
 // profile so that conversions running at the same time do not wait on one another's profile lock.
-QString convertWithOffice(const QString& input, const QString& outDir, const QString& format,
-                          const QString& profileDir) {
+QString convertWithOffice(const QString& input, const QString& outDir, const QString& format, const QString& profileDir,
+                          const QString& stage) {
     const QString program = officeProgram();
     if (program.isEmpty())
         requireOffice();
@@ -53,7 +63,15 @@ QString convertWithOffice(const QString& input, const QString& outDir, const QSt
                    QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, input});
     if (!process.waitForStarted())
         throw Error(QStringLiteral("无法启动LibreOffice：%1").arg(process.errorString()));
-    if (!process.waitForFinished(kConvertTimeoutMs)) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool finished = false;
+    while (!finished && elapsed.elapsed() < kConvertTimeoutMs) {
+        if (progressHandler())
+            progressHandler()(stage);
+        finished = process.waitForFinished(100);
+    }
+    if (!finished) {
         process.kill();
         process.waitForFinished();
         throw Error(QStringLiteral("LibreOffice转换文件超时"));

@@ -1,6 +1,7 @@
 #include "package.h"
 
 #include "error.h"
+#include "file_io.h"
 
 #include <QFile>
 #include <QUrl>
@@ -20,6 +21,10 @@ QString archiveError(zip_t* za) {
     return QString::fromLocal8Bit(zip_strerror(za));
 }
 
+// Sheet markup repeats itself so much that the fastest level packs it nearly as small as the default level
+// does, in a fraction of the time.
+constexpr int kDeflateLevel = 1;
+
 Error damaged(const QString& detail) {
     return Error(QStringLiteral("文件已损坏或不是Excel工作簿（%1）").arg(detail));
 }
@@ -38,20 +43,12 @@ Package::Package(Package&& other) noexcept
       m_pending(std::move(other.m_pending)), m_removed(std::move(other.m_removed)), m_readBytes(other.m_readBytes) {}
 
 Package Package::openFile(const QString& path) {
-    Package p;
+    // The file is read whole: the container is small beside what it unpacks to, and saving then writes a new
+    // file in one step instead of leaving the zip library's temporary file behind when the program is killed.
+    const QByteArray bytes = readFileBytes(path, kMaxReadBytes);
+    Package p = openBytes(bytes);
     p.m_path = path;
-    int code = 0;
-    p.m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_CHECKCONS, &code);
-    if (!p.m_zip) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString text = zipErrorText(&error);
-        zip_error_fini(&error);
-        if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ)
-            throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(path, text));
-        throw damaged(text);
-    }
-    p.index();
+    p.m_readBytes = bytes.size();
     return p;
 }
 
@@ -61,6 +58,8 @@ Package Package::openBytes(const QByteArray& data) {
     zip_error_init(&error);
     if (data.isEmpty())
         throw damaged(QStringLiteral("文件为空"));
+    if (data.size() > kMaxReadBytes)
+        throw damaged(QStringLiteral("文件过大"));
     // The buffer source copies nothing; the data must outlive it, so it is duplicated into malloc'd memory
     // the source frees itself.
     void* copy = malloc(size_t(data.size()));
@@ -217,18 +216,12 @@ void Package::applyChanges() {
             zip_source_free(src);
             throw Error(archiveError(m_zip));
         }
-        zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
     }
 }
 
 void Package::save() {
-    applyChanges();
-    // libzip writes a temporary file beside the target and renames it over the target only when complete.
-    if (zip_close(m_zip) != 0) {
-        const QString text = archiveError(m_zip);
-        throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(m_path, text));
-    }
-    m_zip = nullptr;
+    replaceFileContents(m_path, saveToBytes());
 }
 
 QByteArray Package::saveToBytes() {

@@ -71,42 +71,13 @@ void StyleSheet::createDefault() {
     m_root.name = QStringLiteral("styleSheet");
     m_root.attrs.append({QStringLiteral("xmlns"), ns::kMain});
     m_modified = true;
-    XmlNode* fonts = ensure(QStringLiteral("fonts"));
-    XmlNode font = fonts->makeSibling(QStringLiteral("font"));
-    XmlNode sz = font.makeSibling(QStringLiteral("sz"));
-    sz.setAttr(QStringLiteral("val"), QStringLiteral("11"));
-    XmlNode name = font.makeSibling(QStringLiteral("name"));
-    name.setAttr(QStringLiteral("val"), QStringLiteral("宋体"));
-    XmlNode charset = font.makeSibling(QStringLiteral("charset"));
-    charset.setAttr(QStringLiteral("val"), QStringLiteral("134"));
-    font.children = {sz, name, charset};
-    fonts->children.push_back(font);
-    fonts->setAttr(QStringLiteral("count"), QStringLiteral("1"));
-    XmlNode* fills = ensure(QStringLiteral("fills"));
-    for (const char* pattern : {"none", "gray125"}) {
-        XmlNode fill = fills->makeSibling(QStringLiteral("fill"));
-        XmlNode pf = fill.makeSibling(QStringLiteral("patternFill"));
-        pf.setAttr(QStringLiteral("patternType"), QString::fromLatin1(pattern));
-        fill.children.push_back(pf);
-        fills->children.push_back(fill);
-    }
-    fills->setAttr(QStringLiteral("count"), QStringLiteral("2"));
-    XmlNode* borders = ensure(QStringLiteral("borders"));
-    XmlNode border = borders->makeSibling(QStringLiteral("border"));
-    for (const char* side : {"left", "right", "top", "bottom", "diagonal"})
-        border.children.push_back(border.makeSibling(QString::fromLatin1(side)));
-    borders->children.push_back(border);
-    borders->setAttr(QStringLiteral("count"), QStringLiteral("1"));
+    ensureDefaults();
     XmlNode xf = m_root.makeSibling(QStringLiteral("xf"));
     for (const char* a : {"numFmtId", "fontId", "fillId", "borderId"})
         xf.setAttr(QString::fromLatin1(a), QStringLiteral("0"));
     XmlNode* styleXfs = ensure(QStringLiteral("cellStyleXfs"));
     styleXfs->children.push_back(xf);
     styleXfs->setAttr(QStringLiteral("count"), QStringLiteral("1"));
-    XmlNode* cellXfs = ensure(QStringLiteral("cellXfs"));
-    xf.setAttr(QStringLiteral("xfId"), QStringLiteral("0"));
-    cellXfs->children.push_back(xf);
-    cellXfs->setAttr(QStringLiteral("count"), QStringLiteral("1"));
     XmlNode* cellStyles = ensure(QStringLiteral("cellStyles"));
     XmlNode normal = m_root.makeSibling(QStringLiteral("cellStyle"));
     normal.setAttr(QStringLiteral("name"), QStringLiteral("Normal"));
@@ -114,6 +85,51 @@ void StyleSheet::createDefault() {
     normal.setAttr(QStringLiteral("builtinId"), QStringLiteral("0"));
     cellStyles->children.push_back(normal);
     cellStyles->setAttr(QStringLiteral("count"), QStringLiteral("1"));
+}
+
+void StyleSheet::ensureDefaults() {
+    // Every format we add refers to entry 0 of these lists, so a styles part that lacks one (the schema allows
+    // that) first gets the entry a new workbook has. Each section is looked up again after the previous one was
+    // added: adding a section moves its siblings.
+    auto fillIfEmpty = [this](const QString& section, const QString& item, auto&& makeItems) {
+        XmlNode* list = ensure(section);
+        if (!list->elements(item).empty())
+            return;
+        makeItems(*list);
+        list->setAttr(QStringLiteral("count"), QString::number(list->elements(item).size()));
+        m_modified = true;
+    };
+    fillIfEmpty(QStringLiteral("fonts"), QStringLiteral("font"), [](XmlNode& fonts) {
+        XmlNode font = fonts.makeSibling(QStringLiteral("font"));
+        for (const auto& [tag, value] :
+             {std::pair{"sz", "11"}, std::pair{"name", "宋体"}, std::pair{"charset", "134"}}) {
+            XmlNode n = font.makeSibling(QString::fromLatin1(tag));
+            n.setAttr(QStringLiteral("val"), QString::fromUtf8(value));
+            font.children.push_back(std::move(n));
+        }
+        fonts.children.push_back(std::move(font));
+    });
+    fillIfEmpty(QStringLiteral("fills"), QStringLiteral("fill"), [](XmlNode& fills) {
+        for (const char* pattern : {"none", "gray125"}) {
+            XmlNode fill = fills.makeSibling(QStringLiteral("fill"));
+            XmlNode pf = fill.makeSibling(QStringLiteral("patternFill"));
+            pf.setAttr(QStringLiteral("patternType"), QString::fromLatin1(pattern));
+            fill.children.push_back(pf);
+            fills.children.push_back(std::move(fill));
+        }
+    });
+    fillIfEmpty(QStringLiteral("borders"), QStringLiteral("border"), [](XmlNode& borders) {
+        XmlNode border = borders.makeSibling(QStringLiteral("border"));
+        for (const char* side : {"left", "right", "top", "bottom", "diagonal"})
+            border.children.push_back(border.makeSibling(QString::fromLatin1(side)));
+        borders.children.push_back(std::move(border));
+    });
+    fillIfEmpty(QStringLiteral("cellXfs"), QStringLiteral("xf"), [](XmlNode& cellXfs) {
+        XmlNode xf = cellXfs.makeSibling(QStringLiteral("xf"));
+        for (const char* a : {"numFmtId", "fontId", "fillId", "borderId", "xfId"})
+            xf.setAttr(QString::fromLatin1(a), QStringLiteral("0"));
+        cellXfs.children.push_back(std::move(xf));
+    });
 }
 
 XmlNode* StyleSheet::ensure(const QString& local) {
@@ -133,10 +149,12 @@ XmlNode* StyleSheet::ensure(const QString& local) {
     return &*it;
 }
 
-int StyleSheet::appendDeduplicated(XmlNode* list, XmlNode item, QHash<QString, int>& seen, const QString& itemLocal) {
+int StyleSheet::appendDeduplicated(const QString& section, XmlNode item, QHash<QString, int>& seen,
+                                   const QString& itemLocal) {
     const QString key = serialized(item);
     if (const auto it = seen.constFind(key); it != seen.cend())
         return it.value();
+    XmlNode* list = ensure(section);
     const int index = int(list->elements(itemLocal).size());
     list->children.push_back(std::move(item));
     list->setAttr(QStringLiteral("count"), QString::number(index + 1));
@@ -146,33 +164,21 @@ int StyleSheet::appendDeduplicated(XmlNode* list, XmlNode item, QHash<QString, i
 }
 
 int StyleSheet::fontWithSize(int baseFont, double size) {
-    XmlNode* fonts = ensure(QStringLiteral("fonts"));
-    auto list = fonts->elements(QStringLiteral("font"));
-    XmlNode font;
-    if (baseFont >= 0 && baseFont < int(list.size()))
-        font = *list[size_t(baseFont)];
-    else if (!list.empty())
-        font = *list.front();
-    else
-        font = fonts->makeSibling(QStringLiteral("font"));
+    const auto list = ensure(QStringLiteral("fonts"))->elements(QStringLiteral("font"));
+    XmlNode font = *list[baseFont >= 0 && baseFont < int(list.size()) ? size_t(baseFont) : 0];
     XmlNode* sz = font.child(QStringLiteral("sz"));
     if (!sz) {
         font.children.push_back(font.makeSibling(QStringLiteral("sz")));
         sz = &font.children.back();
     }
     sz->setAttr(QStringLiteral("val"), QString::number(size, 'g', 6));
-    return appendDeduplicated(fonts, std::move(font), m_fonts, QStringLiteral("font"));
+    return appendDeduplicated(QStringLiteral("fonts"), std::move(font), m_fonts, QStringLiteral("font"));
 }
 
 int StyleSheet::thinBorder() {
     if (m_thinBorder >= 0)
         return m_thinBorder;
     XmlNode* borders = ensure(QStringLiteral("borders"));
-    if (borders->elements(QStringLiteral("border")).empty()) {
-        // Index 0 is the "no border" every workbook starts with.
-        XmlNode none = borders->makeSibling(QStringLiteral("border"));
-        borders->children.push_back(none);
-    }
     XmlNode border = borders->makeSibling(QStringLiteral("border"));
     for (const char* side : {"left", "right", "top", "bottom"}) {
         XmlNode s = border.makeSibling(QString::fromLatin1(side));
@@ -216,19 +222,18 @@ int StyleSheet::numberFormat(int decimals) {
 int StyleSheet::resolve(int baseXf, const FormatChange& change, int decimals) {
     if (change == FormatChange() && decimals < 0)
         return baseXf;
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                            .arg(baseXf)
-                            .arg(change.horizontal ? int(*change.horizontal) : -1)
-                            .arg(change.vertical ? int(*change.vertical) : -1)
-                            .arg(change.fontSize ? QString::number(*change.fontSize) : QString())
-                            .arg(change.thinBorders ? int(*change.thinBorders) : -1)
-                            .arg(decimals);
+    const StyleKey key{baseXf,
+                       change.fontSize.value_or(-1),
+                       decimals,
+                       qint8(change.horizontal ? int(*change.horizontal) : -1),
+                       qint8(change.vertical ? int(*change.vertical) : -1),
+                       qint8(change.thinBorders ? int(*change.thinBorders) : -1)};
     if (const auto it = m_resolved.constFind(key); it != m_resolved.cend())
         return it.value();
 
-    XmlNode* cellXfs = ensure(QStringLiteral("cellXfs"));
-    auto xfs = cellXfs->elements(QStringLiteral("xf"));
     if (!m_indexed) {
+        ensureDefaults();
+        const auto xfs = ensure(QStringLiteral("cellXfs"))->elements(QStringLiteral("xf"));
         for (size_t i = 0; i < xfs.size(); ++i)
             m_xfs.insert(serialized(*xfs[i]), int(i));
         const auto fonts = ensure(QStringLiteral("fonts"))->elements(QStringLiteral("font"));
@@ -236,13 +241,13 @@ int StyleSheet::resolve(int baseXf, const FormatChange& change, int decimals) {
             m_fonts.insert(serialized(*fonts[i]), int(i));
         m_indexed = true;
     }
+    // The new format is built on a copy: the helpers below may add whole sections to the part, which moves
+    // every element of it, so no pointer into the tree is held across them.
     XmlNode xf;
-    if (baseXf >= 0 && baseXf < int(xfs.size())) {
-        xf = *xfs[size_t(baseXf)];
-    } else {
-        xf = cellXfs->makeSibling(QStringLiteral("xf"));
-        for (const char* a : {"numFmtId", "fontId", "fillId", "borderId", "xfId"})
-            xf.setAttr(QString::fromLatin1(a), QStringLiteral("0"));
+    {
+        const auto xfs = ensure(QStringLiteral("cellXfs"))->elements(QStringLiteral("xf"));
+        // A cell without a format of its own shows format 0.
+        xf = *xfs[baseXf >= 0 && baseXf < int(xfs.size()) ? size_t(baseXf) : 0];
     }
     if (change.fontSize) {
         xf.setAttr(QStringLiteral("fontId"),
@@ -269,9 +274,13 @@ int StyleSheet::resolve(int baseXf, const FormatChange& change, int decimals) {
         xf.setAttr(QStringLiteral("numFmtId"), QString::number(numberFormat(decimals)));
         xf.setAttr(QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
     }
-    const int index = appendDeduplicated(cellXfs, std::move(xf), m_xfs, QStringLiteral("xf"));
+    const int index = appendDeduplicated(QStringLiteral("cellXfs"), std::move(xf), m_xfs, QStringLiteral("xf"));
     m_resolved.insert(key, index);
     return index;
+}
+
+size_t qHash(const StyleSheet::StyleKey& k, size_t seed) {
+    return qHashMulti(seed, k.baseXf, k.fontSize, k.decimals, k.horizontal, k.vertical, k.border);
 }
 
 } // namespace spreadsheet

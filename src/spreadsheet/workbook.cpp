@@ -1,14 +1,15 @@
+#include "file_io.h"
 #include "package.h"
+#include "sheet_markup.h"
 #include "workbook_p.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace spreadsheet {
 
-QString convertWithOffice(const QString& input, const QString& outDir, const QString& format,
-                          const QString& profileDir);
+QString convertWithOffice(const QString& input, const QString& outDir, const QString& format, const QString& profileDir,
+                          const QString& stage);
 void requireOffice();
 
 namespace {
@@ -25,24 +26,13 @@ bool relTypeIs(const XmlNode& rel, QStringView kind) {
     return type.endsWith(u'/' + kind.toString());
 }
 
+const QString kReadingStage = QStringLiteral("正在用LibreOffice读取.xls文件……");
+const QString kWritingStage = QStringLiteral("正在用LibreOffice保存为.xls文件……");
+
 bool isLegacyName(const QString& path) {
     return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, file.errorString()));
-}
-
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
-    if (file.size() > kMaxReadBytes)
-        throw Error(QStringLiteral("文件“%1”过大").arg(path));
-    return file.readAll();
-}
 } // namespace
 
 struct WorkbookData {
@@ -127,6 +117,7 @@ struct WorkbookData {
         const QString dir = slash < 0 ? QString() : workbookPart.left(slash + 1);
         return part.startsWith(dir) ? part.mid(dir.size()) : u'/' + part;
     }
+    void unselect(const QString& sheetName); // a sheet not loaded: its selected mark is patched out of its markup
     XmlNode* sheetEntry(const QString& name) {
         for (XmlNode* s : sheetsNode()->elements(QStringLiteral("sheet")))
             if (s->attr(QStringLiteral("name")) == name)
@@ -136,6 +127,20 @@ struct WorkbookData {
 };
 
 struct Workbook::Impl : WorkbookData {};
+
+void WorkbookData::unselect(const QString& sheetName) {
+    XmlNode* entry = sheetEntry(sheetName);
+    XmlNode* rel = entry ? relById(relIdOf(*entry)) : nullptr;
+    if (!rel || rel->attr(QStringLiteral("TargetMode")) == u"External" || !relTypeIs(*rel, u"worksheet"))
+        return;
+    const QString part = pkg->actualName(resolvePartName(workbookPart, rel->attr(QStringLiteral("Target"))));
+    if (!pkg->has(part))
+        return;
+    const QByteArray markup = pkg->read(part);
+    const QByteArray patched = withoutTabSelected(markup, part);
+    if (patched != markup)
+        pkg->write(part, patched);
+}
 
 Workbook::Workbook() : d(std::make_unique<Impl>()) {}
 Workbook::~Workbook() = default;
@@ -199,14 +204,33 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path) {
         if (!book->d->temp->isValid())
             throw Error(QStringLiteral("无法创建临时文件夹"));
         const QString input = book->d->temp->filePath(QStringLiteral("book.xls"));
-        writeFileAtomically(input, readWholeFile(path));
+        replaceFileContents(input, readFileBytes(path, kMaxReadBytes));
         book->d->workCopy =
             convertWithOffice(input, book->d->temp->filePath(QStringLiteral("in")), QStringLiteral("xlsx"),
-                              book->d->temp->filePath(QStringLiteral("profile")));
+                              book->d->temp->filePath(QStringLiteral("profile")), kReadingStage);
         book->d->pkg.emplace(Package::openFile(book->d->workCopy));
     } else {
         book->d->pkg.emplace(Package::openFile(path));
     }
+    loadStructure(*book->d);
+    return book;
+}
+
+std::unique_ptr<Workbook> Workbook::create(const QString& path) {
+    if (!isLegacyName(path)) {
+        createEmpty(path);
+        return open(path);
+    }
+    requireOffice();
+    std::unique_ptr<Workbook> book(new Workbook);
+    book->d->path = path;
+    book->d->legacy = true;
+    book->d->temp = std::make_unique<QTemporaryDir>();
+    if (!book->d->temp->isValid())
+        throw Error(QStringLiteral("无法创建临时文件夹"));
+    book->d->workCopy = book->d->temp->filePath(QStringLiteral("book.xlsx"));
+    replaceFileContents(book->d->workCopy, emptyWorkbookBytes());
+    book->d->pkg.emplace(Package::openFile(book->d->workCopy));
     loadStructure(*book->d);
     return book;
 }
@@ -314,6 +338,49 @@ void Worksheet::show() {
     }
 }
 
+void Worksheet::activate() {
+    WorkbookData& w = *d->book;
+    XmlNode* sheets = w.sheetsNode();
+    const auto entries = sheets->elements(QStringLiteral("sheet"));
+    int index = 0;
+    while (index < int(entries.size()) && entries[size_t(index)]->attr(QStringLiteral("name")) != d->name)
+        ++index;
+    if (index == int(entries.size()))
+        return;
+    XmlNode* views = w.workbook.child(QStringLiteral("bookViews"));
+    if (!views) {
+        const auto at = std::find_if(w.workbook.children.begin(), w.workbook.children.end(), [](const XmlNode& n) {
+            return n.kind == XmlNode::Element && n.localName() == u"sheets";
+        });
+        views = &*w.workbook.children.insert(at, w.workbook.makeSibling(QStringLiteral("bookViews")));
+    }
+    auto list = views->elements(QStringLiteral("workbookView"));
+    XmlNode* view =
+        list.empty() ? &views->children.emplace_back(views->makeSibling(QStringLiteral("workbookView"))) : list.front();
+    const QString active = QString::number(index);
+    if (view->attr(QStringLiteral("activeTab")) != active) {
+        view->setAttr(QStringLiteral("activeTab"), active);
+        w.workbookDirty = true;
+    }
+    if (view->hasAttr(QStringLiteral("firstSheet")) && view->attr(QStringLiteral("firstSheet")).toInt() > index) {
+        view->setAttr(QStringLiteral("firstSheet"), active);
+        w.workbookDirty = true;
+    }
+    // Another sheet still marked as selected would open grouped with this one, and edits would reach both; only
+    // such a sheet is rewritten, and only that mark of it.
+    for (int i = 0; i < int(entries.size()); ++i) {
+        if (i == index)
+            continue;
+        const QString other = entries[size_t(i)]->attr(QStringLiteral("name"));
+        const auto it =
+            std::find_if(w.loaded.begin(), w.loaded.end(), [&](const auto& s) { return s->d->name == other; });
+        if (it != w.loaded.end())
+            (*it)->d->unselect();
+        else
+            w.unselect(other);
+    }
+}
+
 void Workbook::showWindow() {
     XmlNode* views = d->workbook.child(QStringLiteral("bookViews"));
     if (!views)
@@ -383,8 +450,8 @@ void Workbook::save() {
     d->pkg.reset();
     const QString converted =
         convertWithOffice(d->workCopy, d->temp->filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
-                          d->temp->filePath(QStringLiteral("profile")));
-    writeFileAtomically(d->path, readWholeFile(converted));
+                          d->temp->filePath(QStringLiteral("profile")), kWritingStage);
+    replaceFileContents(d->path, readFileBytes(converted, kMaxReadBytes));
 }
 
 QByteArray Workbook::saveToBytes() {
@@ -439,7 +506,7 @@ QByteArray Workbook::emptyWorkbookBytes() {
               QStringLiteral(
                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                   "<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><dimension ref=\"A1\"/>"
-                  "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                  "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
                   "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
                   "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
                   "</worksheet>")
@@ -454,7 +521,7 @@ QByteArray Workbook::emptyWorkbookBytes() {
 void Workbook::createEmpty(const QString& path) {
     const QByteArray bytes = emptyWorkbookBytes();
     if (!isLegacyName(path)) {
-        writeFileAtomically(path, bytes);
+        replaceFileContents(path, bytes);
         return;
     }
     requireOffice();
@@ -462,11 +529,11 @@ void Workbook::createEmpty(const QString& path) {
     if (!temp.isValid())
         throw Error(QStringLiteral("无法创建临时文件夹"));
     const QString input = temp.filePath(QStringLiteral("book.xlsx"));
-    writeFileAtomically(input, bytes);
+    replaceFileContents(input, bytes);
     const QString converted =
         convertWithOffice(input, temp.filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
-                          temp.filePath(QStringLiteral("profile")));
-    writeFileAtomically(path, readWholeFile(converted));
+                          temp.filePath(QStringLiteral("profile")), kWritingStage);
+    replaceFileContents(path, readFileBytes(converted, kMaxReadBytes));
 }
 
 } // namespace spreadsheet

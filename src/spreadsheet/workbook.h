@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,8 @@ public:
     void applyFormat(const CellRange& range, const FormatChange& change);
     // Makes a hidden sheet visible.
     void show();
+    // Makes this the sheet the workbook opens on.
+    void activate();
 
 private:
     friend class Workbook;
@@ -70,6 +73,9 @@ public:
     // Writes a new workbook with one empty sheet "Sheet1" (atomically; an existing file is replaced).
     static void createEmpty(const QString& path);
     static std::unique_ptr<Workbook> open(const QString& path);
+    // A new workbook with one empty sheet "Sheet1" that save() writes to `path`. An .xlsx file is written at
+    // once, as createEmpty does; an .xls file only by save(), so that LibreOffice converts it once.
+    static std::unique_ptr<Workbook> create(const QString& path);
     static std::unique_ptr<Workbook> openBytes(const QByteArray& data);
     static QByteArray emptyWorkbookBytes();
 
@@ -99,5 +105,10 @@ bool isValidSheetName(const QString& name);
 // The LibreOffice program used for ".xls"; empty means searching PATH. Tests point it elsewhere.
 void setOfficeProgram(const QString& path);
 QString officeProgram();
+
+// Called several times a second while LibreOffice converts a file, with what it is doing, so that a window can
+// show progress and repaint instead of freezing. None by default.
+using ProgressHandler = std::function<void(const QString& stage)>;
+void setProgressHandler(ProgressHandler handler);
 
 } // namespace spreadsheet

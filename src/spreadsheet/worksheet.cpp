@@ -1,3 +1,4 @@
+#include "sheet_markup.h"
 #include "workbook_p.h"
 
 #include <QRegularExpression>
@@ -112,27 +113,6 @@ QString patchAttribute(const QString& markup, const QString& name, const QString
     return markup.left(nameEnd) + attr + kept + markup.mid(end);
 }
 
-void appendNumber(QString& out, int value) {
-    char16_t buf[12];
-    int i = 12;
-    unsigned v = unsigned(value);
-    do {
-        buf[--i] = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    out.append(reinterpret_cast<const QChar*>(buf + i), 12 - i);
-}
-
-void appendColumnName(QString& out, int col) {
-    char16_t buf[4];
-    int i = 4;
-    while (col > 0 && i > 0) {
-        buf[--i] = char16_t(u'A' + (col - 1) % 26);
-        col = (col - 1) / 26;
-    }
-    out.append(reinterpret_cast<const QChar*>(buf + i), 4 - i);
-}
-
 bool isPlainNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,10})?$"));
     return number.match(text).hasMatch();
@@ -164,170 +144,253 @@ void Worksheet::Impl::createEmpty(const QString& mainNamespace, const QString& r
     dirty = true;
 }
 
-void Worksheet::Impl::parse(const QByteArray& bytes) {
-    const QString what = part;
-    source = decodeXmlText(bytes, what);
-    QXmlStreamReader reader(source);
-    reader.setNamespaceProcessing(false);
-    bool haveRoot = false;
-    qint64 budget = kMaxXmlNodes;
-    qint64 cellBudget = kMaxCells;
-    qint64 colBudget = 4 * kMaxColumns; // overlapping column ranges must not cost unbounded work
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        checkToken(reader, what);
-        if (token != QXmlStreamReader::StartElement)
+void Worksheet::Impl::parse(QByteArray bytes) {
+    const QString& what = part;
+    source = utf8Markup(std::move(bytes), what);
+    // The tags alone find the root, the cell data and each row; what is not cell data becomes the element tree.
+    MarkupScanner scanner(source, what);
+    MarkupTag tag;
+    std::vector<QByteArrayView> open;
+    qsizetype rootBegin = -1, cutBegin = -1, cutEnd = -1;
+    while (scanner.next(tag)) {
+        if (tag.kind == MarkupTag::Other)
             continue;
-        if (haveRoot)
-            throw damagedSheet(what);
-        haveRoot = true;
-        root.name = reader.qualifiedName().toString();
-        if (root.localName() != u"worksheet")
-            throw damagedSheet(what);
-        for (const auto& a : reader.attributes())
-            root.attrs.append({a.qualifiedName().toString(), a.value().toString()});
-        while (!reader.atEnd()) {
-            const auto t = reader.readNext();
-            checkToken(reader, what);
-            if (t == QXmlStreamReader::EndElement)
-                break;
-            if (t == QXmlStreamReader::Characters) {
-                XmlNode text;
-                text.kind = XmlNode::Text;
-                text.text = reader.text().toString();
-                root.children.push_back(std::move(text));
-                continue;
+        if (tag.kind == MarkupTag::End) {
+            if (open.empty() || open.back() != tag.name)
+                throw damagedSheet(what);
+            open.pop_back();
+            continue;
+        }
+        if (open.empty()) {
+            if (rootBegin >= 0 || tag.localName() != "worksheet")
+                throw damagedSheet(what);
+            rootBegin = tag.begin;
+        } else if (open.size() == 1 && tag.localName() == "sheetData" && sheetDataName.isEmpty()) {
+            sheetDataName = QString::fromUtf8(tag.name);
+            if (tag.kind == MarkupTag::Start) {
+                cutBegin = tag.end;
+                cutEnd = scanSheetData(scanner, tag).begin;
             }
-            if (t != QXmlStreamReader::StartElement)
-                continue;
-            const QStringView local = reader.name();
-            if (local == u"sheetData" && sheetDataName.isEmpty()) {
-                sheetDataName = reader.qualifiedName().toString();
-                root.children.push_back(root.makeSibling(QStringLiteral("sheetData")));
-                root.children.back().name = sheetDataName;
-                int lastRow = 0;
-                while (!reader.atEnd()) {
-                    const auto rt = reader.readNext();
-                    checkToken(reader, what);
-                    if (rt == QXmlStreamReader::EndElement)
-                        break;
-                    if (rt != QXmlStreamReader::StartElement)
-                        continue;
-                    if (reader.name() != u"row") {
-                        reader.skipCurrentElement();
-                        checkToken(reader, what);
-                        continue;
-                    }
-                    int r = lastRow + 1;
-                    SheetRow row;
-                    for (const auto& a : reader.attributes()) {
-                        const QStringView an = a.qualifiedName();
-                        if (an == u"r") {
-                            bool ok = false;
-                            r = a.value().toInt(&ok);
-                            if (!ok)
-                                throw damagedSheet(what);
-                        } else if (an != u"spans") {
-                            row.attrs.append({an.toString(), a.value().toString()});
-                        }
-                    }
-                    // A row's style counts only when the row says it is formatted.
-                    const QString customFormat = reader.attributes().value(QStringLiteral("customFormat")).toString();
-                    if (customFormat == u"1" || customFormat == u"true")
-                        row.baseXf = reader.attributes().value(QStringLiteral("s")).toInt();
-                    if (r <= lastRow || r > kMaxRows)
-                        throw damagedSheet(QStringLiteral("%1 行号无效").arg(what));
-                    lastRow = r;
-                    int lastCol = 0;
-                    while (!reader.atEnd()) {
-                        const auto ct = reader.readNext();
-                        checkToken(reader, what);
-                        if (ct == QXmlStreamReader::EndElement)
-                            break;
-                        if (ct != QXmlStreamReader::StartElement)
-                            continue;
-                        if (reader.name() != u"c") {
-                            reader.skipCurrentElement();
-                            checkToken(reader, what);
-                            continue;
-                        }
-                        if (--cellBudget < 0)
-                            throw Error(QStringLiteral("工作表“%1”的单元格过多，无法编辑").arg(name));
-                        SheetCell cell;
-                        cell.kind = SheetCell::Source;
-                        const qsizetype tagEnd = reader.characterOffset();
-                        cell.pos = source.lastIndexOf(u'<', tagEnd - 1);
-                        bool hasRef = false;
-                        int c = lastCol + 1;
-                        for (const auto& a : reader.attributes()) {
-                            if (a.qualifiedName() == u"r") {
-                                int rr = 0;
-                                if (!parseCellName(a.value(), rr, c) || rr != r)
-                                    throw damagedSheet(QStringLiteral("%1 单元格地址无效").arg(what));
-                                hasRef = true;
-                            } else if (a.qualifiedName() == u"s") {
-                                cell.baseXf = a.value().toInt();
-                            }
-                        }
-                        if (c <= lastCol || c > kMaxColumns)
-                            throw damagedSheet(QStringLiteral("%1 单元格顺序无效").arg(what));
-                        lastCol = c;
-                        cell.col = c;
-                        reader.skipCurrentElement();
-                        checkToken(reader, what);
-                        cell.len = reader.characterOffset() - cell.pos;
-                        if (cell.pos < 0 || cell.len <= 0)
-                            throw damagedSheet(what);
-                        if (!hasRef)
-                            cell.value =
-                                patchAttribute(source.mid(cell.pos, cell.len), QStringLiteral("r"), cellName(r, c));
-                        row.cells.push_back(std::move(cell));
-                    }
-                    rows.emplace(r, std::move(row));
-                }
-                continue;
-            }
-            root.children.emplace_back();
-            readElementInto(reader, root.children.back(), what, 1, budget);
-            XmlNode& node = root.children.back();
-            if (node.localName() == u"cols") {
-                for (XmlNode* col : node.elements(QStringLiteral("col"))) {
-                    bool okMin = false, okMax = false;
-                    const int mn = col->attr(QStringLiteral("min")).toInt(&okMin);
-                    const int mx = col->attr(QStringLiteral("max")).toInt(&okMax);
-                    if (!okMin || !okMax || mn < 1 || mx < mn || mx > kMaxColumns)
-                        throw damagedSheet(QStringLiteral("%1 列定义无效").arg(what));
-                    auto attrs = col->attrs;
-                    attrs.removeIf([](const auto& a) { return a.first == u"min" || a.first == u"max"; });
-                    colBudget -= mx - mn + 1;
-                    if (colBudget < 0)
-                        throw damagedSheet(QStringLiteral("%1 列定义过多").arg(what));
-                    for (int c = mn; c <= mx; ++c)
-                        cols[c] = attrs;
-                }
-            } else if (node.localName() == u"mergeCells") {
-                for (XmlNode* m : node.elements(QStringLiteral("mergeCell"))) {
-                    CellRange range;
-                    if (!parseRangeName(m->attr(QStringLiteral("ref")), range))
-                        throw damagedSheet(QStringLiteral("%1 合并区域无效").arg(what));
-                    merges.push_back(range);
-                }
-            }
+            continue;
+        }
+        if (tag.kind == MarkupTag::Start) {
+            if (open.size() >= 256)
+                throw Error(QStringLiteral("工作簿部件 %1 嵌套过深").arg(what));
+            open.push_back(tag.name);
         }
     }
-    checkToken(reader, what);
-    if (!haveRoot)
+    if (rootBegin < 0 || !open.empty())
         throw damagedSheet(what);
+    QByteArray rest = source.sliced(rootBegin, (cutBegin < 0 ? source.size() : cutBegin) - rootBegin);
+    if (cutBegin >= 0)
+        rest += QByteArrayView(source).sliced(cutEnd);
+    readTree(rest);
+}
+
+MarkupTag Worksheet::Impl::scanSheetData(MarkupScanner& scanner, const MarkupTag& open) {
+    const QString& what = part;
+    qint64 cellBudget = kMaxCells;
+    int lastRow = 0;
+    MarkupTag tag;
+    while (scanner.next(tag)) {
+        if (tag.kind == MarkupTag::Other)
+            continue;
+        if (tag.kind == MarkupTag::End) {
+            if (tag.name != open.name)
+                throw damagedSheet(what);
+            return tag;
+        }
+        if (tag.localName() != "row") {
+            if (tag.kind == MarkupTag::Start)
+                scanner.skipElement(tag);
+            continue;
+        }
+        SheetRow row;
+        int r = lastRow + 1;
+        bool bad = false;
+        QByteArrayView customFormat, style;
+        forEachAttribute(tag.attributes, [&](QByteArrayView attr, QByteArrayView value) {
+            if (attr == "r") {
+                bad = bad || !parsePositive(value, r);
+                return;
+            }
+            if (attr == "spans")
+                return;
+            const auto decoded = decodeAttribute(value);
+            bad = bad || !decoded;
+            row.attrs.append({QString::fromUtf8(attr), decoded.value_or(QString())});
+            if (attr == "customFormat")
+                customFormat = value;
+            else if (attr == "s")
+                style = value;
+        });
+        if (bad)
+            throw damagedSheet(QStringLiteral("%1 行号无效").arg(what));
+        // A row's style counts only when the row says it is formatted.
+        if (customFormat == "1" || customFormat == "true") {
+            int xf = 0;
+            row.baseXf = parsePositive(style, xf) ? xf : 0;
+        }
+        if (r <= lastRow || r > kMaxRows)
+            throw damagedSheet(QStringLiteral("%1 行号无效").arg(what));
+        lastRow = r;
+        if (tag.kind == MarkupTag::Start) {
+            row.pending = true;
+            row.contentBegin = tag.end;
+            int lastCol = 0;
+            MarkupTag cellTag;
+            for (;;) {
+                if (!scanner.next(cellTag))
+                    throw damagedSheet(what);
+                if (cellTag.kind == MarkupTag::Other)
+                    continue;
+                if (cellTag.kind == MarkupTag::End) {
+                    if (cellTag.name != tag.name)
+                        throw damagedSheet(what);
+                    row.contentEnd = cellTag.begin;
+                    break;
+                }
+                if (cellTag.localName() != "c") {
+                    row.pendingNeedsCells = true; // dropped when the row is written
+                    if (cellTag.kind == MarkupTag::Start)
+                        scanner.skipElement(cellTag);
+                    continue;
+                }
+                if (--cellBudget < 0)
+                    throw Error(QStringLiteral("工作表“%1”的单元格过多，无法编辑").arg(name));
+                int c = lastCol + 1;
+                bool hasRef = false;
+                forEachAttribute(cellTag.attributes, [&](QByteArrayView attr, QByteArrayView value) {
+                    if (attr != "r")
+                        return;
+                    int rr = 0;
+                    bad = bad || !parseCellRef(value, rr, c) || rr != r;
+                    hasRef = true;
+                });
+                if (bad)
+                    throw damagedSheet(QStringLiteral("%1 单元格地址无效").arg(what));
+                if (c <= lastCol || c > kMaxColumns)
+                    throw damagedSheet(QStringLiteral("%1 单元格顺序无效").arg(what));
+                row.pendingNeedsCells = row.pendingNeedsCells || !hasRef;
+                row.firstCol = row.firstCol ? row.firstCol : c;
+                row.lastCol = lastCol = c;
+                if (cellTag.kind == MarkupTag::Start)
+                    scanner.skipElement(cellTag);
+            }
+        }
+        rows.emplace(r, std::move(row));
+    }
+    throw damagedSheet(what);
+}
+
+void Worksheet::Impl::readTree(const QByteArray& markup) {
+    const QString& what = part;
+    root = parseXml(markup, what);
+    if (root.localName() != u"worksheet")
+        throw damagedSheet(what);
+    qint64 colBudget = 4 * kMaxColumns; // overlapping column ranges must not cost unbounded work
+    for (XmlNode& node : root.children) {
+        if (node.kind != XmlNode::Element)
+            continue;
+        if (node.localName() == u"cols") {
+            for (XmlNode* col : node.elements(QStringLiteral("col"))) {
+                bool okMin = false, okMax = false;
+                const int mn = col->attr(QStringLiteral("min")).toInt(&okMin);
+                const int mx = col->attr(QStringLiteral("max")).toInt(&okMax);
+                if (!okMin || !okMax || mn < 1 || mx < mn || mx > kMaxColumns)
+                    throw damagedSheet(QStringLiteral("%1 列定义无效").arg(what));
+                auto attrs = col->attrs;
+                attrs.removeIf([](const auto& a) { return a.first == u"min" || a.first == u"max"; });
+                colBudget -= mx - mn + 1;
+                if (colBudget < 0)
+                    throw damagedSheet(QStringLiteral("%1 列定义过多").arg(what));
+                for (int c = mn; c <= mx; ++c)
+                    cols[c] = attrs;
+            }
+        } else if (node.localName() == u"mergeCells") {
+            for (XmlNode* m : node.elements(QStringLiteral("mergeCell"))) {
+                CellRange range;
+                if (!parseRangeName(m->attr(QStringLiteral("ref")), range))
+                    throw damagedSheet(QStringLiteral("%1 合并区域无效").arg(what));
+                merges.push_back(range);
+            }
+        } else if (node.localName() == u"sheetData" && node.name == sheetDataName) {
+            node.children.clear();
+        }
+    }
     if (sheetDataName.isEmpty()) {
         sheetDataName = q(QStringLiteral("sheetData"));
         ensureChild(root, QStringLiteral("sheetData"));
     }
 }
 
+void Worksheet::Impl::materialize(int rowNumber, SheetRow& row) {
+    if (!row.pending)
+        return;
+    row.pending = false;
+    MarkupScanner scanner(QByteArrayView(source).first(row.contentEnd), part, row.contentBegin);
+    MarkupTag tag;
+    int lastCol = 0;
+    while (scanner.next(tag)) {
+        if (tag.kind != MarkupTag::Start && tag.kind != MarkupTag::Empty)
+            continue;
+        if (tag.localName() != "c") {
+            if (tag.kind == MarkupTag::Start)
+                scanner.skipElement(tag);
+            continue;
+        }
+        SheetCell cell;
+        cell.kind = SheetCell::Source;
+        cell.pos = tag.begin;
+        cell.col = lastCol + 1;
+        bool hasRef = false;
+        forEachAttribute(tag.attributes, [&](QByteArrayView attr, QByteArrayView value) {
+            int rr = 0;
+            if (attr == "r")
+                hasRef = parseCellRef(value, rr, cell.col);
+            else if (attr == "s")
+                cell.baseXf = value.toInt();
+        });
+        lastCol = cell.col;
+        const qsizetype end = tag.kind == MarkupTag::Start ? scanner.skipElement(tag).end : tag.end;
+        cell.len = int(end - tag.begin);
+        if (!hasRef)
+            cell.value = patchAttribute(QString::fromUtf8(QByteArrayView(source).sliced(cell.pos, cell.len)),
+                                        QStringLiteral("r"), cellName(rowNumber, cell.col));
+        row.cells.push_back(std::move(cell));
+    }
+}
+
+void Worksheet::Impl::unselect() {
+    XmlNode* views = root.child(QStringLiteral("sheetViews"));
+    XmlNode* view = views ? views->child(QStringLiteral("sheetView")) : nullptr;
+    if (view && view->hasAttr(QStringLiteral("tabSelected"))) {
+        view->removeAttr(QStringLiteral("tabSelected"));
+        dirty = true;
+    }
+}
+
+quint16 Worksheet::Impl::changeIndex(const FormatChange& change) {
+    const auto it = std::find(changes.begin(), changes.end(), change);
+    if (it != changes.end())
+        return quint16(it - changes.begin());
+    if (changes.size() >= 0xffff)
+        throw Error(QStringLiteral("格式过多"));
+    changes.push_back(change);
+    return quint16(changes.size() - 1);
+}
+
+quint16 Worksheet::Impl::mergedChange(quint16 base, const FormatChange& change) {
+    FormatChange merged = changes[base];
+    merged.mergeFrom(change);
+    return changeIndex(merged);
+}
+
 SheetCell* Worksheet::Impl::findCell(int row, int col) {
     auto rit = rows.find(row);
     if (rit == rows.end())
         return nullptr;
+    materialize(row, rit->second);
     auto& cells = rit->second.cells;
     auto it = std::lower_bound(cells.begin(), cells.end(), col, [](const SheetCell& c, int v) { return c.col < v; });
     return it != cells.end() && it->col == col ? &*it : nullptr;
@@ -337,7 +400,13 @@ SheetCell& Worksheet::Impl::cellAt(int row, int col) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
         throw Error(QStringLiteral("单元格地址超出工作表范围"));
     dirty = true;
-    SheetRow& r = rows[row];
+    // Writes go row by row, so the row of the last write is nearly always the one asked for.
+    if (row != cachedRowNumber) {
+        cachedRowNumber = row;
+        cachedRow = &rows[row];
+        materialize(row, *cachedRow);
+    }
+    SheetRow& r = *cachedRow;
     auto& cells = r.cells;
     auto make = [&] {
         // A new cell in a formatted row takes the row's format, as in the spreadsheet program.
@@ -358,27 +427,49 @@ SheetCell& Worksheet::Impl::cellAt(int row, int col) {
     return *cells.insert(it, make());
 }
 
+namespace {
+int lastColumnOf(const SheetRow& row) {
+    return row.pending ? row.lastCol : row.cells.empty() ? 0 : row.cells.back().col;
+}
+
+int firstColumnOf(const SheetRow& row) {
+    return row.pending ? row.firstCol : row.cells.empty() ? 0 : row.cells.front().col;
+}
+
+void appendAttrs(QByteArray& out, const QList<QPair<QString, QString>>& attrs) {
+    for (const auto& a : attrs) {
+        out += ' ';
+        out += a.first.toUtf8();
+        out += "=\"";
+        appendEscapedUtf8(out, a.second, true);
+        out += '"';
+    }
+}
+
+void appendNode(QByteArray& out, const XmlNode& node) {
+    QString text;
+    writeNode(text, node);
+    out += text.toUtf8();
+}
+} // namespace
+
 QByteArray Worksheet::Impl::serialize(StyleSheet& styles) {
     // Dimension, columns and merges are written from the model.
-    const auto [lastRow, lastCol] = [this] {
-        int r = 0, c = 0;
-        for (const auto& [n, row] : rows)
-            if (!row.cells.empty()) {
-                r = std::max(r, n);
-                c = std::max(c, row.cells.back().col);
-            }
-        for (const auto& m : merges) {
-            r = std::max(r, m.bottom);
-            c = std::max(c, m.right);
-        }
-        return std::pair{r, c};
-    }();
-    int firstRow = 0, firstCol = 0;
-    for (const auto& [n, row] : rows)
-        if (!row.cells.empty()) {
+    int firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+    for (auto& [n, row] : rows) {
+        if (row.pending && row.pendingNeedsCells)
+            materialize(n, row);
+        if (const int last = lastColumnOf(row)) {
             firstRow = firstRow ? firstRow : n;
-            firstCol = firstCol ? std::min(firstCol, row.cells.front().col) : row.cells.front().col;
+            lastRow = n;
+            firstCol = firstCol ? std::min(firstCol, firstColumnOf(row)) : firstColumnOf(row);
+            lastCol = std::max(lastCol, last);
         }
+    }
+    for (const auto& m : merges) {
+        lastRow = std::max(lastRow, m.bottom);
+        lastCol = std::max(lastCol, m.right);
+    }
     XmlNode* dimension = ensureChild(root, QStringLiteral("dimension"));
     dimension->attrs = {{QStringLiteral("ref"),
                          lastRow ? rangeName({firstRow ? firstRow : 1, firstCol ? firstCol : 1, lastRow, lastCol})
@@ -420,82 +511,90 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles) {
     qsizetype cellCount = 0;
     for (const auto& [n, row] : rows)
         cellCount += qsizetype(row.cells.size());
-    QString out;
-    out.reserve(source.size() + cellCount * 72 + qsizetype(rows.size()) * 24 + 4096);
-    out += QStringView(u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
-    auto appendAttrs = [&out](const QList<QPair<QString, QString>>& attrs) {
-        for (const auto& a : attrs) {
-            out += u' ';
-            out += a.first;
-            out += QStringView(u"=\"");
-            appendEscapedAttr(out, a.second);
-            out += u'"';
-        }
-    };
-    out += u'<';
-    out += root.name;
-    appendAttrs(root.attrs);
-    out += u'>';
-    const QString rowName = q(QStringLiteral("row"));
-    const QString cName = q(QStringLiteral("c"));
-    const QString isName = q(QStringLiteral("is"));
-    const QString tName = q(QStringLiteral("t"));
-    const QString vName = q(QStringLiteral("v"));
+    QByteArray out;
+    out.reserve(cellCount * 48 + qsizetype(rows.size()) * 24 + 4096);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<";
+    out += root.name.toUtf8();
+    appendAttrs(out, root.attrs);
+    out += '>';
+    const QByteArray rowName = q(QStringLiteral("row")).toUtf8();
+    const QByteArray cName = q(QStringLiteral("c")).toUtf8();
+    const QByteArray isName = q(QStringLiteral("is")).toUtf8();
+    const QByteArray tName = q(QStringLiteral("t")).toUtf8();
+    const QByteArray vName = q(QStringLiteral("v")).toUtf8();
     // Neighbouring cells nearly always share a format; remembering the last one spares most style lookups.
     int lastBase = -2, lastDecimals = -2, lastStyle = 0;
-    FormatChange lastChange;
-    auto styleOf = [&](int base, const FormatChange& change, int decimals) {
-        if (base != lastBase || decimals != lastDecimals || !(change == lastChange)) {
+    int lastChange = -1;
+    auto styleOf = [&](int base, quint16 change, int decimals) {
+        if (base != lastBase || decimals != lastDecimals || change != lastChange) {
             lastBase = base;
             lastDecimals = decimals;
             lastChange = change;
-            lastStyle = styles.resolve(base, change, decimals);
+            lastStyle = styles.resolve(base, changes[change], decimals);
         }
         return lastStyle;
     };
+    auto badMarkup = [this] { return Error(QStringLiteral("文件已损坏或不是Excel工作簿（工作表：%1）").arg(part)); };
+    QByteArray rowContent;
     bool sheetDataDone = false;
     for (const XmlNode& child : root.children) {
         if (sheetDataDone || child.kind != XmlNode::Element || child.localName() != u"sheetData") {
-            writeNode(out, child);
+            appendNode(out, child);
             continue;
         }
         sheetDataDone = true;
-        out += u'<';
-        out += sheetDataName;
-        out += u'>';
+        out += '<';
+        out += sheetDataName.toUtf8();
+        out += '>';
         for (const auto& [n, row] : rows) {
-            if (row.cells.empty() && row.attrs.isEmpty() && !row.restyled)
+            const bool pendingCells = row.pending && row.lastCol > 0;
+            if (row.cells.empty() && !pendingCells && row.attrs.isEmpty() && !row.restyled)
                 continue;
-            out += u'<';
+            out += '<';
             out += rowName;
-            out += QStringView(u" r=\"");
-            appendNumber(out, n);
-            out += u'"';
+            out += " r=\"";
+            appendDecimal(out, n);
+            out += '"';
             if (row.restyled) {
                 auto attrs = row.attrs;
                 attrs.removeIf([](const auto& a) { return a.first == u"s" || a.first == u"customFormat"; });
-                const int s = styles.resolve(row.baseXf, row.change, -1);
+                const int s = styles.resolve(row.baseXf, changes[row.change], -1);
                 attrs.append({QStringLiteral("s"), QString::number(std::max(s, 0))});
                 attrs.append({QStringLiteral("customFormat"), QStringLiteral("1")});
-                appendAttrs(attrs);
+                appendAttrs(out, attrs);
             } else {
-                appendAttrs(row.attrs);
+                appendAttrs(out, row.attrs);
             }
-            if (row.cells.empty()) {
-                out += QStringView(u"/>");
+            if (row.cells.empty() && !pendingCells) {
+                out += "/>";
                 continue;
             }
-            out += u'>';
+            out += '>';
+            if (row.pending) {
+                // Cells carried over as they were: they must be well formed before they go into the new file.
+                const QByteArrayView content =
+                    QByteArrayView(source).sliced(row.contentBegin, row.contentEnd - row.contentBegin);
+                if (!isWellFormedContent(content))
+                    throw badMarkup();
+                out += content;
+            }
+            rowContent.clear();
+            bool carried = false;
             for (const SheetCell& cell : row.cells) {
                 if (cell.kind == SheetCell::Source) {
-                    const QStringView markup =
-                        cell.value.isNull() ? QStringView(source).mid(cell.pos, cell.len) : QStringView(cell.value);
+                    carried = true;
+                    const QByteArray markup =
+                        cell.value.isNull()
+                            ? QByteArray(QByteArrayView(source).sliced(cell.pos, cell.len).toByteArray())
+                            : cell.value.toUtf8();
                     if (cell.restyled)
-                        out +=
-                            patchAttribute(markup.toString(), QStringLiteral("s"),
-                                           QString::number(std::max(styles.resolve(cell.baseXf, cell.change, -1), 0)));
+                        rowContent +=
+                            patchAttribute(
+                                QString::fromUtf8(markup), QStringLiteral("s"),
+                                QString::number(std::max(styles.resolve(cell.baseXf, changes[cell.change], -1), 0)))
+                                .toUtf8();
                     else
-                        out += markup;
+                        rowContent += markup;
                     continue;
                 }
                 int decimals = -1;
@@ -505,63 +604,69 @@ QByteArray Worksheet::Impl::serialize(StyleSheet& styles) {
                 }
                 const int s =
                     cell.restyled || decimals >= 0 ? styleOf(cell.baseXf, cell.change, decimals) : cell.baseXf;
-                out += u'<';
-                out += cName;
-                out += QStringView(u" r=\"");
-                appendColumnName(out, cell.col);
-                appendNumber(out, n);
-                out += u'"';
+                rowContent += '<';
+                rowContent += cName;
+                rowContent += " r=\"";
+                appendColumnLetters(rowContent, cell.col);
+                appendDecimal(rowContent, n);
+                rowContent += '"';
                 if (s > 0) {
-                    out += QStringView(u" s=\"");
-                    appendNumber(out, s);
-                    out += u'"';
+                    rowContent += " s=\"";
+                    appendDecimal(rowContent, s);
+                    rowContent += '"';
                 }
                 switch (cell.kind) {
                 case SheetCell::Text: {
                     const QString text = cleanCellText(cell.value);
-                    out += QStringView(u" t=\"inlineStr\"><");
-                    out += isName;
-                    out += QStringView(u"><");
-                    out += tName;
+                    rowContent += " t=\"inlineStr\"><";
+                    rowContent += isName;
+                    rowContent += "><";
+                    rowContent += tName;
                     // Without this, leading and trailing blanks and line breaks would be dropped by readers.
                     if (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n'))
-                        out += QStringView(u" xml:space=\"preserve\"");
-                    out += u'>';
-                    appendEscapedText(out, text);
-                    out += QStringView(u"</");
-                    out += tName;
-                    out += QStringView(u"></");
-                    out += isName;
-                    out += QStringView(u"></");
-                    out += cName;
-                    out += u'>';
+                        rowContent += " xml:space=\"preserve\"";
+                    rowContent += '>';
+                    appendEscapedUtf8(rowContent, text);
+                    rowContent += "</";
+                    rowContent += tName;
+                    rowContent += "></";
+                    rowContent += isName;
+                    rowContent += "></";
+                    rowContent += cName;
+                    rowContent += '>';
                     break;
                 }
                 case SheetCell::Number:
-                    out += QStringView(u"><");
-                    out += vName;
-                    out += u'>';
-                    out += cell.value;
-                    out += QStringView(u"</");
-                    out += vName;
-                    out += QStringView(u"></");
-                    out += cName;
-                    out += u'>';
+                    rowContent += "><";
+                    rowContent += vName;
+                    rowContent += '>';
+                    for (QChar digit : cell.value)
+                        rowContent += char(digit.unicode());
+                    rowContent += "</";
+                    rowContent += vName;
+                    rowContent += "></";
+                    rowContent += cName;
+                    rowContent += '>';
                     break;
                 default:
-                    out += QStringView(u"/>");
+                    rowContent += "/>";
                 }
             }
-            out += QStringView(u"</");
+            if (carried && !isWellFormedContent(rowContent))
+                throw badMarkup();
+            out += rowContent;
+            out += "</";
             out += rowName;
-            out += u'>';
+            out += '>';
         }
-        out += QStringView(u"</");
-        out += sheetDataName;
-        out += u'>';
+        out += "</";
+        out += sheetDataName.toUtf8();
+        out += '>';
     }
-    out += QStringLiteral("</") + root.name + u'>';
-    return out.toUtf8();
+    out += "</";
+    out += root.name.toUtf8();
+    out += '>';
+    return out;
 }
 
 Worksheet::Worksheet(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -574,9 +679,9 @@ QString Worksheet::name() const {
 std::pair<int, int> Worksheet::usedExtent() const {
     int r = 0, c = 0;
     for (const auto& [n, row] : d->rows)
-        if (!row.cells.empty()) {
+        if (const int last = lastColumnOf(row)) {
             r = std::max(r, n);
-            c = std::max(c, row.cells.back().col);
+            c = std::max(c, last);
         }
     for (const auto& m : d->merges) {
         r = std::max(r, m.bottom);
@@ -590,7 +695,14 @@ void Worksheet::clear(const CellRange& range) {
         throw Error(QStringLiteral("单元格区域无效"));
     d->dirty = true;
     for (auto it = d->rows.lower_bound(range.top); it != d->rows.end() && it->first <= range.bottom;) {
-        auto& cells = it->second.cells;
+        SheetRow& row = it->second;
+        // A row whose cells all fall in the block goes without its cells ever being read.
+        if (row.pending && row.lastCol > 0 && range.left <= row.firstCol && row.lastCol <= range.right) {
+            row.pending = false;
+            d->droppedSourceCells = true;
+        }
+        d->materialize(it->first, row);
+        auto& cells = row.cells;
         std::erase_if(cells, [&](const SheetCell& c) {
             if (c.col < range.left || c.col > range.right)
                 return false;
@@ -598,9 +710,10 @@ void Worksheet::clear(const CellRange& range) {
                 d->droppedSourceCells = true;
             return true;
         });
-        if (cells.empty() && it->second.attrs.isEmpty() && !it->second.restyled)
+        if (cells.empty() && row.attrs.isEmpty() && !row.restyled) {
+            d->cachedRowNumber = 0;
             it = d->rows.erase(it);
-        else
+        } else
             ++it;
     }
     std::erase_if(d->merges, [&](const CellRange& m) { return m.intersects(range); });
@@ -691,10 +804,11 @@ void Worksheet::applyFormat(const CellRange& range, const FormatChange& change) 
     if (range.isWholeRow()) {
         for (int r = range.top; r <= range.bottom; ++r) {
             SheetRow& row = d->rows[r];
-            row.change.mergeFrom(change);
+            d->materialize(r, row);
+            row.change = d->mergedChange(row.change, change);
             row.restyled = true;
             for (SheetCell& c : row.cells) {
-                c.change.mergeFrom(change);
+                c.change = d->mergedChange(c.change, change);
                 c.restyled = true;
             }
         }
@@ -702,10 +816,17 @@ void Worksheet::applyFormat(const CellRange& range, const FormatChange& change) 
     }
     if (qint64(range.bottom - range.top + 1) * (range.right - range.left + 1) > kMaxFormattedCells)
         throw Error(QStringLiteral("单元格区域过大"));
+    // Cells of a block nearly all start from the same format, so the merged one is looked up once per start.
+    int from = -1;
+    quint16 to = 0;
     for (int r = range.top; r <= range.bottom; ++r)
         for (int c = range.left; c <= range.right; ++c) {
             SheetCell& cell = d->cellAt(r, c);
-            cell.change.mergeFrom(change);
+            if (cell.change != from) {
+                from = cell.change;
+                to = d->mergedChange(cell.change, change);
+            }
+            cell.change = to;
             cell.restyled = true;
         }
 }

@@ -1,6 +1,7 @@
 #include "xml_tree.h"
 
 #include "error.h"
+#include "sheet_markup.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -81,22 +82,40 @@ XmlNode XmlNode::makeSibling(const QString& local) const {
     return n;
 }
 
-QString decodeXmlText(const QByteArray& bytes, const QString& what) {
+QByteArray utf8Markup(QByteArray bytes, const QString& what) {
     // The format allows UTF-8 and UTF-16 only; anything else would be misread and written back damaged.
+    auto refuse = [&] { return Error(QStringLiteral("工作簿部件 %1 的文字编码无效").arg(what)); };
     const auto encoding = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw Error(QStringLiteral("工作簿部件 %1 的文字编码无效").arg(what));
-    if (!text.isEmpty() && text.front() == QChar(0xfeff))
-        text.remove(0, 1);
-    if (text.startsWith(QStringLiteral("<?xml"))) {
-        static const QRegularExpression declared(QStringLiteral("^<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
-        const auto m = declared.match(text.left(256));
-        if (m.hasMatch() && !m.captured(1).startsWith(QStringLiteral("utf-"), Qt::CaseInsensitive))
-            throw Error(QStringLiteral("工作簿部件 %1 的文字编码无效").arg(what));
+    if (encoding && *encoding != QStringConverter::Utf8) {
+        if (*encoding != QStringConverter::Utf16 && *encoding != QStringConverter::Utf16LE &&
+            *encoding != QStringConverter::Utf16BE)
+            throw refuse();
+        QStringDecoder decoder(*encoding, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        bytes = QByteArray();
+        if (decoder.hasError())
+            throw refuse();
+        if (!text.isEmpty() && text.front() == QChar(0xfeff))
+            text.remove(0, 1);
+        // The declaration names the encoding we just left behind.
+        if (text.startsWith(QStringLiteral("<?xml"))) {
+            const qsizetype end = text.indexOf(QStringLiteral("?>"));
+            if (end > 0)
+                text.remove(0, end + 2);
+        }
+        return text.toUtf8();
     }
-    return text;
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        bytes.remove(0, 3);
+    if (bytes.startsWith("<?xml")) {
+        static const QRegularExpression declared(QStringLiteral("^<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+        const auto m = declared.match(QString::fromLatin1(bytes.left(256)));
+        if (m.hasMatch() && !m.captured(1).startsWith(QStringLiteral("utf"), Qt::CaseInsensitive))
+            throw refuse();
+    }
+    if (!isValidUtf8(bytes))
+        throw refuse();
+    return bytes;
 }
 
 void checkToken(QXmlStreamReader& reader, const QString& what) {
@@ -116,7 +135,10 @@ void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& wha
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         checkToken(reader, what);
-        if (--budget < 0)
+        budget -= qint64(sizeof(XmlNode)) + 2 * (reader.text().size() + reader.qualifiedName().size());
+        for (const auto& a : reader.attributes())
+            budget -= 2 * (a.qualifiedName().size() + a.value().size()) + 48;
+        if (budget < 0)
             throw Error(QStringLiteral("工作簿部件 %1 过大").arg(what));
         switch (token) {
         case QXmlStreamReader::StartElement: {
@@ -156,13 +178,16 @@ void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& wha
     throw Error(QStringLiteral("工作簿部件 %1 不完整").arg(what));
 }
 
-XmlNode parseXml(const QByteArray& bytes, const QString& what) {
-    const QString text = decodeXmlText(bytes, what);
-    QXmlStreamReader reader(text);
+XmlNode parseXml(QByteArray bytes, const QString& what) {
+    // The reader holds a text run whole, so the limit on the tree must already stop what it is read from.
+    if (bytes.size() > kMaxTreeBytes / 4)
+        throw Error(QStringLiteral("工作簿部件 %1 过大").arg(what));
+    const QByteArray markup = utf8Markup(std::move(bytes), what);
+    QXmlStreamReader reader(markup);
     reader.setNamespaceProcessing(false);
     XmlNode root;
     bool haveRoot = false;
-    qint64 budget = kMaxXmlNodes;
+    qint64 budget = kMaxTreeBytes;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         checkToken(reader, what);

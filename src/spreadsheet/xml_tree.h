@@ -37,12 +37,14 @@ struct XmlNode {
 
 // Parses one part. A DTD (and with it every entity trick) is refused; so is anything that is not well formed.
 // `what` names the part in error messages.
-XmlNode parseXml(const QByteArray& bytes, const QString& what);
-QString decodeXmlText(const QByteArray& bytes, const QString& what);
+XmlNode parseXml(QByteArray bytes, const QString& what);
+// The part's markup as valid UTF-8 without byte-order mark; UTF-16 is converted, other encodings refused.
+QByteArray utf8Markup(QByteArray bytes, const QString& what);
 // Turns the reader's current token (already read) into the tree; used by parsers that special-case a subtree.
-// `budget` is the number of nodes still allowed; a part with more is refused rather than held in memory.
+// `budget` is what the tree may still cost in bytes of memory; a part whose tree would cost more is refused
+// rather than held (a few megabytes of blanks in the file would otherwise become hundreds in the tree).
 void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& what, int depth, qint64& budget);
-constexpr qint64 kMaxXmlNodes = 2'000'000;
+constexpr qint64 kMaxTreeBytes = 128 * 1024 * 1024;
 void checkToken(QXmlStreamReader& reader, const QString& what);
 
 QByteArray serializeXml(const XmlNode& root);

@@ -4,6 +4,7 @@
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
+#include "spreadsheet/cell_range.h"
 #include "spreadsheet/package.h"
 #include "spreadsheet/workbook.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -76,6 +78,8 @@ private slots:
     void failures_data();
     void failures();
     void legacyFormatWithoutConverter();
+    void exportedSheetIsTheOneTheWorkbookOpensOn();
+    void exportingIntoALargerFormattedSheetClearsAllOfIt();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -312,6 +316,10 @@ void TestExportDialog::failures_data() {
         << QStringLiteral("existing") << QStringLiteral("题") << QStringLiteral("SHEET1") << false
         << QStringList{failed + QStringLiteral("工作簿中已有名为“Sheet1”的工作表")}
         << QStringList{QStringLiteral("Sheet1")};
+    QTest::newRow("folder missing") << QStringLiteral("missing") << QStringLiteral("题") << QStringLiteral("表")
+                                    << false
+                                    << QStringList{failed + QStringLiteral("无法保存文件“%PATH%”：文件夹或文件不存在")}
+                                    << QStringList();
     QTest::newRow("damaged file") << QStringLiteral("damaged") << QStringLiteral("题") << QStringLiteral("表") << false
                                   << QStringList{failed +
                                                  QStringLiteral("文件已损坏或不是Excel工作簿（Not a zip archive）")}
@@ -335,7 +343,10 @@ void TestExportDialog::failures() {
     if (untickAll)
         for (int c = 0; c < dlg.Grid1->cols(); ++c)
             dlg.Grid1->setTextMatrix(1, c, QString());
-    const QString path = file.isEmpty() ? QString() : m_dir->filePath(QStringLiteral("out.xlsx"));
+    const QString path = file.isEmpty()       ? QString()
+                         : file == u"missing" ? m_dir->filePath(QStringLiteral("no such folder/out.xlsx"))
+                                              : m_dir->filePath(QStringLiteral("out.xlsx"));
+    messages.replaceInStrings(QStringLiteral("%PATH%"), path);
     if (file == u"existing")
         spreadsheet::Workbook::createEmpty(path);
     if (file == u"damaged") {
@@ -362,7 +373,7 @@ void TestExportDialog::failures() {
         QCOMPARE(fileBytes(path), before); // a failed export leaves the file as it was
     if (!sheetsAfter.isEmpty())
         QCOMPARE(list(readBack(path), "sheets"), QVariant(sheetsAfter).toList());
-    else if (file == u"new")
+    else if (file == u"new" || file == u"missing")
         QVERIFY(!QFileInfo::exists(path));
 }
 
@@ -383,6 +394,87 @@ void TestExportDialog::legacyFormatWithoutConverter() {
     QVERIFY(messages.lastText().contains(QStringLiteral("soffice")));
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(files.openedFiles().isEmpty());
+}
+
+void TestExportDialog::exportedSheetIsTheOneTheWorkbookOpensOn() {
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    platform::FlexGrid grid;
+    fillLedger(grid, 2);
+    auto exportTo = [&](const QString& path, const QString& sheet) {
+        frmToExcel dlg;
+        dlg.Config(&grid, sheet, QStringLiteral("题"));
+        dlg.Check1->setChecked(false);
+        dlg.Text1[0]->setText(path);
+        button(dlg, QStringLiteral("输出"))->trigger();
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    };
+    const QString fresh = m_dir->filePath(QStringLiteral("new.xlsx"));
+    exportTo(fresh, QStringLiteral("收款"));
+    QJsonObject book = readBack(fresh);
+    QCOMPARE(book.value(QStringLiteral("active")).toString(), QStringLiteral("收款"));
+    QCOMPARE(list(book, "selected"), QVariantList());
+
+    // A workbook of another program that opens on its first sheet, which is also marked as selected.
+    const QString foreign = m_dir->filePath(QStringLiteral("foreign.xlsx"));
+    const QString script =
+        QStringLiteral("import sys, openpyxl\n"
+                       "wb = openpyxl.Workbook(); wb.active.title = '甲'; wb.active.sheet_view.tabSelected = True\n"
+                       "wb.create_sheet('乙')\n"
+                       "wb.create_sheet('丙'); wb.save(sys.argv[1])\n");
+    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, foreign}), 0);
+    QCOMPARE(list(readBack(foreign), "selected"), QVariantList{QStringLiteral("甲")});
+    exportTo(foreign, QStringLiteral("乙"));
+    book = readBack(foreign);
+    QCOMPARE(book.value(QStringLiteral("active")).toString(), QStringLiteral("乙"));
+    QCOMPARE(list(book, "selected"), QVariantList()); // no other sheet opens grouped with it
+    exportTo(foreign, QStringLiteral("丁"));
+    QCOMPARE(readBack(foreign).value(QStringLiteral("active")).toString(), QStringLiteral("丁"));
+}
+
+void TestExportDialog::exportingIntoALargerFormattedSheetClearsAllOfIt() {
+    // The old sheet reaches past the new block in both directions, with merges and formats the new block does
+    // not cover: the whole used range goes, as the spreadsheet's Clear of that range would do.
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    const QString path = m_dir->filePath(QStringLiteral("larger.xlsx"));
+    const QString script = QStringLiteral(
+        "import sys, openpyxl\n"
+        "from openpyxl.styles import Font, PatternFill\n"
+        "wb = openpyxl.Workbook(); wb.active.title = '封面'; wb.active['A1'] = '留'\n"
+        "ws = wb.create_sheet('明细')\n"
+        "for r in range(1, 41):\n"
+        "    for c in range(1, 12): ws.cell(r, c, '旧%d-%d' % (r, c))\n"
+        "ws.merge_cells('F20:K25'); ws.merge_cells('A38:B40')\n"
+        "ws['J30'].font = Font(bold=True, size=20); ws['J30'].fill = PatternFill('solid', fgColor='FF0000')\n"
+        "ws.row_dimensions[30].height = 40\n"
+        "wb.save(sys.argv[1])\n");
+    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}), 0);
+    const QByteArray cover = spreadsheet::Package::openFile(path).read(QStringLiteral("xl/worksheets/sheet1.xml"));
+
+    platform::FlexGrid grid;
+    fillLedger(grid, 2);
+    frmToExcel dlg;
+    dlg.Config(&grid, QStringLiteral("明细"), QStringLiteral("新题"));
+    dlg.Check1->setChecked(false);
+    dlg.Text1[0]->setText(path);
+    button(dlg, QStringLiteral("输出"))->trigger();
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+
+    const QJsonObject book = readBack(path, QStringLiteral("明细"));
+    const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+    QCOMPARE(cellText(book, QStringLiteral("A1")), QStringLiteral("新题"));
+    QCOMPARE(cellText(book, QStringLiteral("A6")), QStringLiteral("业主2"));
+    QCOMPARE(list(book, "merges"),
+             QVariantList({QStringLiteral("A1:C1"), QStringLiteral("A2:C2"), QStringLiteral("A3:C3")}));
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        int row = 0, col = 0;
+        QVERIFY(spreadsheet::parseCellName(it.key(), row, col));
+        QVERIFY2(row <= 6 && col <= 4, qPrintable(it.key())); // nothing old is left outside the new block
+        QVERIFY2(!it.value().toObject().value(QStringLiteral("value")).toString().startsWith(u'旧'),
+                 qPrintable(it.key()));
+    }
+    QCOMPARE(spreadsheet::Package::openFile(path).read(QStringLiteral("xl/worksheets/sheet1.xml")), cover);
 }
 
 QTEST_MAIN(TestExportDialog)

@@ -3,7 +3,11 @@
 #include "db/period.h"
 #include "db/settings.h"
 
+#include <QFile>
+#include <QSettings>
 #include <QTest>
+#include <limits>
+#include <sys/stat.h>
 
 using db::Money;
 
@@ -34,6 +38,11 @@ private slots:
         QTest::newRow("two signs") << "--1" << false << qint64(0);
         QTest::newRow("fullwidth digits") << QString::fromUtf8("１２") << false << qint64(0);
         QTest::newRow("huge") << "99999999999999999999" << false << qint64(0);
+        QTest::newRow("largest amount") << "922337203685477.58" << true << qint64(9223372036854775800LL);
+        QTest::newRow("cents beyond the largest") << "922337203685477.99" << false << qint64(0);
+        QTest::newRow("whole part beyond the largest") << "922337203685478" << false << qint64(0);
+        QTest::newRow("most negative amount") << "-922337203685477.58" << true << qint64(-9223372036854775800LL);
+        QTest::newRow("cents beyond the most negative") << "-922337203685477.59" << false << qint64(0);
     }
     void parse() {
         QFETCH(QString, text);
@@ -81,6 +90,57 @@ private slots:
         QVERIFY(Money::parse(QStringLiteral("0.01")) > Money());
     }
 
+    void decimalTextRange() {
+        QCOMPARE(Money::fromDecimalText(u"922337203685477.5807")->units(), std::numeric_limits<qint64>::max());
+        QCOMPARE(Money::fromDecimalText(u"-922337203685477.5808")->units(), std::numeric_limits<qint64>::min());
+        QVERIFY(!Money::fromDecimalText(u"922337203685477.5808"));
+        QVERIFY(!Money::fromDecimalText(u"-922337203685477.5809"));
+    }
+
+    void sumsLeavingTheRangeAreErrors_data() {
+        QTest::addColumn<qint64>("a");
+        QTest::addColumn<char>("op");
+        QTest::addColumn<qint64>("b");
+        QTest::addColumn<bool>("inRange");
+        QTest::addColumn<qint64>("result");
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        constexpr qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("up to the largest") << max - 1 << '+' << qint64(1) << true << max;
+        QTest::newRow("past the largest") << max << '+' << qint64(1) << false << qint64(0);
+        QTest::newRow("down to the most negative") << min + 1 << '-' << qint64(1) << true << min;
+        QTest::newRow("past the most negative") << min << '-' << qint64(1) << false << qint64(0);
+        QTest::newRow("largest less the most negative") << max << '-' << min << false << qint64(0);
+        QTest::newRow("largest plus the most negative") << max << '+' << min << true << qint64(-1);
+        QTest::newRow("negating the most negative") << qint64(0) << '-' << min << false << qint64(0);
+        QTest::newRow("compound add past the largest") << max << 'a' << qint64(1) << false << qint64(0);
+        QTest::newRow("compound subtract past the most negative") << min << 's' << qint64(1) << false << qint64(0);
+    }
+    void sumsLeavingTheRangeAreErrors() {
+        QFETCH(qint64, a);
+        QFETCH(char, op);
+        QFETCH(qint64, b);
+        QFETCH(bool, inRange);
+        QFETCH(qint64, result);
+        const Money x = Money::fromUnits(a), y = Money::fromUnits(b);
+        auto compute = [&] {
+            Money m = x;
+            switch (op) {
+            case '+':
+                return x + y;
+            case '-':
+                return b == std::numeric_limits<qint64>::min() && a == 0 ? -y : x - y;
+            case 'a':
+                return m += y;
+            default:
+                return m -= y;
+            }
+        };
+        if (inRange)
+            QCOMPARE(compute().units(), result);
+        else
+            QVERIFY_THROWS_EXCEPTION(db::MoneyRangeError, compute());
+    }
+
     void periodRanges() {
         QCOMPARE(db::Period::parse(QStringLiteral("202412"))->next(), QDate(2025, 1, 1));
         QCOMPARE(db::Period::parse(QStringLiteral("202403"))->first(), QDate(2024, 3, 1));
@@ -99,7 +159,37 @@ private slots:
     // FreeTDS undoes no doubling: the value goes in braced as it is (the SQL Server wire test shows it arriving).
     void odbcValuesCannotBreakOut() { QCOMPARE(db::odbcQuote(QStringLiteral("a;b}c")), QStringLiteral("{a;b}c}")); }
 
+    void settingsFileStaysPrivate() {
+        const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                                       QStringLiteral("Velmora"))
+                                 .fileName();
+        QFile::remove(file);
+        const mode_t oldMask = umask(022); // the usual mask, under which a plain new file is world-readable
+        auto mode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        db::writeDbSettings(
+            {QStringLiteral("srv"), QStringLiteral("sa"), QStringLiteral("secret"), QStringLiteral("WY")});
+        QCOMPARE(mode(), 0600);
+        QCOMPARE(db::readDbSettings().password, QStringLiteral("secret"));
+        db::writeDbSettings(
+            {QStringLiteral("srv2"), QStringLiteral("sa"), QStringLiteral("secret2"), QStringLiteral("WY")});
+        QCOMPARE(mode(), 0600);
+        // A file left readable by others (an older version wrote it so) is closed again on the next use.
+        QVERIFY(
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QCOMPARE(db::readDbSettings().server, QStringLiteral("srv2"));
+        QCOMPARE(mode(), 0600);
+        umask(oldMask);
+    }
+
     void passwordHashes() {
+        // New hashes carry the current iteration count; a hash stored with the earlier count still verifies.
+        QCOMPARE(db::kPasswordHashIterations, 600000);
+        const QString old = db::hashPassword(QStringLiteral("旧"), 120000);
+        QVERIFY(old.startsWith(QStringLiteral("pbkdf2-sha256$120000$")));
+        QVERIFY(db::verifyPassword(QStringLiteral("旧"), old));
         const QString h = db::hashPassword(QStringLiteral("秘密"), 1000);
         QVERIFY(!h.contains(QStringLiteral("秘密")));
         QVERIFY(db::verifyPassword(QStringLiteral("秘密"), h));

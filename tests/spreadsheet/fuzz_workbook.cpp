@@ -1,5 +1,6 @@
 // libFuzzer entry for the workbook reader and writer. The first byte picks what the rest is: a whole file, or
-// the text of one part placed into an otherwise valid workbook (so the XML readers get inputs past the zip layer).
+// the text of one part placed into an otherwise valid workbook (so the XML readers get inputs past the zip layer),
+// and how many decimals the numbers written into it have (each count needs a number format of its own).
 // Every input must end in our own error or in a workbook that, once edited and saved, reads back.
 #include "spreadsheet/package.h"
 #include "spreadsheet/workbook.h"
@@ -24,7 +25,8 @@ QByteArray buildInput(const uint8_t* data, size_t size) {
     return p.saveToBytes();
 }
 
-void edit(Workbook& book) {
+void edit(Workbook& book, int decimals) {
+    const QString number = decimals == 0 ? QStringLiteral("-1") : QStringLiteral("-1.") + QString(decimals, u'5');
     const QStringList names = book.sheetNames();
     for (const QString& name : names) {
         Worksheet* sheet = book.sheet(name);
@@ -35,7 +37,8 @@ void edit(Workbook& book) {
         if (rows > 0)
             sheet->clear({1, 1, std::min(rows, 3), std::min(cols, 3)});
         sheet->setText(1, 1, QStringLiteral("标题"));
-        sheet->setNumber(4, 2, QStringLiteral("-1.25"));
+        sheet->setNumber(4, 2, number);
+        sheet->setNumber(5, 2, QStringLiteral("-1.25"));
         sheet->setColumnWidth(2, 12.5);
         sheet->merge({1, 1, 1, 3});
         sheet->applyFormat(CellRange::row(1), {HAlign::Center, VAlign::Distributed, 18.0, {}});
@@ -53,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const QByteArray input = buildInput(data, size);
         auto book = Workbook::openBytes(input);
-        edit(*book);
+        edit(*book, data[0] / 7 % 11);
         saved = book->saveToBytes();
     } catch (const Error&) {
         return 0;

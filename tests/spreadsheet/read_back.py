@@ -8,7 +8,8 @@ from openpyxl.utils import get_column_letter
 
 def describe(path, sheet_name):
     wb = openpyxl.load_workbook(path)
-    out = {"sheets": wb.sheetnames}
+    out = {"sheets": wb.sheetnames, "active": wb.active.title if wb.active is not None else None,
+           "selected": [ws.title for ws in wb.worksheets if ws.sheet_view.tabSelected]}
     if sheet_name:
         ws = wb[sheet_name]
         cells = {}

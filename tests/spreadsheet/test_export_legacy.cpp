@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -33,14 +34,41 @@ private slots:
         grid.setTextMatrix(0, 1, QStringLiteral("金额"));
         grid.setTextMatrix(2, 0, QStringLiteral("业主2"));
         grid.setTextMatrix(2, 1, QStringLiteral("12.30"));
-        common::frmToExcel dlg;
-        dlg.Config(&grid, QStringLiteral("旧格式"), QStringLiteral("题"));
         QTemporaryDir dir;
+        // LibreOffice through a wrapper that counts its runs: a new file needs one, an existing one two.
+        const QString runs = dir.filePath(QStringLiteral("runs"));
+        const QString wrapper = dir.filePath(QStringLiteral("soffice"));
+        {
+            QFile script(wrapper);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nexec '%2' \"$@\"\n")
+                             .arg(runs, spreadsheet::officeProgram())
+                             .toUtf8());
+        }
+        QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        spreadsheet::setOfficeProgram(wrapper);
+        auto runCount = [&] {
+            QFile f(runs);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+        };
         const QString path = dir.filePath(QStringLiteral("legacy.xls"));
-        dlg.Text1[0]->setText(path);
-        dlg.Toolbar1->findChild<QAction*>(QStringLiteral("输出"))->trigger();
+        auto exportOnce = [&] {
+            common::frmToExcel dlg;
+            dlg.Config(&grid, QStringLiteral("旧格式"), QStringLiteral("题"));
+            dlg.Text1[0]->setText(path);
+            dlg.Toolbar1->findChild<QAction*>(QStringLiteral("输出"))->trigger();
+            // The conversion showed what it was doing instead of only the hourglass.
+            const auto* progress = dlg.findChild<QProgressDialog*>(QStringLiteral("conversionProgress"));
+            QVERIFY(progress);
+            QVERIFY(progress->labelText().contains(QStringLiteral("LibreOffice")));
+        };
+        exportOnce();
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
         QCOMPARE(files.openedFiles(), QStringList{path});
+        QCOMPARE(runCount(), 1);
+        exportOnce();
+        QCOMPARE(runCount(), 3);
+        spreadsheet::setOfficeProgram(QString());
 
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));

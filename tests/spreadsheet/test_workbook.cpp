@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace spreadsheet;
 
@@ -38,6 +41,33 @@ QHash<QString, QByteArray> allParts(const QString& path) {
 }
 
 const QByteArray kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// The styles part a desktop spreadsheet program writes for a new book: no number formats of its own.
+const QByteArray kDesktopStyles =
+    kXmlHead +
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<fonts count=\"1\"><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"Calibri\"/><family val=\"2\"/>"
+    "<scheme val=\"minor\"/></font></fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+    "</fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "<dxfs count=\"0\"/><tableStyles count=\"0\"/></styleSheet>";
+
+QByteArray withoutSection(const char* section) {
+    const QByteArray open = QByteArray("<") + section + ' ';
+    const QByteArray close = QByteArray("</") + section + '>';
+    const qsizetype from = kDesktopStyles.indexOf(open);
+    const qsizetype to = kDesktopStyles.indexOf(close) + close.size();
+    return QByteArray(kDesktopStyles).remove(from, to - from);
+}
+
+// "1", "1.5", "1.25", "1.125", ...: a number shown with as many decimals as it is written with.
+QString numberWithDecimals(int decimals) {
+    return decimals == 0 ? QStringLiteral("1") : QStringLiteral("1.") + QString(decimals - 1, u'2') + u'5';
+}
 } // namespace
 
 class TestWorkbook : public QObject {
@@ -55,6 +85,11 @@ private slots:
     void damagedFiles();
     void legacyFormatRoundTrip();
     void legacyFormatWithoutOfficeWritesNothing();
+    void stylesPartsOfEveryShape_data();
+    void stylesPartsOfEveryShape();
+    void savingLeavesNoTemporaryFileAndFollowsLinks();
+    void hugeExpansionStaysBounded_data();
+    void hugeExpansionStaysBounded();
 
 private:
     QTemporaryDir m_dir;
@@ -394,6 +429,167 @@ void TestWorkbook::legacyFormatWithoutOfficeWritesNothing() {
     setOfficeProgram(QString());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("never*")}, QDir::Files), QStringList());
+}
+
+void TestWorkbook::stylesPartsOfEveryShape_data() {
+    QTest::addColumn<QByteArray>("styles"); // empty: our own new workbook
+    QTest::newRow("our own new workbook") << QByteArray();
+    QTest::newRow("desktop program's, no number formats") << kDesktopStyles;
+    QTest::newRow("no fonts") << withoutSection("fonts");
+    QTest::newRow("no borders") << withoutSection("borders");
+    QTest::newRow("no cell formats") << withoutSection("cellXfs");
+    QTest::newRow("no fills") << withoutSection("fills");
+}
+
+void TestWorkbook::stylesPartsOfEveryShape() {
+    // Each edit below adds to a different section of the styles part, some of which have to be created first.
+    QFETCH(QByteArray, styles);
+    QByteArray bytes = Workbook::emptyWorkbookBytes();
+    if (!styles.isEmpty())
+        bytes = withPart(bytes, QStringLiteral("xl/styles.xml"), styles);
+    auto book = Workbook::openBytes(bytes);
+    Worksheet* sheet = book->sheet(QStringLiteral("Sheet1"));
+    sheet->setText(1, 1, QStringLiteral("标题"));
+    sheet->applyFormat(CellRange::row(1), {HAlign::Center, {}, 18.0, {}});
+    constexpr int kDecimals = 7;
+    for (int d = 0; d < kDecimals; ++d)
+        sheet->setNumber(4, d + 1, numberWithDecimals(d));
+    sheet->setText(5, 1, QStringLiteral("无格式"));
+    sheet->applyFormat({4, 1, 4, kDecimals}, {{}, {}, 10.5, true});
+    const QString path = m_dir.filePath(QStringLiteral("styles-%1.xlsx").arg(QTest::currentDataTag()));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(book->saveToBytes());
+    out.close();
+
+    QString error;
+    const QJsonObject back = readBack(path, QStringLiteral("Sheet1"), &error);
+    QVERIFY2(!back.isEmpty(), qPrintable(error));
+    QCOMPARE(cellOf(back, QStringLiteral("A1")).value(QStringLiteral("size")).toDouble(), 18.0);
+    QCOMPARE(cellOf(back, QStringLiteral("A1")).value(QStringLiteral("h")).toString(), QStringLiteral("center"));
+    for (int d = 0; d < kDecimals; ++d) {
+        const QString ref = cellName(4, d + 1);
+        const QJsonObject cell = cellOf(back, ref);
+        QCOMPARE(cell.value(QStringLiteral("value")).toDouble(), numberWithDecimals(d).toDouble());
+        QCOMPARE(cell.value(QStringLiteral("format")).toString(),
+                 d == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(d, u'0'));
+        QCOMPARE(cell.value(QStringLiteral("size")).toDouble(), 10.5);
+        QVERIFY2(cell.value(QStringLiteral("border")).toBool(), qPrintable(ref));
+        QVERIFY2(cell.value(QStringLiteral("h")).isNull(), qPrintable(ref));
+    }
+    // A cell nobody formatted keeps the workbook's plain format.
+    const QJsonObject plain = cellOf(back, QStringLiteral("A5"));
+    QVERIFY(!plain.value(QStringLiteral("border")).toBool());
+    QCOMPARE(plain.value(QStringLiteral("format")).toString(), QStringLiteral("General"));
+    QVERIFY(plain.value(QStringLiteral("size")).toDouble() != 18.0);
+}
+
+void TestWorkbook::savingLeavesNoTemporaryFileAndFollowsLinks() {
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.xlsx"));
+    const QString link = dir.filePath(QStringLiteral("link.xlsx"));
+    Workbook::createEmpty(real);
+    QVERIFY(QFile::link(real, link));
+    // What a run killed while saving left behind, and files of the user's that only look alike.
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"));
+    QVERIFY(gone.waitForFinished());
+    const QString leftover = dir.filePath(QStringLiteral(".real.xlsx.%1.velmora~").arg(gone.processId()));
+    const QStringList kept{dir.filePath(QStringLiteral("real.xlsx.backup")),
+                           dir.filePath(QStringLiteral("real.xlsx.X1b2C3")),
+                           dir.filePath(QStringLiteral(".other.xlsx.%1.velmora~").arg(gone.processId()))};
+    const QStringList written = kept + QStringList{leftover};
+    for (const QString& name : written) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK");
+    }
+
+    auto book = Workbook::open(link);
+    book->sheet(QStringLiteral("Sheet1"))->setText(1, 1, QStringLiteral("经由链接"));
+    book->save();
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+    QCOMPARE(cellOf(readBack(real, QStringLiteral("Sheet1")), QStringLiteral("A1"))
+                 .value(QStringLiteral("value"))
+                 .toString(),
+             QStringLiteral("经由链接"));
+    QVERIFY(!QFile::exists(leftover));
+    for (const QString& name : kept)
+        QVERIFY2(QFile::exists(name), qPrintable(name));
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(names.size(), 2 + int(kept.size()));
+
+    // A save into a folder that does not exist says so in the user's words.
+    try {
+        Workbook::createEmpty(dir.filePath(QStringLiteral("missing/new.xlsx")));
+        QFAIL("saved into a missing folder");
+    } catch (const Error& e) {
+        QVERIFY2(e.description().contains(QStringLiteral("文件夹或文件不存在")), qPrintable(e.description()));
+    }
+}
+
+void TestWorkbook::hugeExpansionStaysBounded_data() {
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("head"); // about 250 MB of blanks go between head and tail
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("opens");
+    const QByteArray sheetHead =
+        kXmlHead + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    QTest::newRow("between the rows of a sheet") << QStringLiteral("xl/worksheets/sheet1.xml")
+                                                 << sheetHead + "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                                 << QByteArray("</sheetData></worksheet>") << true;
+    QTest::newRow("after the cells of a sheet") << QStringLiteral("xl/worksheets/sheet1.xml")
+                                                << sheetHead + "<sheetData/>" << QByteArray("</worksheet>") << false;
+    QTest::newRow("in the styles") << QStringLiteral("xl/styles.xml") << kXmlHead + "<styleSheet>"
+                                   << QByteArray("</styleSheet>") << false;
+}
+
+void TestWorkbook::hugeExpansionStaysBounded() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's own memory hides what the reader costs");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP("the sanitizer's own memory hides what the reader costs");
+#endif
+#endif
+    QFETCH(QString, part);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, opens);
+    const QString path = m_dir.filePath(QStringLiteral("expands.xlsx"));
+    {
+        // A file of a few hundred kilobytes that unpacks to about 250 MB.
+        Package p = Package::openBytes(Workbook::emptyWorkbookBytes());
+        p.write(part, head + QByteArray(250'000'000, ' ') + tail);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(p.saveToBytes());
+    }
+    // The reading runs in a child that reports its own peak memory: a reader that held several copies of what
+    // it unpacked, or a tree of it, would need gigabytes; about twice the unpacking budget is what it may use.
+    constexpr long kBoundKiB = 2 * kMaxReadBytes / 1024 + 128 * 1024;
+    const pid_t child = fork();
+    if (child == 0) {
+        int code = 3;
+        try {
+            auto book = Workbook::open(path);
+            book->sheet(QStringLiteral("Sheet1"))->setText(2, 1, QStringLiteral("新"));
+            book->save();
+            code = 0;
+        } catch (const Error&) {
+            code = 1;
+        }
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        _exit(usage.ru_maxrss > kBoundKiB ? 2 : code);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QVERIFY2(WEXITSTATUS(status) != 2, "the reader went past its memory bound");
+    QCOMPARE(WEXITSTATUS(status), opens ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)

@@ -1,0 +1,171 @@
+#include "file_io.h"
+
+#include "error.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace spreadsheet {
+
+namespace {
+// ".报表.xlsx.1234.velmora~": hidden, named after the target and the writing process.
+const QString kTempSuffix = QStringLiteral(".velmora~");
+
+QString tempNameFor(const QString& fileName, qint64 pid) {
+    return u'.' + fileName + u'.' + QString::number(pid) + kTempSuffix;
+}
+
+bool processIsAlive(qint64 pid) {
+#ifdef Q_OS_WIN
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!h)
+        return false;
+    DWORD code = 0;
+    const bool alive = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return alive;
+#else
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+#endif
+}
+
+// Removes what a run killed while saving this target left beside it; a save still running elsewhere keeps its file.
+void removeLeftovers(const QDir& dir, const QString& fileName) {
+    const QString prefix = u'.' + fileName + u'.';
+    const QStringList candidates = dir.entryList({prefix + u'*' + kTempSuffix}, QDir::Files | QDir::Hidden);
+    for (const QString& name : candidates) {
+        const QString pidText = name.mid(prefix.size(), name.size() - prefix.size() - kTempSuffix.size());
+        bool ok = false;
+        const qint64 pid = pidText.toLongLong(&ok);
+        if (ok && (pid == QCoreApplication::applicationPid() || !processIsAlive(pid)))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+QString resolveLinks(const QString& path) {
+    QFileInfo info(path);
+    for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
+        info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+Error saveError(const QString& path, int errorNumber) {
+    return Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, fileErrorReason(errorNumber)));
+}
+
+bool flushToDisk(QFile& file) {
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+bool renameOver(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    const DWORD code = GetLastError();
+    errno = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? EBUSY
+            : code == ERROR_ACCESS_DENIED                                   ? EACCES
+                                                                            : EIO;
+    return false;
+#else
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+} // namespace
+
+QString fileErrorReason(int errorNumber) {
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有访问权限");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹或文件不存在");
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return QStringLiteral("磁盘空间不足");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正被其他程序使用");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名过长");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errorNumber));
+    }
+}
+
+QByteArray readFileBytes(const QString& path, qint64 maxBytes) {
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
+        throw Error(
+            QStringLiteral("无法打开文件“%1”：%2").arg(path, error ? fileErrorReason(error) : file.errorString()));
+    }
+    if (file.size() > maxBytes)
+        throw Error(QStringLiteral("文件“%1”过大").arg(path));
+    errno = 0;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        const int error = errno;
+        throw Error(
+            QStringLiteral("无法读取文件“%1”：%2").arg(path, error ? fileErrorReason(error) : file.errorString()));
+    }
+    return data;
+}
+
+void replaceFileContents(const QString& path, const QByteArray& data) {
+    const QString target = resolveLinks(path);
+    const QFileInfo info(target);
+    const QDir dir = info.absoluteDir();
+    if (!dir.exists())
+        throw saveError(path, ENOENT);
+    if (info.isDir())
+        throw saveError(path, EISDIR);
+    removeLeftovers(dir, info.fileName());
+    const QString temp = dir.filePath(tempNameFor(info.fileName(), QCoreApplication::applicationPid()));
+    QFile file(temp);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw saveError(path, errno ? errno : EACCES);
+    int error = 0;
+    if (file.write(data) != data.size() || !file.flush())
+        error = errno ? errno : EIO;
+    else if (!flushToDisk(file))
+        error = errno;
+    file.close();
+    if (!error && info.exists())
+        QFile::setPermissions(temp, QFile::permissions(target)); // a rewrite keeps who may read the file
+    if (!error && !renameOver(temp, target))
+        error = errno ? errno : EACCES;
+    if (error) {
+        QFile::remove(temp);
+        throw saveError(path, error);
+    }
+}
+
+} // namespace spreadsheet
