@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <optional>
 
 namespace reports {
 
@@ -229,23 +230,31 @@ void DetailForm::Command1_Click() {
     settings.items = checkedItemCodes(TreeView2);
     fillSettings(settings);
 
-    Busy busy(*this, true);
-    if (m_texts.showsProgress)
-        QCoreApplication::processEvents();
-    MSFlexGrid1->hide();
-    DetailRun run(settings);
-    // A failed statement stops the run at once: one message, the rows so far, no "总计".
-    const bool listed = platform::trapErrors([&] { listParties(run); });
-    if (listed) {
-        platform::trapErrors([&] {
+    std::optional<db::DbError> failure;
+    {
+        Busy busy(*this, true);
+        if (m_texts.showsProgress)
+            QCoreApplication::processEvents();
+        MSFlexGrid1->hide();
+        DetailRun run(settings);
+        // A failed statement stops the run at once: the rows so far, no "总计", one message.
+        try {
+            listParties(run);
             if (settings.kinds.contains(Kind::Payouts))
                 run.addUnifiedPayments(unifiedSum(settings));
             run.addTotal();
-        });
+        } catch (const db::DbError& e) {
+            failure = e;
+        } catch (const std::exception& e) {
+            failure = db::DbError(-1, QString::fromUtf8(e.what()));
+        }
+        m_grandTotal = run.grandTotal();
+        showReport(run);
+        MSFlexGrid1->show();
     }
-    m_grandTotal = run.grandTotal();
-    showReport(run);
-    MSFlexGrid1->show();
+    // The message comes once the window is back, so it does not show the hourglass.
+    if (failure)
+        platform::showError(*failure);
     emit reportShown();
 }
 

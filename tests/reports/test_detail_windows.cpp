@@ -200,7 +200,13 @@ private slots:
         chooseParty(m_form);
         chooseRun(m_form, QStringLiteral("11111"));
         TestDatabase::run(QStringLiteral("DROP TABLE %1;").arg(drop));
+        // The message comes when the window is back: normal pointer, buttons shown.
+        bool backAtMessage = false;
+        m_messages->onMessage = [&](const platform::RecordedMessage&) {
+            backAtMessage = !QApplication::overrideCursor() && m_form->Command1->isVisible() && !m_form->isBusy();
+        };
         QTest::mouseClick(m_form->Command1, Qt::LeftButton);
+        QVERIFY(backAtMessage);
         QCOMPARE(m_messages->texts().size(), 1);
         QVERIFY2(m_messages->lastText().startsWith(QStringLiteral("错误号：")), qPrintable(m_messages->lastText()));
         QCOMPARE(gridRows(m_form->MSFlexGrid1, {1, 2, 4}), rows);
