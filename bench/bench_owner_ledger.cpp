@@ -4,10 +4,10 @@
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
-#include "owner/advances_page.h"
+#include "ledger/advances_page.h"
+#include "ledger/payments_page.h"
+#include "ledger/receipts_page.h"
 #include "owner/ledger_window.h"
-#include "owner/payments_page.h"
-#include "owner/receipts_page.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
                 form.advancesPage()->grid()->rows() - 1, form.paymentsPage()->grid()->rows() - 1,
                 qPrintable(form.Text6->text()));
 
-    owner::ReceiptsPage* p = form.receiptsPage();
+    ledger::ReceiptsPage* p = form.receiptsPage();
     p->Command5->click();
     p->Command1->click();
     emit p->TreeView2->nodeClicked(p->TreeView2->node(QStringLiteral("$I01")));

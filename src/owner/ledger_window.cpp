@@ -1,20 +1,22 @@
 #include "ledger_window.h"
 
-#include "advances_page.h"
-#include "common/balances.h"
 #include "common/code_name_list.h"
+#include "common/input_names.h"
 #include "common/office_visibility_rule.h"
 #include "db/clock.h"
 #include "db/login_identity.h"
-#include "ledger_store.h"
-#include "ledger_widgets.h"
-#include "payments_page.h"
+#include "ledger/advances_page.h"
+#include "ledger/code_lists.h"
+#include "ledger/ledger_widgets.h"
+#include "ledger/payments_page.h"
+#include "ledger/receipts_page.h"
+#include "owner_texts.h"
 #include "platform/flex_grid.h"
 #include "platform/hourglass.h"
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
 #include "platform/twips.h"
-#include "receipts_page.h"
+#include "tree_store.h"
 #include "unified_page.h"
 
 #include <QApplication>
@@ -36,14 +38,19 @@ namespace owner {
 
 namespace {
 
+using ledger::CodeName;
+using ledger::named;
 using platform::twipsRect;
 using platform::twipsToPixels;
 
-QLabel* placedLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
+// A label at its place; given a box, it names that box for screen readers.
+QLabel* placedLabel(QWidget* parent, const char* name, const QString& text, int left, int top, QWidget* box = nullptr) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->adjustSize();
     l->move(twipsToPixels(left), twipsToPixels(top));
+    if (box)
+        common::nameByLabel(l, box);
     return l;
 }
 
@@ -59,18 +66,19 @@ OwnerLedgerForm::OwnerLedgerForm(QWidget* parent) : QWidget(parent) {
     setFont(f);
     resize(twipsToPixels(17595), twipsToPixels(10650));
 
-    placedLabel(this, "Label1_2", QStringLiteral("代收代付"), 120, 255);
     Combo11 = named(new QComboBox(this), "Combo11");
     Combo11->setGeometry(twipsRect(885, 195, 975, 315));
-    placedLabel(this, "Label1_0", QStringLiteral("年"), 1920, 255);
     Combo12 = named(new QComboBox(this), "Combo12");
     Combo12->setGeometry(twipsRect(2280, 195, 735, 315));
-    placedLabel(this, "Label1_4", QStringLiteral("月"), 3060, 255);
-    placedLabel(this, "Label1_3", QStringLiteral("管理处"), 195, 780);
     Combo1 = named(new QComboBox(this), "Combo1");
     Combo1->setGeometry(twipsRect(855, 720, 2790, 315));
+    placedLabel(this, "Label1_2", QStringLiteral("代收代付"), 120, 255);
+    placedLabel(this, "Label1_0", QStringLiteral("年"), 1920, 255, Combo11);
+    placedLabel(this, "Label1_4", QStringLiteral("月"), 3060, 255, Combo12);
+    placedLabel(this, "Label1_3", QStringLiteral("管理处"), 195, 780, Combo1);
 
     TreeView1 = named(new platform::TreeView(this), "TreeView1");
+    TreeView1->setAccessibleName(QStringLiteral("业主"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setGeometry(twipsRect(45, 1200, 3630, 6225));
     TreeView1->setImage(kBuildingImage, QApplication::style()->standardIcon(QStyle::SP_DirIcon));
@@ -78,24 +86,26 @@ OwnerLedgerForm::OwnerLedgerForm(QWidget* parent) : QWidget(parent) {
 
     Picture1 = named(new QWidget(this), "Picture1");
     Picture1->setGeometry(twipsRect(60, 7560, 3630, 975));
-    placedLabel(Picture1, "Label1_1", QStringLiteral("预收余额"), 225, 150);
     Text6 = named(new QLineEdit(Picture1), "Text6");
     Text6->setReadOnly(true);
     Text6->setGeometry(twipsRect(1020, 105, 2025, 315));
+    placedLabel(Picture1, "Label1_1", QStringLiteral("预收余额"), 225, 150, Text6);
     Check1 = named(new QCheckBox(QStringLiteral("显示已迁出业主"), Picture1), "Check1");
     Check1->setGeometry(twipsRect(255, 630, 1875, 255));
-    Command20 = makeButton(Picture1, QStringLiteral("Command20"), QStringLiteral("退出"));
+    Command20 = ledger::makeButton(Picture1, QStringLiteral("Command20"), QStringLiteral("退出"));
     Command20->setMinimumWidth(0);
     Command20->setGeometry(twipsRect(2400, 540, 1095, 345));
 
     Text9 = named(new QLineEdit(this), "Text9");
+    Text9->setAccessibleName(QStringLiteral("期间"));
     Text9->hide();
 
     SSTab1 = named(new QTabWidget(this), "SSTab1");
     SSTab1->setGeometry(twipsRect(3750, 105, 12570, 9960));
-    m_receipts = new ReceiptsPage(*this, SSTab1);
-    m_advances = new AdvancesPage(*this, SSTab1);
-    m_payments = new PaymentsPage(*this, SSTab1);
+    const ledger::LedgerTexts& texts = ownerLedgerTexts();
+    m_receipts = new ledger::ReceiptsPage(*this, texts, SSTab1);
+    m_advances = new ledger::AdvancesPage(*this, texts, SSTab1);
+    m_payments = new ledger::PaymentsPage(*this, texts, SSTab1);
     m_unified = new UnifiedPage(*this, SSTab1);
     m_pages = {m_receipts, m_advances, m_payments, m_unified};
     SSTab1->addTab(m_receipts, QStringLiteral("收款记录"));
@@ -155,24 +165,20 @@ void OwnerLedgerForm::updateClock() {
 
 void OwnerLedgerForm::Form_Load() {
     // Step by step as the window has always opened; each failure is shown and the opening goes on.
-    m_advances->DTPicker1->setDate(db::today());
-    m_receipts->DTPicker2->setDate(db::today());
     m_unified->MonthView1->setSelectedDate(db::today());
     Text6->clear();
     m_unified->clearInputs();
     Text9->clear();
     loadNY();
-    m_receipts->initSkGrid();
-    m_advances->initYsGrid();
-    m_payments->initFkGrid();
+    m_receipts->initGrid();
+    m_advances->initGrid();
+    m_payments->initGrid();
     m_unified->initTyfkGrid();
     SSTab1->setCurrentIndex(0);
     SSTab1->setEnabled(false);
-    m_receipts->Command6->hide();
-    m_receipts->Text1->clear();
-    m_receipts->clearSkInput();
-    m_advances->Text11->clear();
-    m_advances->clearYsInput();
+    m_receipts->showExit(false);
+    m_receipts->partyChosen();
+    m_advances->partyChosen();
     loadGYD();
     loadXMLB();
     loadKPLX();
@@ -213,9 +219,9 @@ void OwnerLedgerForm::loadXMLB() {
 void OwnerLedgerForm::loadKPLX() {
     platform::trapErrors(
         [&] {
-            const QList<CodeName> rows = invoiceTypes();
-            common::CodeNameList::fill(m_receipts->Combo2, rows, true);
-            common::CodeNameList::fill(m_advances->Combo5, rows, true);
+            const QList<CodeName> rows = ledger::invoiceTypes();
+            m_receipts->setInvoiceTypes(rows);
+            m_advances->setInvoiceTypes(rows);
         },
         platform::ErrorWording::SpacedBlank);
 }
@@ -223,9 +229,9 @@ void OwnerLedgerForm::loadKPLX() {
 void OwnerLedgerForm::loadSKFS() {
     platform::trapErrors(
         [&] {
-            const QList<CodeName> rows = paymentMethods();
-            common::CodeNameList::fill(m_receipts->Combo3, rows, true);
-            common::CodeNameList::fill(m_advances->Combo4, rows, true);
+            const QList<CodeName> rows = ledger::paymentMethods();
+            m_receipts->setMethods(rows);
+            m_advances->setMethods(rows);
             common::CodeNameList::fill(m_unified->Combo9, rows, true);
         },
         platform::ErrorWording::SpacedBlank);
@@ -235,12 +241,13 @@ void OwnerLedgerForm::loadSKR() {
     platform::trapErrors(
         [&] {
             QList<CodeName> rows;
-            if (const std::optional<CodeName> me = operatorEntry(db::loginIdentity().employeeNo))
+            if (const std::optional<CodeName> me = ledger::operatorEntry(db::loginIdentity().employeeNo))
                 rows.append(*me);
-            for (QComboBox* box : {m_receipts->Combo6, m_advances->Combo7, m_unified->Combo8})
-                common::CodeNameList::fill(box, rows, true);
-            chooseFirst(m_unified->Combo8);
-            chooseFirst(m_unified->Combo9);
+            m_receipts->setCollectors(rows);
+            m_advances->setCollectors(rows);
+            common::CodeNameList::fill(m_unified->Combo8, rows, true);
+            ledger::chooseFirst(m_unified->Combo8);
+            ledger::chooseFirst(m_unified->Combo9);
         },
         platform::ErrorWording::SpacedBlank);
 }
@@ -249,7 +256,7 @@ void OwnerLedgerForm::Combo1_Click() {
     if (Combo1->currentText().isEmpty())
         return;
     SSTab1->setEnabled(true);
-    m_receipts->Command6->show();
+    m_receipts->showExit(true);
     Command20->hide();
     const QString office = common::CodeNameList::code(Combo1->currentText());
     const bool movedOut = Check1->isChecked();
@@ -262,7 +269,7 @@ void OwnerLedgerForm::Combo1_Click() {
             using platform::Relationship;
             const QList<TreeRow> rows = ownerTreeRows(office, movedOut);
             const QString moved = movedOut ? QStringLiteral("(迁出)") : QString();
-            int building = 0;
+            qint64 building = 0;
             for (const TreeRow& r : rows) {
                 const QString buildingKey = u'L' + QString::number(r.buildingId);
                 if (r.buildingId != building || !TreeView1->contains(buildingKey)) {
@@ -284,43 +291,34 @@ void OwnerLedgerForm::Combo1_Click() {
 
 void OwnerLedgerForm::TreeView1_NodeClick(QTreeWidgetItem* node) {
     platform::trapErrors([&] {
-        for (QLineEdit* box : {m_receipts->Text1, m_advances->Text11}) {
-            box->clear();
-            setTag(box, QString());
-        }
+        m_owner.reset();
         Text6->clear();
-        m_receipts->setEditMode();
-        m_advances->setEditMode();
-        m_receipts->clearSkInput();
-        m_advances->clearYsInput();
         m_unified->clearInputs();
         Text9->setText(Combo11->currentText() + Combo12->currentText());
 
+        // A room's key ends in "Z" and the id of its owner; a vacant room's and a building's name none.
         const QString key = platform::TreeView::keyOf(node);
         const qsizetype z = key.indexOf(u'Z');
         bool isOwner = z >= 0 && z + 1 < key.size();
-        int ownerId = 0;
-        if (isOwner)
-            ownerId = key.mid(z + 1).toInt(&isOwner);
-        if (!isOwner) {
-            m_ownerOffice.clear();
-            for (LedgerPage* page : {static_cast<LedgerPage*>(m_receipts), static_cast<LedgerPage*>(m_advances),
-                                     static_cast<LedgerPage*>(m_payments)})
+        const qint64 ownerId = isOwner ? key.mid(z + 1).toLongLong(&isOwner) : 0;
+        if (isOwner) {
+            const QString text = node->text(0);
+            const qsizetype blank = text.indexOf(u' ');
+            m_owner = ledger::Party::owner(ownerId, blank < 0 ? QString() : text.mid(blank + 1), m_treeOffice);
+        }
+        m_receipts->partyChosen();
+        m_advances->partyChosen();
+        if (!m_owner) {
+            for (ledger::LedgerPage* page :
+                 {static_cast<ledger::LedgerPage*>(m_receipts), static_cast<ledger::LedgerPage*>(m_advances),
+                  static_cast<ledger::LedgerPage*>(m_payments)})
                 page->grid()->setRows(1);
             return;
         }
-        const QString text = node->text(0);
-        const qsizetype blank = text.indexOf(u' ');
-        const QString name = blank < 0 ? QString() : text.mid(blank + 1);
-        for (QLineEdit* box : {m_receipts->Text1, m_advances->Text11}) {
-            box->setText(name);
-            setTag(box, QString::number(ownerId));
-        }
-        m_ownerOffice = m_treeOffice;
-        m_receipts->ZH_SkRecord();
-        m_advances->ZH_YsRecord();
-        m_payments->ZH_FkRecord();
-        Text6->setText(common::OwnerAdvanceBalance(ownerId, period()).toString());
+        m_receipts->listRecords();
+        m_advances->listRecords();
+        m_payments->listRecords();
+        Text6->setText(ledger::shownAdvanceBalance(*m_owner, period()).toString());
     });
     showTabGrid();
 }
@@ -367,18 +365,6 @@ QString OwnerLedgerForm::currentOfficeCode() const {
     return common::CodeNameList::code(Combo1->currentText());
 }
 
-std::optional<int> OwnerLedgerForm::currentOwnerId() const {
-    bool ok = false;
-    const int id = tag(m_receipts->Text1).toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return id;
-}
-
-QString OwnerLedgerForm::ownerDisplayName() const {
-    return m_receipts->Text1->text();
-}
-
 QString OwnerLedgerForm::period() const {
     return Text9->text();
 }
@@ -392,7 +378,7 @@ QString OwnerLedgerForm::advanceBalanceText() const {
 }
 
 void OwnerLedgerForm::ZH_FkRecord() {
-    m_payments->ZH_FkRecord();
+    m_payments->listRecords();
 }
 
 } // namespace owner

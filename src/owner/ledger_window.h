@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ledger_context.h"
+#include "ledger/ledger_context.h"
 
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,34 +18,47 @@ namespace platform {
 class TreeView;
 }
 
+namespace ledger {
+class AdvancesPage;
+class LedgerPage;
+class PaymentsPage;
+class ReceiptsPage;
+} // namespace ledger
+
 namespace owner {
 
-class ReceiptsPage;
-class AdvancesPage;
-class PaymentsPage;
 class UnifiedPage;
 
+// What the owner ledger adds for its unified payments page: the office chosen now.
+class OwnerLedgerContext : public ledger::LedgerContext {
+public:
+    // Office chosen in Combo1 now (code before the first blank); empty before the first choice.
+    virtual QString currentOfficeCode() const = 0;
+};
+
 // "业主收支管理" (frm业主收支管理): period, office and owner tree on the left, the four pages on the right.
-class OwnerLedgerForm : public QWidget, public LedgerContext {
+class OwnerLedgerForm : public QWidget, public OwnerLedgerContext {
     Q_OBJECT
 public:
     explicit OwnerLedgerForm(QWidget* parent = nullptr);
     ~OwnerLedgerForm() override;
 
-    // LedgerContext
-    QString currentOfficeCode() const override;
-    QString ownerOfficeCode() const override { return m_ownerOffice; }
-    std::optional<int> currentOwnerId() const override;
-    QString ownerDisplayName() const override;
+    // LedgerContext. The owner's party carries the office whose tree the owner was clicked in: every write for
+    // that owner uses it, whatever Combo1 shows meanwhile.
+    std::optional<ledger::Party> currentParty() const override { return m_owner; }
     QString period() const override;
     void setAdvanceBalanceText(const QString& text) override;
     QString advanceBalanceText() const override;
-    void ZH_FkRecord() override;
+    void reloadPayments() override { ZH_FkRecord(); }
     QWidget* ledgerWindow() override { return this; }
+    QString currentOfficeCode() const override;
 
-    ReceiptsPage* receiptsPage() const { return m_receipts; }
-    AdvancesPage* advancesPage() const { return m_advances; }
-    PaymentsPage* paymentsPage() const { return m_payments; }
+    // Lists the current owner's payments of the period again.
+    void ZH_FkRecord();
+
+    ledger::ReceiptsPage* receiptsPage() const { return m_receipts; }
+    ledger::AdvancesPage* advancesPage() const { return m_advances; }
+    ledger::PaymentsPage* paymentsPage() const { return m_payments; }
     UnifiedPage* unifiedPage() const { return m_unified; }
 
     QComboBox* Combo11 = nullptr; // year
@@ -78,16 +92,16 @@ private:
     void buildStatusBar();
     void updateClock();
 
-    ReceiptsPage* m_receipts = nullptr;
-    AdvancesPage* m_advances = nullptr;
-    PaymentsPage* m_payments = nullptr;
+    ledger::ReceiptsPage* m_receipts = nullptr;
+    ledger::AdvancesPage* m_advances = nullptr;
+    ledger::PaymentsPage* m_payments = nullptr;
     UnifiedPage* m_unified = nullptr;
-    QList<LedgerPage*> m_pages;
+    QList<ledger::LedgerPage*> m_pages;
     QLabel* m_datePanel = nullptr;
     QLabel* m_timePanel = nullptr;
-    // The office whose tree is shown, and the one the current owner was clicked in.
+    // The office whose tree is shown, and the owner last clicked in it.
     QString m_treeOffice;
-    QString m_ownerOffice;
+    std::optional<ledger::Party> m_owner;
     bool m_closing = false;
 };
 

@@ -1,6 +1,7 @@
 #include "detail_form.h"
 
 #include "common/export_dialog.h"
+#include "common/input_names.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
 #include "platform/flex_grid.h"
@@ -84,8 +85,8 @@ DetailForm::DetailForm(const DetailTexts& texts, QWidget* parent) : QWidget(pare
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    nameByLabel(Label2, DTPicker1);
-    nameByLabel(Label3, DTPicker2);
+    common::nameByLabel(Label2, DTPicker1);
+    common::nameByLabel(Label3, DTPicker2);
     for (const KindBox& k : std::as_const(m_texts.kinds))
         kindBoxes.append(placed(new QCheckBox(k.caption, Frame3), k.name));
     if (m_texts.showsProgress) {
@@ -109,11 +110,6 @@ DetailForm::DetailForm(const DetailTexts& texts, QWidget* parent) : QWidget(pare
 }
 
 DetailForm::~DetailForm() = default;
-
-void DetailForm::nameByLabel(QLabel* label, QWidget* box) {
-    label->setBuddy(box);
-    box->setAccessibleName(label->text());
-}
 
 void DetailForm::Form_Load() {
     const QDate today = db::today();

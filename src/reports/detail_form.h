@@ -95,7 +95,6 @@ protected:
     void Form_Load();
     // Places a control at its design rectangle.
     template <typename W> W* placed(W* w, const char* name);
-    void nameByLabel(QLabel* label, QWidget* box);
 
     // Holds the window busy: close refused, the left column, dates and kind boxes disabled; a run also hides the
     // buttons and shows the progress bar and the hourglass when the window shows progress.

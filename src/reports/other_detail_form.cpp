@@ -1,5 +1,6 @@
 #include "other_detail_form.h"
 
+#include "common/input_names.h"
 #include "platform/message_box.h"
 #include "report_pickers.h"
 
@@ -53,7 +54,7 @@ OtherDetailForm::OtherDetailForm(QWidget* parent) : DetailForm(otherTexts(), par
     Label1 = placed(new QLabel(QStringLiteral("管理处"), Frame1), "Label1");
     Check1 = placed(new QCheckBox(QStringLiteral("全选"), Frame1), "Check1");
     List1 = placed(new QListWidget(Frame1), "List1");
-    nameByLabel(Label1, List1);
+    common::nameByLabel(Label1, List1);
     connect(Check1, &QCheckBox::clicked, this, [this] { setEveryEntryChecked(List1, Check1->isChecked()); });
     Form_Load();
 }

@@ -1,15 +1,13 @@
 #include "app/login_store.h"
-#include "common/balances.h"
 #include "common/department_tree.h"
-#include "common/item_category_tree.h"
+#include "common/item_categories.h"
 #include "common/office_visibility_rule.h"
 #include "db/balances.h"
 #include "db/money_record.h"
-#include "owner/advances_store.h"
-#include "owner/ledger_store.h"
-#include "owner/owner_payout_store.h"
-#include "owner/payments_store.h"
-#include "owner/receipts_store.h"
+#include "ledger/code_lists.h"
+#include "ledger/payout_store.h"
+#include "ledger/record_store.h"
+#include "owner/tree_store.h"
 #include "owner/unified_store.h"
 #include "reference/code_table_store.h"
 #include "reference/item_category_store.h"
@@ -62,14 +60,17 @@ template <typename Fn> void attempt(Fn&& fn) {
 // Every store entry point once, with ordinary values.
 void runEveryStore() {
     const db::Period period(2024, 3);
-    const owner::PayoutParty party = owner::PayoutParty::owner(7, QStringLiteral("01"));
-    owner::RecordInput in{QStringLiteral("D01"),  QDate(2024, 3, 5),     db::Money::fromCents(1000),
-                          QStringLiteral("摘要"), QStringLiteral("01"),  QStringLiteral("FP1"),
-                          QStringLiteral("1"),    QStringLiteral("PJ1"), QStringLiteral("E01"),
-                          QStringLiteral("备注"), QStringLiteral("01")};
-    owner::PaymentFields pay{QDate(2024, 3, 6),    db::Money::fromCents(500), QStringLiteral("摘要"),
-                             QStringLiteral("01"), QStringLiteral("FP"),      QStringLiteral("1"),
-                             QStringLiteral("PJ"), QStringLiteral("E01"),     QStringLiteral("备注")};
+    const ledger::Party owner = ledger::Party::owner(7, QStringLiteral("张三"), QStringLiteral("01"));
+    const ledger::Party employee = ledger::Party::employee(QStringLiteral("E01"), QStringLiteral("李四"));
+    const ledger::Party other = ledger::Party::other(QStringLiteral("供电局"), QStringLiteral("01"));
+    const ledger::RecordInput in{QStringLiteral("D01"),  QDate(2024, 3, 5),     db::Money::fromCents(1000),
+                                 QStringLiteral("摘要"), QStringLiteral("01"),  QStringLiteral("FP1"),
+                                 QStringLiteral("1"),    QStringLiteral("PJ1"), QStringLiteral("E01"),
+                                 QStringLiteral("备注")};
+    const ledger::TextRules rules;
+    ledger::PaymentFields pay{QDate(2024, 3, 6),    db::Money::fromCents(500), QStringLiteral("摘要"),
+                              QStringLiteral("01"), QStringLiteral("FP"),      QStringLiteral("1"),
+                              QStringLiteral("PJ"), QStringLiteral("E01"),     QStringLiteral("备注")};
     owner::UnifiedPaymentEntry unified{QStringLiteral("业主"), QStringLiteral("D01"), QStringLiteral("E01"),
                                        QStringLiteral("1"),    QDate(2024, 3, 7),     db::Money::fromCents(700),
                                        QStringLiteral("统一"), QStringLiteral("PJ"),  QString()};
@@ -80,32 +81,37 @@ void runEveryStore() {
     who.deptCode = QStringLiteral("D1");
     who.postCode = QStringLiteral("P1");
 
-    attempt([&] { owner::listAdvances(7, period); });
-    attempt([&] { owner::addAdvance(7, in); });
-    attempt([&] { owner::changeAdvance(1, in); });
-    attempt([&] { owner::deleteAdvance(1); });
-    attempt([&] { owner::listReceipts(7, period); });
-    attempt([&] { owner::receiptLinked(1); });
-    attempt([&] { owner::addReceipt(7, in); });
-    attempt([&] { owner::changeReceipt(1, in); });
-    attempt([&] { owner::deleteReceipt(1); });
-    attempt([&] { owner::ownerPayments(7, period.text()); });
-    attempt([&] { owner::softDeletePayment(1); });
+    for (const ledger::Party& party : {owner, employee, other}) {
+        for (const auto kind :
+             {ledger::RecordKind::Receipt, ledger::RecordKind::Advance, ledger::RecordKind::Payment}) {
+            attempt([&] { ledger::listRecords(kind, party, period); });
+            if (kind == ledger::RecordKind::Payment)
+                continue;
+            attempt([&] { ledger::addRecord(kind, party, in, rules); });
+            attempt([&] { ledger::changeRecord(kind, 1, party, in, rules); });
+        }
+        attempt([&] { ledger::advanceBalance(party, period.text()); });
+        attempt([&] { ledger::insertAdvancePayout(party, QStringLiteral("Z01"), pay, QStringLiteral("E01"), kNow); });
+        attempt([&] { ledger::readOpenReceipts(party, [](const ledger::OpenReceipt&) {}); });
+    }
+    for (const auto kind : {ledger::RecordKind::Receipt, ledger::RecordKind::Advance, ledger::RecordKind::Payment}) {
+        attempt([&] { ledger::listOfficeRecords(kind, ledger::PartyKind::Other, QStringLiteral("01"), period); });
+        attempt([&] { ledger::deleteRecord(kind, 1); });
+    }
+    attempt([&] { ledger::receiptLinked(1); });
     attempt([&] { owner::ownerTreeRows(QStringLiteral("01"), false); });
     attempt([&] { owner::ownerTreeRows(QStringLiteral("01"), true); });
-    attempt([&] { owner::invoiceTypes(); });
-    attempt([&] { owner::paymentMethods(); });
-    attempt([&] { owner::operatorEntry(QStringLiteral("E01")); });
-    attempt([&] { owner::insertAdvancePayout(party, QStringLiteral("Z01"), pay, QStringLiteral("E01"), kNow); });
-    attempt([&] { owner::updatePayment(1, pay, QStringLiteral("E01"), kNow); });
-    attempt([&] { owner::storedPaymentCodes(1); });
-    attempt([&] { owner::itemTopCategory(QStringLiteral("D01")); });
-    attempt([&] { owner::readOpenReceipts(party, [](const owner::OpenReceipt&) {}); });
-    attempt([&] { owner::usedAmount(1); });
+    attempt([&] { ledger::invoiceTypes(); });
+    attempt([&] { ledger::paymentMethods(); });
+    attempt([&] { ledger::operatorEntry(QStringLiteral("E01")); });
+    attempt([&] { ledger::updatePayment(1, pay, QStringLiteral("E01"), kNow); });
+    attempt([&] { ledger::storedPaymentCodes(1); });
+    attempt([&] { ledger::itemTopCategory(QStringLiteral("D01")); });
+    attempt([&] { ledger::usedAmount(1); });
     attempt([&] {
-        owner::writeOff(party, {{1, QStringLiteral("D01"), QStringLiteral("水费"), db::Money::fromCents(100)}},
-                        {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
-                        QStringLiteral("E01"), kNow);
+        ledger::writeOff(owner, {{1, QStringLiteral("D01"), QStringLiteral("水费"), db::Money::fromCents(100)}},
+                         {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
+                         QStringLiteral("E01"), kNow);
     });
     attempt([&] { owner::unifiedPayments(QStringLiteral("01"), QStringLiteral("业主"), period.text()); });
     attempt([&] { owner::addUnifiedPayment(unified, QStringLiteral("01"), QStringLiteral("E01"), kNow.date()); });
@@ -136,11 +142,9 @@ void runEveryStore() {
     attempt([&] { reference::insertItem(item); });
     attempt([&] { reference::updateItem(QStringLiteral("D09"), item); });
     attempt([&] { reference::deleteItem(QStringLiteral("D09")); });
-    attempt([&] { common::ItemCategoryTree::readRows(); });
-    attempt([&] { common::ItemCategoryTree::readRows(common::ItemCategoryTree::CollectAndPay); });
+    attempt([&] { common::ItemCategories::readRows(); });
+    attempt([&] { common::ItemCategories::readRows(common::ItemCategories::CollectAndPay); });
     attempt([&] { common::OfficeVisibilityRule(QStringLiteral("D1"), QStringLiteral("P1")); });
-    attempt([&] { common::OwnerAdvanceBalance(7, period.text()); });
-    attempt([&] { common::EmployeeAdvanceBalance(QStringLiteral("E01"), period.text()); });
     attempt([&] { db::ownerAdvanceBalance(7, period.text()); });
     attempt([&] { db::employeeAdvanceBalance(QStringLiteral("E01"), period.text()); });
     attempt([&] { app::credentialsMatch(QStringLiteral("1001"), QStringLiteral("1001")); });
@@ -164,7 +168,6 @@ void runEveryStore() {
     }
     attempt([&] { reports::ownerUnifiedSum(QStringLiteral("01"), items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
     attempt([&] { reports::employeeUnifiedSum(items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
-    attempt([&] { reports::ownerTreeRows(QStringLiteral("01"), true); });
     attempt([&] { reports::staffRows(true); });
     attempt([&] { common::readDeptRows(); });
 }
@@ -182,12 +185,12 @@ private slots:
         // Lines as a clerk might list them; a second clerk's write-off over the same receipts must take the
         // locks in the same order, or the two can deadlock.
         const auto refused =
-            owner::writeOff(owner::PayoutParty::owner(7, QStringLiteral("01")),
-                            {{9, QStringLiteral("D02"), QString(), db::Money::fromCents(100)},
-                             {3, QStringLiteral("D01"), QString(), db::Money::fromCents(100)},
-                             {4, QStringLiteral("D01"), QString(), db::Money::fromCents(100)}},
-                            {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
-                            QStringLiteral("E01"), kNow);
+            ledger::writeOff(ledger::Party::owner(7, QStringLiteral("张三"), QStringLiteral("01")),
+                             {{9, QStringLiteral("D02"), QString(), db::Money::fromCents(100)},
+                              {3, QStringLiteral("D01"), QString(), db::Money::fromCents(100)},
+                              {4, QStringLiteral("D01"), QString(), db::Money::fromCents(100)}},
+                             {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
+                             QStringLiteral("E01"), kNow);
         QVERIFY(!refused);
         QList<qint64> locked;
         for (const Request& r : server.listener.calls(QStringLiteral("UPDLOCK")))

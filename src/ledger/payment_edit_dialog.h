@@ -1,0 +1,47 @@
+#pragma once
+
+#include "db/money.h"
+#include "payment_form_dialog.h"
+
+namespace platform {
+class FlexGrid;
+}
+
+namespace ledger {
+
+// One payment as the payments grid lists it; a coded value travels as "code name", or "无" without a code.
+struct PaymentToEdit {
+    qint64 key = 0; // FK_ID
+    QString itemCode;
+    QString itemName;
+    db::Money amount;
+    QString date; // "yyyy-mm-dd"
+    QString payer;
+    QString invoiceType;
+    QString method;
+    QString invoiceNo;
+    QString billNo;
+    QString summary;
+    QString remark;
+};
+// The payment in a row of a payments grid (RecordGridLayout of payments); an amount or key that is not one is
+// refused as a type mismatch (DbError 13).
+PaymentToEdit paymentInRow(const platform::FlexGrid& grid, int row);
+
+// Corrects one payment: date, amount, texts and lists. The amount of a collect-and-pay payout stays; a field the
+// load could not fill is never saved over the stored payment.
+class PaymentEditDialog : public PaymentFormDialog {
+    Q_OBJECT
+protected:
+    PaymentEditDialog(LedgerContext& context, const QString& caption, QWidget* parent);
+
+    // The party, period and payment the public variables name.
+    virtual Party party() const = 0;
+    virtual QString period() const = 0;
+    virtual PaymentToEdit payment() const = 0;
+
+    void load() override;
+    void save() override;
+};
+
+} // namespace ledger
