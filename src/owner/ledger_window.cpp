@@ -3,6 +3,7 @@
 #include "common/code_name_list.h"
 #include "common/input_names.h"
 #include "common/office_visibility_rule.h"
+#include "common/status_panels.h"
 #include "db/clock.h"
 #include "db/login_identity.h"
 #include "ledger/advances_page.h"
@@ -115,7 +116,7 @@ OwnerLedgerForm::OwnerLedgerForm(QWidget* parent) : QWidget(parent) {
 
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
-    buildStatusBar();
+    common::buildStatusPanels(StatusBar1, QStringLiteral("业主代收代付"));
 
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Check1, &QCheckBox::clicked, this, [this] { Combo1_Click(); });
@@ -127,41 +128,6 @@ OwnerLedgerForm::OwnerLedgerForm(QWidget* parent) : QWidget(parent) {
 }
 
 OwnerLedgerForm::~OwnerLedgerForm() = default;
-
-void OwnerLedgerForm::buildStatusBar() {
-    const db::LoginIdentity& who = db::loginIdentity();
-    const QStringList texts = {QStringLiteral("操作员"),
-                               who.employeeName,
-                               QStringLiteral("部门"),
-                               who.deptName,
-                               QStringLiteral("岗位"),
-                               who.postName,
-                               QStringLiteral("业主代收代付"),
-                               QString(),
-                               QString()};
-    for (int i = 0; i < texts.size(); ++i) {
-        auto* panel = new QLabel(texts[i], StatusBar1);
-        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        panel->setMinimumWidth(twipsToPixels(i % 2 == 0 && i < 6 ? 700 : 1500));
-        StatusBar1->addWidget(panel, i == 6 ? 1 : 0);
-        if (i == 7)
-            m_datePanel = panel;
-        if (i == 8)
-            m_timePanel = panel;
-    }
-    updateClock();
-    auto* clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, [this] { updateClock(); });
-    clock->start(1000);
-}
-
-void OwnerLedgerForm::updateClock() {
-    const QDateTime now = db::now();
-    m_datePanel->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
-    m_timePanel->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
-}
 
 void OwnerLedgerForm::Form_Load() {
     // Step by step as the window has always opened; each failure is shown and the opening goes on.

@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -89,16 +88,12 @@ private:
     void TreeView1_NodeClick(QTreeWidgetItem* node);
     void SSTab1_Click(int page);
     void showTabGrid();
-    void buildStatusBar();
-    void updateClock();
 
     ledger::ReceiptsPage* m_receipts = nullptr;
     ledger::AdvancesPage* m_advances = nullptr;
     ledger::PaymentsPage* m_payments = nullptr;
     UnifiedPage* m_unified = nullptr;
     QList<ledger::LedgerPage*> m_pages;
-    QLabel* m_datePanel = nullptr;
-    QLabel* m_timePanel = nullptr;
     // The office whose tree is shown, and the owner last clicked in it.
     QString m_treeOffice;
     std::optional<ledger::Party> m_owner;
