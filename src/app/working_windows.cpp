@@ -19,6 +19,8 @@ void registerWorkingWindows() {
     registerWindowFactory(QStringLiteral("frm员工收支管理"), createEmployeeLedgerForm);
     registerWindowFactory(QStringLiteral("frm其他收支管理"), createOtherLedgerForm);
     registerWindowFactory(QStringLiteral("frm业主收支统计表"), createOwnerStatisticsForm);
+    registerWindowFactory(QStringLiteral("frm员工收支统计表"), createEmployeeStatisticsForm);
+    registerWindowFactory(QStringLiteral("frm其他收支统计表"), createOtherStatisticsForm);
     registerWindowFactory(QStringLiteral("frm汇总统计"), createSummaryStatisticsForm);
 }
 

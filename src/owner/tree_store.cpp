@@ -1,6 +1,7 @@
 #include "tree_store.h"
 
 #include "db/connection.h"
+#include "db/fetch_check.h"
 
 #include <QSqlQuery>
 
@@ -47,6 +48,7 @@ QList<TreeRow> ownerTreeRows(const QString& officeCode, bool movedOut) {
         }
         rows.append(std::move(r));
     }
+    db::checkFetched(q);
     return rows;
 }
 

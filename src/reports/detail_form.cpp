@@ -1,6 +1,7 @@
 #include "detail_form.h"
 
 #include "common/export_dialog.h"
+#include "common/input_names.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
 #include "platform/flex_grid.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <optional>
 
 namespace reports {
 
@@ -41,6 +43,14 @@ QGroupBox* frame(QWidget* parent) {
 }
 
 } // namespace
+
+QList<KindBox> personKinds() {
+    return {{"Check2", QStringLiteral("纯收入"), Kind::NetIncome},
+            {"Check3", QStringLiteral("代收"), Kind::Collections},
+            {"Check4", QStringLiteral("预收"), Kind::AdvanceReceipts},
+            {"Check5", QStringLiteral("代付"), Kind::Payouts},
+            {"Check6", QStringLiteral("预收支付"), Kind::AdvancePayouts}};
+}
 
 DetailForm::DetailForm(const DetailTexts& texts, QWidget* parent) : QWidget(parent), m_texts(texts) {
     setObjectName(m_texts.formName);
@@ -75,8 +85,8 @@ DetailForm::DetailForm(const DetailTexts& texts, QWidget* parent) : QWidget(pare
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    nameByLabel(Label2, DTPicker1);
-    nameByLabel(Label3, DTPicker2);
+    common::nameByLabel(Label2, DTPicker1);
+    common::nameByLabel(Label3, DTPicker2);
     for (const KindBox& k : std::as_const(m_texts.kinds))
         kindBoxes.append(placed(new QCheckBox(k.caption, Frame3), k.name));
     if (m_texts.showsProgress) {
@@ -100,11 +110,6 @@ DetailForm::DetailForm(const DetailTexts& texts, QWidget* parent) : QWidget(pare
 }
 
 DetailForm::~DetailForm() = default;
-
-void DetailForm::nameByLabel(QLabel* label, QWidget* box) {
-    label->setBuddy(box);
-    box->setAccessibleName(label->text());
-}
 
 void DetailForm::Form_Load() {
     const QDate today = db::today();
@@ -221,23 +226,31 @@ void DetailForm::Command1_Click() {
     settings.items = checkedItemCodes(TreeView2);
     fillSettings(settings);
 
-    Busy busy(*this, true);
-    if (m_texts.showsProgress)
-        QCoreApplication::processEvents();
-    MSFlexGrid1->hide();
-    DetailRun run(settings);
-    // A failed statement stops the run at once: one message, the rows so far, no "总计".
-    const bool listed = platform::trapErrors([&] { listParties(run); });
-    if (listed) {
-        platform::trapErrors([&] {
+    std::optional<db::DbError> failure;
+    {
+        Busy busy(*this, true);
+        if (m_texts.showsProgress)
+            QCoreApplication::processEvents();
+        MSFlexGrid1->hide();
+        DetailRun run(settings);
+        // A failed statement stops the run at once: the rows so far, no "总计", one message.
+        try {
+            listParties(run);
             if (settings.kinds.contains(Kind::Payouts))
                 run.addUnifiedPayments(unifiedSum(settings));
             run.addTotal();
-        });
+        } catch (const db::DbError& e) {
+            failure = e;
+        } catch (const std::exception& e) {
+            failure = db::DbError(-1, QString::fromUtf8(e.what()));
+        }
+        m_grandTotal = run.grandTotal();
+        showReport(run);
+        MSFlexGrid1->show();
     }
-    m_grandTotal = run.grandTotal();
-    showReport(run);
-    MSFlexGrid1->show();
+    // The message comes once the window is back, so it does not show the hourglass.
+    if (failure)
+        platform::showError(*failure);
     emit reportShown();
 }
 
@@ -298,9 +311,11 @@ void DetailForm::layoutWindow() {
         const int pickerHeight = (Frame1->height() - p->y()) / 2 + px(m_texts.pickerExtra);
         if (pickerHeight >= 0)
             p->resize(p->width(), pickerHeight);
-        const int itemHeight = p->height() - px(90);
+        // The item tree below it is 90 shorter, and never runs past the column's lower edge.
+        const int itemTop = p->y() + p->height() + px(30);
+        const int itemHeight = std::min(p->height() - px(90), Frame1->height() - itemTop - px(60));
         if (itemHeight >= 0)
-            TreeView2->setGeometry(TreeView2->x(), p->y() + p->height() + px(30), TreeView2->width(), itemHeight);
+            TreeView2->setGeometry(TreeView2->x(), itemTop, TreeView2->width(), itemHeight);
     }
     const int left = Frame1->x() + Frame1->width() + px(15);
     const int frame2Width = width() - left - px(30);

@@ -32,6 +32,9 @@ struct KindBox {
     Kind kind;
 };
 
+// The five kind boxes of the owner and employee windows, "纯收入" to "预收支付".
+QList<KindBox> personKinds();
+
 // What tells the three detail windows apart beside their party picker: names, texts, kinds and the design
 // rectangles (twips) of their controls.
 struct DetailTexts {
@@ -92,7 +95,6 @@ protected:
     void Form_Load();
     // Places a control at its design rectangle.
     template <typename W> W* placed(W* w, const char* name);
-    void nameByLabel(QLabel* label, QWidget* box);
 
     // Holds the window busy: close refused, the left column, dates and kind boxes disabled; a run also hides the
     // buttons and shows the progress bar and the hourglass when the window shows progress.

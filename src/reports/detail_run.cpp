@@ -139,9 +139,8 @@ void DetailRun::listBlock(Kind kind, const QVector<int>& indexes, const Table& t
         // The collectors of four employee kinds are named only when they are in the chosen state too.
         const bool collectorShown = !employee || kind == Kind::NetIncome || r.collectorLeft == m_settings.leavers;
         append({QString(), label, m_settings.party == PartyKind::Owner ? displayName : r.partyName,
-                kind == Kind::AdvanceReceipts ? QStringLiteral("预收") : r.item, amount.toString(),
-                r.date.isValid() ? r.date.toString(QStringLiteral("yyyy-MM-dd")) : QString(), r.summary, r.invoiceType,
-                r.invoiceNo, r.method, r.billNo, collectorShown ? r.collector : QString(), r.remark});
+                kind == Kind::AdvanceReceipts ? QStringLiteral("预收") : r.item, amount.toString(), r.day, r.summary,
+                r.invoiceType, r.invoiceNo, r.method, r.billNo, collectorShown ? r.collector : QString(), r.remark});
         blockTotal += amount;
         m_total += amount;
     }

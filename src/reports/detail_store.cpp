@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace reports {
 
@@ -78,6 +80,20 @@ private:
 
 QString text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
+}
+
+// A stored date as the grid shows it. SQLite hands back its "yyyy-MM-dd[ HH:mm:ss]" text, taken as it is;
+// the server a date-time.
+QString dayText(const QVariant& v) {
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-')
+            return s.left(10);
+    }
+    const QDate day = db::dialect().date(v);
+    return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 int limitOf(int asked) {
@@ -164,7 +180,7 @@ QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& f) {
                 for (const QString& i : itemChunk)
                     params << i;
             }
-            sql += kindFilter + QStringLiteral(" ORDER BY T.") + n.key;
+            sql += kindFilter;
             params << kindValues;
 
             QSqlQuery q = db::exec(sql, params);
@@ -176,7 +192,7 @@ QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& f) {
                 r.partyLeft = q.value(3).toInt() != 0;
                 r.item = intern(q.value(4));
                 r.amount = d.moneyOrNull(q.value(5));
-                r.date = d.date(q.value(6));
+                r.day = dayText(q.value(6));
                 r.summary = text(q.value(7));
                 r.invoiceType = intern(q.value(8));
                 r.invoiceNo = text(q.value(9));
@@ -192,10 +208,16 @@ QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& f) {
             db::checkFetched(q);
         }
     }
-    if (plan.first.size() > 1 || plan.second.size() > 1)
-        std::sort(records.begin(), records.end(),
-                  [](const DetailRecord& a, const DetailRecord& b) { return a.key < b.key; });
-    return records;
+    // Rows within a block come by key; sorting here spares the engine a sort of the whole result, and sorting
+    // positions first moves each record once.
+    std::vector<int> order(records.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return records[a].key < records[b].key; });
+    QVector<DetailRecord> sorted;
+    sorted.reserve(records.size());
+    for (int i : order)
+        sorted.append(std::move(records[i]));
+    return sorted;
 }
 
 namespace {

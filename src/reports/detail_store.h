@@ -25,7 +25,7 @@ struct DetailRecord {
     bool partyLeft = false;
     QString item; // the item's 名称; empty for advance receipts
     std::optional<db::Money> amount;
-    QDate date;
+    QString day; // the date as "yyyy-MM-dd", empty when NULL
     QString summary;
     QString invoiceType; // names looked up in their code tables; empty when the code has no row
     QString invoiceNo;
@@ -37,6 +37,12 @@ struct DetailRecord {
     QString category;         // 顶级类别 of the item
     bool advancePaid = false; // 预收支付 = 1
 };
+
+} // namespace reports
+
+Q_DECLARE_TYPEINFO(reports::DetailRecord, Q_RELOCATABLE_TYPE);
+
+namespace reports {
 
 struct RecordFilter {
     PartyKind party = PartyKind::Owner;

@@ -1,7 +1,8 @@
 #include "owner_detail_form.h"
 
 #include "common/code_name_list.h"
-#include "party_store.h"
+#include "common/input_names.h"
+#include "owner/tree_store.h"
 #include "platform/hourglass.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
@@ -26,11 +27,7 @@ const DetailTexts& ownerTexts() {
                                    QStringLiteral("业主姓名"),
                                    3500,
                                    1600,
-                                   {{"Check2", QStringLiteral("纯收入"), Kind::NetIncome},
-                                    {"Check3", QStringLiteral("代收"), Kind::Collections},
-                                    {"Check4", QStringLiteral("预收"), Kind::AdvanceReceipts},
-                                    {"Check5", QStringLiteral("代付"), Kind::Payouts},
-                                    {"Check6", QStringLiteral("预收支付"), Kind::AdvancePayouts}},
+                                   personKinds(),
                                    true,
                                    QStringLiteral("TreeView1"),
                                    0,
@@ -64,13 +61,13 @@ const DetailTexts& ownerTexts() {
 }
 
 // An owner's room node: "Z" followed by the owner's id; a vacant room's key ends in "Z".
-std::optional<int> ownerOf(const QString& key) {
+std::optional<qint64> ownerOf(const QString& key) {
     const qsizetype z = key.indexOf(u'Z');
     if (z < 0 || z + 1 >= key.size())
         return std::nullopt;
     bool ok = false;
-    const int id = key.mid(z + 1).toInt(&ok);
-    return ok ? std::optional<int>(id) : std::nullopt;
+    const qint64 id = key.mid(z + 1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
 } // namespace
@@ -78,7 +75,7 @@ std::optional<int> ownerOf(const QString& key) {
 OwnerDetailForm::OwnerDetailForm(QWidget* parent) : DetailForm(ownerTexts(), parent) {
     Label1 = placed(new QLabel(QStringLiteral("管理处"), Frame1), "Label1");
     Combo1 = placed(new QComboBox(Frame1), "Combo1");
-    nameByLabel(Label1, Combo1);
+    common::nameByLabel(Label1, Combo1);
     Check1 = placed(new QCheckBox(QStringLiteral("显示已迁出业主"), Frame1), "Check1");
     Check7 = placed(new QCheckBox(QStringLiteral("全选"), Frame1), "Check7");
     TreeView1 = placed(new platform::TreeView(Frame1), "TreeView1");
@@ -119,7 +116,7 @@ void OwnerDetailForm::buildOwnerTree() {
         platform::trapErrors([&] {
             using platform::Relationship;
             const QString suffix = movedOut ? QStringLiteral("(迁出)") : QString();
-            for (const OwnerTreeRow& r : ownerTreeRows(office, movedOut)) {
+            for (const owner::TreeRow& r : owner::ownerTreeRows(office, movedOut)) {
                 const QString building = u'L' + QString::number(r.buildingId);
                 if (!TreeView1->contains(building))
                     TreeView1->addNode({}, Relationship::Last, building, r.buildingText, closedBookImage());
@@ -148,14 +145,14 @@ void OwnerDetailForm::fillSettings(RunSettings& settings) const {
     for (QTreeWidgetItem* node : TreeView1->nodesInOrder()) {
         if (!platform::TreeView::isChecked(node))
             continue;
-        if (const std::optional<int> id = ownerOf(platform::TreeView::keyOf(node)))
+        if (const std::optional<qint64> id = ownerOf(platform::TreeView::keyOf(node)))
             settings.parties << QString::number(*id);
     }
 }
 
 void OwnerDetailForm::listParties(DetailRun& run) {
     for (QTreeWidgetItem* node : TreeView1->nodesInOrder()) {
-        const std::optional<int> id = ownerOf(platform::TreeView::keyOf(node));
+        const std::optional<qint64> id = ownerOf(platform::TreeView::keyOf(node));
         if (id && platform::TreeView::isChecked(node)) {
             const QString building = node->parent() ? node->parent()->text(0) : QString();
             run.listParty(QString::number(*id), building + u' ' + node->text(0));

@@ -1,5 +1,7 @@
 #include "report_windows.h"
 
+#include "employee_detail_form.h"
+#include "other_detail_form.h"
 #include "owner_detail_form.h"
 #include "summary_window.h"
 
@@ -14,6 +16,14 @@ QWidget* maximised(QWidget* form) {
 
 QWidget* createOwnerStatisticsForm() {
     return maximised(new reports::OwnerDetailForm);
+}
+
+QWidget* createEmployeeStatisticsForm() {
+    return maximised(new reports::EmployeeDetailForm);
+}
+
+QWidget* createOtherStatisticsForm() {
+    return maximised(new reports::OtherDetailForm);
 }
 
 QWidget* createSummaryStatisticsForm() {

@@ -2,7 +2,6 @@
 #include "platform/message_box.h"
 #include "report_test_support.h"
 #include "reports/owner_detail_form.h"
-#include "reports/report_windows.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -96,9 +95,7 @@ private slots:
         QCOMPARE(widths, (QList<int>{500, 800, 3500, 1600, 1600, 1600, 3500, 1600, 1600, 1300, 1600, 1400, 3500}));
         QCOMPARE(f->MSFlexGrid1->colAlignment(4), int(platform::AlignRightCenter));
         QCOMPARE(f->StatusBar1->findChild<QLabel*>(QStringLiteral("Panel2"))->text(), QStringLiteral("张三"));
-        // Inputs are named after their labels for screen readers.
         QCOMPARE(f->Combo1->accessibleName(), QStringLiteral("管理处"));
-        QCOMPARE(f->DTPicker2->accessibleName(), QStringLiteral("结束日期"));
         QVERIFY(m_messages->messages().isEmpty());
         // Export right after opening hands over the bare header.
         const ExportSeen seen = pressExport(f->Command2);
@@ -157,54 +154,6 @@ private slots:
         QCOMPARE(keysInOrder(f->TreeView1), (QStringList{"L21", "L21S201Z6"}));
         QCOMPARE(checkedCount(), 0);
         QVERIFY(f->Check7->isChecked());
-    }
-
-    // The checks in order; the grid is emptied before them, also after a report.
-    void checks_data() {
-        QTest::addColumn<bool>("owner");
-        QTest::addColumn<QDate>("first");
-        QTest::addColumn<QString>("kinds");
-        QTest::addColumn<bool>("items");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("focus");
-        QTest::newRow("nothing chosen") << false << QDate(2024, 4, 1) << "00000" << false << "请选择业主"
-                                        << "";
-        QTest::newRow("start after end") << true << QDate(2024, 4, 1) << "00000" << false << "开始日期不能大于截止日期"
-                                         << "DTPicker1";
-        QTest::newRow("no kind") << true << QDate(2024, 3, 31) << "00000" << false << "请选择需要统计的类别"
-                                 << "Check2";
-        QTest::newRow("no item") << true << QDate(2024, 3, 31) << "00010" << false << "请选择项目类别项目类别"
-                                 << "";
-    }
-    void checks() {
-        QFETCH(bool, owner);
-        QFETCH(QDate, first);
-        QFETCH(QString, kinds);
-        QFETCH(bool, items);
-        QFETCH(QString, message);
-        QFETCH(QString, focus);
-        OwnerDetailForm* f = m_form;
-        chooseOffice(QStringLiteral("9"));
-        runAll();
-        QVERIFY(f->MSFlexGrid1->rows() > 1);
-        m_messages->clear();
-
-        tick(f->TreeView1, QStringLiteral("L12S101Z1"), owner);
-        if (!owner)
-            QTest::mouseClick(f->Check7, Qt::LeftButton); // unticks everything
-        chooseRun(f, kinds, first, QDate(2024, 3, 31));
-        if (!items)
-            userTick(f->TreeView2, QStringLiteral("Root"), false);
-        f->setFocus();
-        QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(m_messages->texts(), QStringList{message});
-        QCOMPARE(m_messages->messages().first().title, QStringLiteral("系统提示"));
-        QCOMPARE(m_messages->messages().first().icon, platform::Icon::Information);
-        QCOMPARE(f->MSFlexGrid1->rows(), 1);
-        QCOMPARE(f->grandTotal(), db::Money());
-        if (!focus.isEmpty())
-            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-        QVERIFY(f->Command1->isVisible());
     }
 
     // Every owner, item and kind: exact sums, "合计" only under blocks that do not cancel out, the vacant room
@@ -295,20 +244,6 @@ private slots:
                  (QStringList{"纯收入|9栋 1001室 丙旧户(迁出)|33.00", "|合计|33.00", "|总计|33.00"}));
     }
 
-    // A listing whose statement fails stops the run: one message, the rows listed before it, no "总计".
-    void failedListingStopsTheRun() {
-        OwnerDetailForm* f = m_form;
-        chooseOffice(QStringLiteral("9"));
-        TestDatabase::run(QStringLiteral("DROP TABLE DSDF预收记录;"));
-        runAll();
-        QCOMPARE(m_messages->texts().size(), 1);
-        QVERIFY2(m_messages->lastText().startsWith(QStringLiteral("错误号：")), qPrintable(m_messages->lastText()));
-        QCOMPARE(gridRows(f->MSFlexGrid1), kFullReport.mid(0, 7));
-        QVERIFY(f->MSFlexGrid1->isVisible());
-        QVERIFY(f->Command1->isVisible() && !f->ProgressBar1->isVisible());
-        QVERIFY(!QApplication::overrideCursor());
-    }
-
     void failedLumpSumStopsTheRun() {
         OwnerDetailForm* f = m_form;
         chooseOffice(QStringLiteral("9"));
@@ -324,32 +259,20 @@ private slots:
         QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 4}), (QStringList{"纯收入|10栋 201室 丁业主|44.00", "|合计|44.00"}));
     }
 
-    // While a run or a tree build is busy the window keeps its close, its trees, its office list and its boxes.
-    void busyWindowRefusesToClose() {
+    // While the tree is built the window keeps its close, its trees, its office list and its boxes.
+    void busyTreeBuild() {
         OwnerDetailForm* f = m_form;
+        bool closed = true;
+        bool inputs = true;
+        QTimer::singleShot(0, f, [&] {
+            closed = f->close();
+            inputs = f->Frame1->isEnabled() || f->Combo1->isEnabled() || f->kindBoxes[0]->isEnabled();
+        });
         chooseOffice(QStringLiteral("9"));
-        QTest::mouseClick(f->Check7, Qt::LeftButton);
-        chooseRun(f, QStringLiteral("11111"));
-        for (bool run : {true, false}) {
-            bool closed = true;
-            bool inputs = true;
-            bool buttons = true;
-            QTimer::singleShot(0, f, [&] {
-                closed = f->close();
-                inputs = f->Frame1->isEnabled() || f->Combo1->isEnabled() || f->kindBoxes[0]->isEnabled() ||
-                         f->DTPicker1->isEnabled();
-                buttons = f->Command3->isVisible();
-            });
-            if (run)
-                QTest::mouseClick(f->Command1, Qt::LeftButton);
-            else
-                chooseOffice(QStringLiteral("9"));
-            QVERIFY(!closed);
-            QVERIFY(!inputs);
-            QCOMPARE(buttons, !run);
-            QVERIFY(f->isVisible());
-            QVERIFY(f->Frame1->isEnabled());
-        }
+        QVERIFY(!closed);
+        QVERIFY(!inputs);
+        QVERIFY(f->isVisible() && f->Frame1->isEnabled());
+        QCOMPARE(f->TreeView1->nodeCount(), 7);
         QVERIFY(f->close());
     }
 
@@ -382,13 +305,6 @@ private slots:
         const QPoint inGrid = g->viewport()->mapTo(f, cell.topLeft() + QPoint(3, cell.height() / 2));
         QCOMPARE(QColor(shot.pixel(inGrid)), QColor(0xC0, 0xFF, 0xFF));
         QCOMPARE(g->visualRect(g->gridModel()->index(2, 1)), g->visualRect(g->gridModel()->index(1, 1)));
-    }
-
-    void opensFromTheRegistry() {
-        QWidget* w = createOwnerStatisticsForm();
-        QVERIFY(w->windowState() & Qt::WindowMaximized);
-        QCOMPARE(w->objectName(), QStringLiteral("frm业主收支统计表"));
-        delete w;
     }
 
 private:

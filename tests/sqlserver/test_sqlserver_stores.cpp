@@ -12,6 +12,8 @@
 #include "owner/unified_store.h"
 #include "reference/code_table_store.h"
 #include "reference/item_category_store.h"
+#include "reports/detail_store.h"
+#include "reports/party_store.h"
 #include "reports/summary_store.h"
 #include "sqlserver_stand_in.h"
 
@@ -167,6 +169,26 @@ void runEveryStore() {
                                       QDate(2024, 3, 31)});
         });
     }
+
+    const QStringList items{QStringLiteral("D01"), QStringLiteral("I01")};
+    for (const reports::PartyKind kind :
+         {reports::PartyKind::Owner, reports::PartyKind::Employee, reports::PartyKind::Other}) {
+        reports::RecordFilter f;
+        f.party = kind;
+        f.parties = {QStringLiteral("7"), QStringLiteral("8")};
+        f.items = items;
+        f.first = QDate(2024, 3, 1);
+        f.last = QDate(2024, 3, 31);
+        f.categories = {QStringLiteral("收入"), QStringLiteral("代收代付")};
+        f.advancePaid = true;
+        for (const reports::RecordTable t :
+             {reports::RecordTable::Receipts, reports::RecordTable::Advances, reports::RecordTable::Payments})
+            attempt([&] { reports::fetchRecords(t, f); });
+    }
+    attempt([&] { reports::ownerUnifiedSum(QStringLiteral("01"), items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
+    attempt([&] { reports::employeeUnifiedSum(items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
+    attempt([&] { reports::staffRows(true); });
+    attempt([&] { common::readDeptRows(); });
 }
 
 } // namespace
