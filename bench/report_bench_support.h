@@ -9,6 +9,7 @@
 #include "reports/detail_form.h"
 #include "reports/detail_run.h"
 #include "reports/report_trees.h"
+#include "statement_count.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -17,29 +18,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sqlite3.h>
 
 namespace bench {
-
-inline int g_statements = 0;
-
-inline int countStatement(unsigned, void*, void*, void*) {
-    ++g_statements;
-    return 0;
-}
-
-inline void traceStatements() {
-    const QVariant handle = db::theConnection().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        qFatal("not an SQLite connection");
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countStatement, nullptr);
-}
 
 // Resident memory now and at its peak, in MiB.
 inline QPair<double, double> memoryMiB() {
