@@ -4,13 +4,15 @@
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
-#include "owner/advances_page.h"
+#include "ledger/advances_page.h"
+#include "ledger/payments_page.h"
+#include "ledger/receipts_page.h"
+#include "ledger_bench.h"
 #include "owner/ledger_window.h"
-#include "owner/payments_page.h"
-#include "owner/receipts_page.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
+#include "statement_count.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,28 +21,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
-int g_statements = 0;
-
-int countStatement(unsigned, void*, void*, void*) {
-    ++g_statements;
-    return 0;
-}
-
-void traceStatements() {
-    const QVariant handle = db::theConnection().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        qFatal("not an SQLite connection");
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countStatement, nullptr);
-}
+using bench::g_statements;
+using bench::traceStatements;
 
 constexpr int kBuildings = 200;
 constexpr int kRoomsPerBuilding = 25; // 5,000 rooms, one current owner each
@@ -137,7 +125,7 @@ int main(int argc, char** argv) {
     who.postCode = QStringLiteral("P1");
     db::setFixedNow(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     platform::MessageRecorder messages;
-    traceStatements();
+    bench::traceStatements();
 
     g_statements = 0;
     timer.restart();
@@ -192,7 +180,7 @@ int main(int argc, char** argv) {
                 form.advancesPage()->grid()->rows() - 1, form.paymentsPage()->grid()->rows() - 1,
                 qPrintable(form.Text6->text()));
 
-    owner::ReceiptsPage* p = form.receiptsPage();
+    ledger::ReceiptsPage* p = form.receiptsPage();
     p->Command5->click();
     p->Command1->click();
     emit p->TreeView2->nodeClicked(p->TreeView2->node(QStringLiteral("$I01")));

@@ -218,3 +218,15 @@ INSERT INTO DSDF代收代付New (ID, FK_ID, SK_ID, czydh, updatedate) VALUES
     (4, 8, 5, '1006', '2026-12-09 10:00:00'),
     (5, 9, 19, '1002', '2026-12-08 10:00:00'),
     (6, 10, 18, '1003', '2026-12-01 14:00:00');
+
+-- 张伟 (1003) of 东城物业部, a department without sub-departments: what the employee ledger shows him when he
+-- logs in and clicks his own department. Receipt 102 is partly written off by payout 102.
+INSERT INTO DSDF收款记录New (SK_ID, 名称, 对象类型, 项目, 收款日期, 金额, 摘要, 开票类型, 开票号, 收款方式, 票据号, 收款人, 备注, CzyDH, updatedate, sc, 管理处) VALUES
+    (101, '1003', '员工', 'SR03', '2026-12-03', 20000, '工牌补办', NULL, NULL, '01', NULL, '1003', NULL, '1003', '2026-12-03 09:00:00', 0, NULL),
+    (102, '1003', '员工', 'DS01', '2026-12-05', 45000, '宿舍代收水费', NULL, NULL, '03', NULL, '1003', NULL, '1003', '2026-12-05 10:00:00', 0, NULL);
+INSERT INTO DSDF预收记录 (YS_ID, 名称, 对象类型, 收款日期, 金额, 摘要, 开票类型, 开票号, 收款方式, 票据号, 收款人, 备注, CzyDH, updatedate, sc, 管理处) VALUES
+    (101, '1003', '员工', '2026-11-02', 1000000, '预借备用金', NULL, NULL, '01', NULL, '1003', NULL, '1003', '2026-11-02 09:00:00', 0, NULL);
+INSERT INTO DSDF付款记录New (FK_ID, 名称, 对象类型, 项目, 付款日期, 金额, 摘要, 开票类型, 开票号, 付款方式, 票据号, 付款人, 备注, 预收支付, CzyDH, updatedate, sc, 管理处) VALUES
+    (101, '1003', '员工', 'ZC02', '2026-12-08', 300000, '归还备用金', NULL, NULL, '01', NULL, '1003', NULL, 1, '1003', '2026-12-08 16:00:00', 0, NULL),
+    (102, '1003', '员工', 'DS01', '2026-12-09', 20000, '宿舍代收水费', NULL, NULL, '01', NULL, '', NULL, 0, '1003', '2026-12-09 10:00:00', 0, NULL);
+INSERT INTO DSDF代收代付New (ID, FK_ID, SK_ID, czydh, updatedate) VALUES (101, 102, 102, '1003', '2026-12-09 10:00:00');

@@ -124,10 +124,9 @@ QMdiSubWindow* MDIForm1::showOne(const QString& formName, const std::function<QW
         wait.emplace();
     QMdiSubWindow* sub = findWindow(formName);
     if (!sub) {
-        QWidget* form = nullptr;
         // A window whose loading fails shows its own message; a failure that escapes it is shown here
         // rather than taking the program down.
-        platform::trapErrors([&] { form = create(); });
+        QWidget* const form = platform::trapErrors([&] { return create(); }).value_or(nullptr);
         if (!form)
             return nullptr;
         if (form->objectName().isEmpty())

@@ -25,4 +25,10 @@ WindowFactory windowFactory(const QString& formName) {
     return factories().value(formName);
 }
 
+QStringList registeredForms() {
+    QStringList names = factories().keys();
+    names.sort();
+    return names;
+}
+
 } // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -16,5 +17,7 @@ void registerWindowFactory(const QString& formName, WindowFactory factory);
 void unregisterWindowFactory(const QString& formName);
 // The factory for a form name; an empty function when nobody registered one.
 WindowFactory windowFactory(const QString& formName);
+// Every form name with a factory, sorted.
+QStringList registeredForms();
 
 } // namespace app

@@ -1,27 +1,21 @@
 #include "balances.h"
 
 #include "db/balances.h"
+#include "db/money_record.h"
 #include "platform/trap_errors.h"
 
 namespace common {
 
-// Plain try blocks: assigning to a local from inside a trapping lambda lost the zero on the failure path.
-db::Money OwnerAdvanceBalance(int ownerId, const QString& period) {
-    try {
-        return db::ownerAdvanceBalance(ownerId, period);
-    } catch (const db::DbError& e) {
-        platform::showError(e);
-    }
-    return db::Money();
+db::Money AdvanceBalance(const QString& partyType, const QString& name, const QString& period) {
+    return platform::trapErrors([&] { return db::advanceBalance(partyType, name, period); }).value_or(db::Money());
+}
+
+db::Money OwnerAdvanceBalance(qint64 ownerId, const QString& period) {
+    return AdvanceBalance(db::kOwner, QString::number(ownerId), period);
 }
 
 db::Money EmployeeAdvanceBalance(const QString& employeeNo, const QString& period) {
-    try {
-        return db::employeeAdvanceBalance(employeeNo, period);
-    } catch (const db::DbError& e) {
-        platform::showError(e);
-    }
-    return db::Money();
+    return AdvanceBalance(db::kEmployee, employeeNo, period);
 }
 
 } // namespace common

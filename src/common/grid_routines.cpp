@@ -11,17 +11,34 @@
 
 namespace common {
 
+namespace {
+
+// The widest text of a column from the given row down, plus 90 twips, measured in the form's font.
+double widestText(const platform::FlexGrid* grid, int col, int fromRow, const QFontMetricsF& metrics) {
+    double width = 0;
+    for (int r = fromRow; r < grid->rows(); ++r)
+        width = std::max(width, platform::pixelsToTwips(1) * metrics.horizontalAdvance(grid->textMatrix(r, col)) + 90);
+    return width;
+}
+
+} // namespace
+
 void AutoFitGridColumns(platform::FlexGrid* grid, const QWidget* form) {
     const QFontMetricsF metrics(form->font());
     for (int c = 0; c < grid->cols(); ++c) {
-        double width = 0;
-        if (grid->fixedAlignment(c) != platform::AlignGeneral) {
-            for (int r = 0; r < grid->rows(); ++r) {
-                const double w = platform::pixelsToTwips(1) * metrics.horizontalAdvance(grid->textMatrix(r, c)) + 90;
-                width = std::max(width, w);
-            }
-        }
-        grid->setColWidth(c, int(std::lround(width)));
+        const bool shown = grid->fixedAlignment(c) != platform::AlignGeneral;
+        grid->setColWidth(c, shown ? int(std::lround(widestText(grid, c, 0, metrics))) : 0);
+    }
+}
+
+void WidenGridColumns(platform::FlexGrid* grid, const QWidget* form) {
+    const QFontMetricsF metrics(form->font());
+    for (int c = 0; c < grid->cols(); ++c) {
+        if (grid->fixedAlignment(c) == platform::AlignGeneral)
+            continue;
+        const int width = int(std::lround(widestText(grid, c, grid->fixedRows(), metrics)));
+        if (width > grid->colWidth(c))
+            grid->setColWidth(c, width);
     }
 }
 

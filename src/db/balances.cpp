@@ -1,11 +1,10 @@
 #include "balances.h"
 
 #include "connection.h"
+#include "money_record.h"
 #include "period.h"
 
 namespace db {
-
-namespace {
 
 Money advanceBalance(const QString& partyType, const QString& name, const QString& period) {
     const auto p = Period::parse(period);
@@ -23,14 +22,12 @@ Money advanceBalance(const QString& partyType, const QString& name, const QStrin
     return received - paid;
 }
 
-} // namespace
-
-Money ownerAdvanceBalance(int ownerId, const QString& period) {
-    return advanceBalance(QStringLiteral("业主"), QString::number(ownerId), period);
+Money ownerAdvanceBalance(qint64 ownerId, const QString& period) {
+    return advanceBalance(kOwner, QString::number(ownerId), period);
 }
 
 Money employeeAdvanceBalance(const QString& employeeNo, const QString& period) {
-    return advanceBalance(QStringLiteral("员工"), employeeNo, period);
+    return advanceBalance(kEmployee, employeeNo, period);
 }
 
 } // namespace db

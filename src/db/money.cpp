@@ -10,8 +10,9 @@ namespace {
 std::optional<Money> parseDecimal(QStringView text, int maxDecimals) {
     qsizetype i = 0;
     const qsizetype n = text.size();
+    // Only the blank (U+0020): a tab or an ideographic space is not taken for one.
     auto skipBlanks = [&] {
-        while (i < n && text[i].isSpace())
+        while (i < n && text[i] == u' ')
             ++i;
     };
     skipBlanks();
@@ -91,19 +92,36 @@ std::optional<Money> Money::fromDecimalText(QStringView text) {
     return parseDecimal(text, 4);
 }
 
+namespace {
+
+std::uint64_t magnitudeOf(std::int64_t units) {
+    return units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+}
+
+// Whole cents of a magnitude in units, halves away from zero.
+std::uint64_t roundedCents(std::uint64_t magnitude) {
+    return magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+}
+
+} // namespace
+
+Money Money::roundedToCents() const {
+    // Stays in range: the largest magnitudes (…5807 and …5808 units) round down.
+    const auto units = static_cast<std::int64_t>(roundedCents(magnitudeOf(m_units)) * 100);
+    return Money(m_units < 0 ? -units : units);
+}
+
 QString Money::toString() const {
-    const bool negative = m_units < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
-    std::uint64_t cents = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+    const std::uint64_t cents = roundedCents(magnitudeOf(m_units));
     QString out = QString::number(cents / 100) + u'.' + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-    if (negative && cents != 0)
+    if (m_units < 0 && cents != 0)
         out.prepend(u'-');
     return out;
 }
 
 QString Money::toDecimalText() const {
     const bool negative = m_units < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
+    const std::uint64_t magnitude = magnitudeOf(m_units);
     QString out = QString::number(magnitude / 10000) + u'.' +
                   QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
     if (negative)

@@ -31,6 +31,8 @@ public:
     constexpr std::int64_t units() const { return m_units; }
     constexpr bool isZero() const { return m_units == 0; }
 
+    // The amount to whole cents, halves away from zero: the value that "0.00" shows.
+    Money roundedToCents() const;
     // "0.00": two decimals, rounded half away from zero; no thousands separator.
     QString toString() const;
     // All four decimals, for the server's money type ("12.3400").

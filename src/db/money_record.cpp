@@ -20,4 +20,23 @@ QString trimBlanks(const QString& s) {
     return s.mid(begin, end - begin);
 }
 
+QVariant trimmedOrNull(const QString& s) {
+    return textOrNull(trimBlanks(s));
+}
+
+QVariant typedText(const QString& s) {
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+QString joinLines(const QString& s) {
+    QString out = s;
+    out.remove(u'\r');
+    out.remove(u'\n');
+    return out;
+}
+
+QString nameOrNone(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("无") : v.toString();
+}
+
 } // namespace db

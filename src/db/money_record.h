@@ -43,5 +43,13 @@ inline const QString kRootExpense = QStringLiteral("支出");
 QVariant textOrNull(const QString& s);
 // Blanks removed from both ends, as typed text is trimmed (only the blank, not other spacing).
 QString trimBlanks(const QString& s);
+// Trimmed text, NULL when nothing is left.
+QVariant trimmedOrNull(const QString& s);
+// Text as typed: empty stays empty text (a null QString would bind as NULL).
+QVariant typedText(const QString& s);
+// The text with its line breaks (CR LF, or a CR or LF alone) removed, a remark kept on one line; not trimmed.
+QString joinLines(const QString& s);
+// A joined name, "无" when the join found nothing.
+QString nameOrNone(const QVariant& v);
 
 } // namespace db

@@ -1,197 +1,98 @@
 #include "ledger_window.h"
 
-#include "advances_page.h"
-#include "common/balances.h"
 #include "common/code_name_list.h"
 #include "common/office_visibility_rule.h"
 #include "db/clock.h"
 #include "db/login_identity.h"
-#include "ledger_store.h"
-#include "ledger_widgets.h"
-#include "payments_page.h"
+#include "ledger/advances_page.h"
+#include "ledger/ledger_widgets.h"
+#include "ledger/payments_page.h"
+#include "ledger/receipts_page.h"
+#include "owner_texts.h"
 #include "platform/flex_grid.h"
 #include "platform/hourglass.h"
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
-#include "platform/twips.h"
-#include "receipts_page.h"
+#include "tree_store.h"
 #include "unified_page.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace owner {
 
 namespace {
 
-using platform::twipsRect;
-using platform::twipsToPixels;
-
-QLabel* placedLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->adjustSize();
-    l->move(twipsToPixels(left), twipsToPixels(top));
-    return l;
-}
+using ledger::CodeName;
 
 const QString kBuildingImage = QStringLiteral("1");
 const QString kRoomImage = QStringLiteral("2");
 
+const ledger::LedgerFrameSpec& ownerFrame() {
+    static const ledger::LedgerFrameSpec spec{QStringLiteral("frm业主收支管理"),
+                                              QStringLiteral("业主收支管理"),
+                                              QStringLiteral("管理处"),
+                                              195,
+                                              QPoint(45, 1200),
+                                              QStringLiteral("业主"),
+                                              QStringLiteral("显示已迁出业主"),
+                                              QStringLiteral("Command20"),
+                                              QRect(2400, 540, 1095, 345),
+                                              9960,
+                                              QStringLiteral("业主代收代付")};
+    return spec;
+}
+
 } // namespace
 
-OwnerLedgerForm::OwnerLedgerForm(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frm业主收支管理"));
-    setWindowTitle(QStringLiteral("业主收支管理"));
-    QFont f(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")}, 9);
-    setFont(f);
-    resize(twipsToPixels(17595), twipsToPixels(10650));
-
-    placedLabel(this, "Label1_2", QStringLiteral("代收代付"), 120, 255);
-    Combo11 = named(new QComboBox(this), "Combo11");
-    Combo11->setGeometry(twipsRect(885, 195, 975, 315));
-    placedLabel(this, "Label1_0", QStringLiteral("年"), 1920, 255);
-    Combo12 = named(new QComboBox(this), "Combo12");
-    Combo12->setGeometry(twipsRect(2280, 195, 735, 315));
-    placedLabel(this, "Label1_4", QStringLiteral("月"), 3060, 255);
-    placedLabel(this, "Label1_3", QStringLiteral("管理处"), 195, 780);
-    Combo1 = named(new QComboBox(this), "Combo1");
-    Combo1->setGeometry(twipsRect(855, 720, 2790, 315));
-
-    TreeView1 = named(new platform::TreeView(this), "TreeView1");
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setGeometry(twipsRect(45, 1200, 3630, 6225));
+OwnerLedgerForm::OwnerLedgerForm(QWidget* parent) : LedgerFrame(ownerFrame(), parent), Command20(exitButton()) {
+    buildPages(*this, ownerLedgerTexts());
     TreeView1->setImage(kBuildingImage, QApplication::style()->standardIcon(QStyle::SP_DirIcon));
     TreeView1->setImage(kRoomImage, QApplication::style()->standardIcon(QStyle::SP_FileIcon));
-
-    Picture1 = named(new QWidget(this), "Picture1");
-    Picture1->setGeometry(twipsRect(60, 7560, 3630, 975));
-    placedLabel(Picture1, "Label1_1", QStringLiteral("预收余额"), 225, 150);
-    Text6 = named(new QLineEdit(Picture1), "Text6");
-    Text6->setReadOnly(true);
-    Text6->setGeometry(twipsRect(1020, 105, 2025, 315));
-    Check1 = named(new QCheckBox(QStringLiteral("显示已迁出业主"), Picture1), "Check1");
-    Check1->setGeometry(twipsRect(255, 630, 1875, 255));
-    Command20 = makeButton(Picture1, QStringLiteral("Command20"), QStringLiteral("退出"));
-    Command20->setMinimumWidth(0);
-    Command20->setGeometry(twipsRect(2400, 540, 1095, 345));
-
-    Text9 = named(new QLineEdit(this), "Text9");
-    Text9->hide();
-
-    SSTab1 = named(new QTabWidget(this), "SSTab1");
-    SSTab1->setGeometry(twipsRect(3750, 105, 12570, 9960));
-    m_receipts = new ReceiptsPage(*this, SSTab1);
-    m_advances = new AdvancesPage(*this, SSTab1);
-    m_payments = new PaymentsPage(*this, SSTab1);
     m_unified = new UnifiedPage(*this, SSTab1);
-    m_pages = {m_receipts, m_advances, m_payments, m_unified};
-    SSTab1->addTab(m_receipts, QStringLiteral("收款记录"));
-    SSTab1->addTab(m_advances, QStringLiteral("预收记录"));
-    SSTab1->addTab(m_payments, QStringLiteral("付款记录"));
-    SSTab1->addTab(m_unified, QStringLiteral("统一付款"));
-
-    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-    buildStatusBar();
+    addPage(m_unified, QStringLiteral("统一付款"));
 
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Check1, &QCheckBox::clicked, this, [this] { Combo1_Click(); });
     connect(TreeView1, &platform::TreeView::nodeClicked, this, [this](QTreeWidgetItem* n) { TreeView1_NodeClick(n); });
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int page) { SSTab1_Click(page); });
-    connect(Command20, &QPushButton::clicked, this, [this] { close(); });
 
     Form_Load();
 }
 
 OwnerLedgerForm::~OwnerLedgerForm() = default;
 
-void OwnerLedgerForm::buildStatusBar() {
-    const db::LoginIdentity& who = db::loginIdentity();
-    const QStringList texts = {QStringLiteral("操作员"),
-                               who.employeeName,
-                               QStringLiteral("部门"),
-                               who.deptName,
-                               QStringLiteral("岗位"),
-                               who.postName,
-                               QStringLiteral("业主代收代付"),
-                               QString(),
-                               QString()};
-    for (int i = 0; i < texts.size(); ++i) {
-        auto* panel = new QLabel(texts[i], StatusBar1);
-        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        panel->setMinimumWidth(twipsToPixels(i % 2 == 0 && i < 6 ? 700 : 1500));
-        StatusBar1->addWidget(panel, i == 6 ? 1 : 0);
-        if (i == 7)
-            m_datePanel = panel;
-        if (i == 8)
-            m_timePanel = panel;
-    }
-    updateClock();
-    auto* clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, [this] { updateClock(); });
-    clock->start(1000);
-}
-
-void OwnerLedgerForm::updateClock() {
-    const QDateTime now = db::now();
-    m_datePanel->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
-    m_timePanel->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
-}
-
 void OwnerLedgerForm::Form_Load() {
     // Step by step as the window has always opened; each failure is shown and the opening goes on.
-    m_advances->DTPicker1->setDate(db::today());
-    m_receipts->DTPicker2->setDate(db::today());
     m_unified->MonthView1->setSelectedDate(db::today());
     Text6->clear();
     m_unified->clearInputs();
     Text9->clear();
     loadNY();
-    m_receipts->initSkGrid();
-    m_advances->initYsGrid();
-    m_payments->initFkGrid();
+    initGrids();
     m_unified->initTyfkGrid();
     SSTab1->setCurrentIndex(0);
     SSTab1->setEnabled(false);
-    m_receipts->Command6->hide();
-    m_receipts->Text1->clear();
-    m_receipts->clearSkInput();
-    m_advances->Text11->clear();
-    m_advances->clearYsInput();
+    m_receipts->showExit(false);
+    m_receipts->partyChosen();
+    m_advances->partyChosen();
     loadGYD();
-    loadXMLB();
+    // The unified page's item list is filled only when the picker was built whole.
+    if (loadXMLB())
+        m_unified->loadItems();
     loadKPLX();
-    loadSKFS();
-    loadSKR();
+    loadSKFS([&](const QList<CodeName>& rows) { common::CodeNameList::fill(m_unified->Combo9, rows, true); });
+    loadSKR([&](const QList<CodeName>& rows) {
+        common::CodeNameList::fill(m_unified->Combo8, rows, true);
+        ledger::chooseFirst(m_unified->Combo8);
+        ledger::chooseFirst(m_unified->Combo9);
+    });
     showTabGrid();
-}
-
-void OwnerLedgerForm::loadNY() {
-    const QDate today = db::today();
-    Combo11->clear();
-    for (int y = 2000; y <= 2030; ++y)
-        Combo11->addItem(QString::number(y));
-    Combo11->setCurrentIndex(Combo11->findText(QString::number(today.year())));
-    Combo12->clear();
-    for (int m = 1; m <= 12; ++m)
-        Combo12->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
-    Combo12->setCurrentIndex(today.month() - 1);
-    Text9->setText(Combo11->currentText() + Combo12->currentText());
 }
 
 void OwnerLedgerForm::loadGYD() {
@@ -204,52 +105,11 @@ void OwnerLedgerForm::loadGYD() {
     });
 }
 
-void OwnerLedgerForm::loadXMLB() {
-    // The unified page's item list is filled only when the picker was built whole.
-    if (platform::trapErrors([&] { m_receipts->loadItemPicker(); }, platform::ErrorWording::SpacedBlank))
-        m_unified->loadItems();
-}
-
-void OwnerLedgerForm::loadKPLX() {
-    platform::trapErrors(
-        [&] {
-            const QList<CodeName> rows = invoiceTypes();
-            common::CodeNameList::fill(m_receipts->Combo2, rows, true);
-            common::CodeNameList::fill(m_advances->Combo5, rows, true);
-        },
-        platform::ErrorWording::SpacedBlank);
-}
-
-void OwnerLedgerForm::loadSKFS() {
-    platform::trapErrors(
-        [&] {
-            const QList<CodeName> rows = paymentMethods();
-            common::CodeNameList::fill(m_receipts->Combo3, rows, true);
-            common::CodeNameList::fill(m_advances->Combo4, rows, true);
-            common::CodeNameList::fill(m_unified->Combo9, rows, true);
-        },
-        platform::ErrorWording::SpacedBlank);
-}
-
-void OwnerLedgerForm::loadSKR() {
-    platform::trapErrors(
-        [&] {
-            QList<CodeName> rows;
-            if (const std::optional<CodeName> me = operatorEntry(db::loginIdentity().employeeNo))
-                rows.append(*me);
-            for (QComboBox* box : {m_receipts->Combo6, m_advances->Combo7, m_unified->Combo8})
-                common::CodeNameList::fill(box, rows, true);
-            chooseFirst(m_unified->Combo8);
-            chooseFirst(m_unified->Combo9);
-        },
-        platform::ErrorWording::SpacedBlank);
-}
-
 void OwnerLedgerForm::Combo1_Click() {
     if (Combo1->currentText().isEmpty())
         return;
     SSTab1->setEnabled(true);
-    m_receipts->Command6->show();
+    m_receipts->showExit(true);
     Command20->hide();
     const QString office = common::CodeNameList::code(Combo1->currentText());
     const bool movedOut = Check1->isChecked();
@@ -262,7 +122,7 @@ void OwnerLedgerForm::Combo1_Click() {
             using platform::Relationship;
             const QList<TreeRow> rows = ownerTreeRows(office, movedOut);
             const QString moved = movedOut ? QStringLiteral("(迁出)") : QString();
-            int building = 0;
+            qint64 building = 0;
             for (const TreeRow& r : rows) {
                 const QString buildingKey = u'L' + QString::number(r.buildingId);
                 if (r.buildingId != building || !TreeView1->contains(buildingKey)) {
@@ -284,103 +144,41 @@ void OwnerLedgerForm::Combo1_Click() {
 
 void OwnerLedgerForm::TreeView1_NodeClick(QTreeWidgetItem* node) {
     platform::trapErrors([&] {
-        for (QLineEdit* box : {m_receipts->Text1, m_advances->Text11}) {
-            box->clear();
-            setTag(box, QString());
-        }
-        Text6->clear();
-        m_receipts->setEditMode();
-        m_advances->setEditMode();
-        m_receipts->clearSkInput();
-        m_advances->clearYsInput();
+        m_owner.reset();
         m_unified->clearInputs();
-        Text9->setText(Combo11->currentText() + Combo12->currentText());
+        takePeriod();
 
+        // A room's key ends in "Z" and the id of its owner; a vacant room's and a building's name none.
         const QString key = platform::TreeView::keyOf(node);
         const qsizetype z = key.indexOf(u'Z');
         bool isOwner = z >= 0 && z + 1 < key.size();
-        int ownerId = 0;
-        if (isOwner)
-            ownerId = key.mid(z + 1).toInt(&isOwner);
-        if (!isOwner) {
-            m_ownerOffice.clear();
-            for (LedgerPage* page : {static_cast<LedgerPage*>(m_receipts), static_cast<LedgerPage*>(m_advances),
-                                     static_cast<LedgerPage*>(m_payments)})
+        const qint64 ownerId = isOwner ? key.mid(z + 1).toLongLong(&isOwner) : 0;
+        if (isOwner) {
+            const QString text = node->text(0);
+            const qsizetype blank = text.indexOf(u' ');
+            m_owner = ledger::Party::owner(ownerId, blank < 0 ? QString() : text.mid(blank + 1), m_treeOffice);
+        }
+        partyChanged();
+        if (!m_owner) {
+            for (ledger::LedgerPage* page :
+                 {static_cast<ledger::LedgerPage*>(m_receipts), static_cast<ledger::LedgerPage*>(m_advances),
+                  static_cast<ledger::LedgerPage*>(m_payments)})
                 page->grid()->setRows(1);
             return;
         }
-        const QString text = node->text(0);
-        const qsizetype blank = text.indexOf(u' ');
-        const QString name = blank < 0 ? QString() : text.mid(blank + 1);
-        for (QLineEdit* box : {m_receipts->Text1, m_advances->Text11}) {
-            box->setText(name);
-            setTag(box, QString::number(ownerId));
-        }
-        m_ownerOffice = m_treeOffice;
-        m_receipts->ZH_SkRecord();
-        m_advances->ZH_YsRecord();
-        m_payments->ZH_FkRecord();
-        Text6->setText(common::OwnerAdvanceBalance(ownerId, period()).toString());
+        listParty(*m_owner);
     });
     showTabGrid();
 }
 
-void OwnerLedgerForm::SSTab1_Click(int page) {
+void OwnerLedgerForm::pageShown(int page) {
     showTabGrid();
     if (page == 3)
         m_unified->TyfkRecord();
 }
 
-void OwnerLedgerForm::showTabGrid() {
-    const int current = SSTab1->currentIndex();
-    for (int i = 0; i < m_pages.size(); ++i) {
-        m_pages[i]->grid()->setVisible(i == current);
-        m_pages[i]->panel()->setVisible(i == current);
-    }
-}
-
-void OwnerLedgerForm::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // As designed in twips: the tree and the tabs grow with the window; a size that would go negative is skipped.
-    const int statusHeight = twipsToPixels(375);
-    const int treeHeight = height() - TreeView1->y() - Picture1->height() - statusHeight;
-    if (treeHeight >= 0)
-        TreeView1->resize(TreeView1->width(), treeHeight);
-    Picture1->move(Picture1->x(), TreeView1->y() + TreeView1->height());
-    const int tabHeight = height() - SSTab1->y() - statusHeight;
-    const int tabWidth = width() - TreeView1->x() - TreeView1->width() - twipsToPixels(90);
-    SSTab1->resize(tabWidth >= 0 ? tabWidth : SSTab1->width(), tabHeight >= 0 ? tabHeight : SSTab1->height());
-    StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
-}
-
-void OwnerLedgerForm::closeEvent(QCloseEvent* event) {
-    // Closing from one of the exit buttons takes the sub-window of the main window with it.
-    if (!m_closing) {
-        m_closing = true;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            QTimer::singleShot(0, sub, &QMdiSubWindow::close);
-    }
-    event->accept();
-}
-
 QString OwnerLedgerForm::currentOfficeCode() const {
     return common::CodeNameList::code(Combo1->currentText());
-}
-
-std::optional<int> OwnerLedgerForm::currentOwnerId() const {
-    bool ok = false;
-    const int id = tag(m_receipts->Text1).toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return id;
-}
-
-QString OwnerLedgerForm::ownerDisplayName() const {
-    return m_receipts->Text1->text();
-}
-
-QString OwnerLedgerForm::period() const {
-    return Text9->text();
 }
 
 void OwnerLedgerForm::setAdvanceBalanceText(const QString& text) {
@@ -392,7 +190,7 @@ QString OwnerLedgerForm::advanceBalanceText() const {
 }
 
 void OwnerLedgerForm::ZH_FkRecord() {
-    m_payments->ZH_FkRecord();
+    m_payments->listRecords();
 }
 
 } // namespace owner

@@ -2,9 +2,12 @@
 
 #include "common/code_name_list.h"
 #include "db/clock.h"
+#include "db/column_lengths.h"
 #include "db/login_identity.h"
 #include "db/money_record.h"
-#include "ledger_widgets.h"
+#include "ledger/ledger_widgets.h"
+#include "ledger_window.h"
+#include "owner_texts.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
@@ -25,7 +28,15 @@ namespace owner {
 
 namespace {
 
-constexpr int kCols = 10;
+using ledger::labelFor;
+using ledger::makeButton;
+using ledger::named;
+
+constexpr int kCols = int(UnifiedColumn::Count);
+
+constexpr int col(UnifiedColumn c) {
+    return int(c);
+}
 const QString kAddCaption = QStringLiteral("新增");
 const QString kCancelCaption = QStringLiteral("取消");
 const QString kNotANumber = QStringLiteral("请输入金额，不能输入其他类型数据");
@@ -37,17 +48,13 @@ void warn(const QString& text) {
 
 // A date as typed: "2024-03-05", "2024-3-5", "2024/3/5", "2024.3.5" or "2024年3月5日".
 QDate typedDate(const QString& text) {
-    const QString t = text.trimmed();
+    const QString t = db::trimBlanks(text);
     for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyy年M月d日"}) {
         const QDate d = QDate::fromString(t, QString::fromUtf8(format));
         if (d.isValid())
             return d;
     }
     return {};
-}
-
-QString plainText(const QPlainTextEdit* box) {
-    return box->toPlainText();
 }
 
 // Chooses the entry whose code is code; a code the list lacks is added as an entry of its own, so that a save
@@ -67,7 +74,8 @@ void chooseCode(QComboBox* box, const QString& code, QString (*nameOf)(const QSt
 
 } // namespace
 
-UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(context, parent) {
+UnifiedPage::UnifiedPage(OwnerLedgerContext& context, QWidget* parent)
+    : LedgerPage(context, ownerLedgerTexts(), parent), m_owners(context) {
     using platform::twipsToPixels;
     Grid1 = named(new platform::FlexGrid(this), "Grid1");
     Picture5 = named(new QWidget(this), "Picture5");
@@ -78,16 +86,15 @@ UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(c
     Combo8->setEditable(true);
     Combo8->setInsertPolicy(QComboBox::NoInsert);
     Combo9 = named(new QComboBox(Picture5), "Combo9");
-    Text16_0 = named(new QLineEdit(Picture5), "Text16_0");
+    Text16_0 = ledger::makeTextBox(Picture5, "Text16_0", db::kBillNoLength);
     Text16_1 = named(new QLineEdit(Picture5), "Text16_1");
     Text16_4 = named(new QLineEdit(Picture5), "Text16_4");
-    Text16_2 = named(new QPlainTextEdit(Picture5), "Text16_2");
-    Text16_3 = named(new QPlainTextEdit(Picture5), "Text16_3");
-    for (QPlainTextEdit* box : {Text16_2, Text16_3}) {
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text16_2 = ledger::makeMemoBox(Picture5, "Text16_2", db::kSummaryLength);
+    Text16_3 = ledger::makeMemoBox(Picture5, "Text16_3", db::kRemarkLength);
+    for (QPlainTextEdit* box : {Text16_2, Text16_3})
         box->setTabChangesFocus(true);
-    }
     Command19 = named(new QPushButton(QStringLiteral("▾"), Picture5), "Command19");
+    Command19->setAccessibleName(QStringLiteral("日历"));
     Command19->setFixedWidth(twipsToPixels(300));
     Option1_0 = named(new QRadioButton(QStringLiteral("业主"), Picture5), "Option1_0");
     Option1_1 = named(new QRadioButton(QStringLiteral("员工"), Picture5), "Option1_1");
@@ -109,17 +116,17 @@ UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(c
     dateBox->setSpacing(0);
     dateBox->addWidget(Text16_1);
     dateBox->addWidget(Command19);
-    form->addWidget(makeLabel(Picture5, QStringLiteral("付款项目")), 0, 0);
+    form->addWidget(labelFor(Picture5, QStringLiteral("付款项目"), Combo10), 0, 0);
     form->addWidget(Combo10, 0, 1);
-    form->addWidget(makeLabel(Picture5, QStringLiteral("付款日期")), 0, 2);
+    form->addWidget(labelFor(Picture5, QStringLiteral("付款日期"), Text16_1), 0, 2);
     form->addLayout(dateBox, 0, 3);
-    form->addWidget(makeLabel(Picture5, QStringLiteral("付款金额")), 0, 4);
+    form->addWidget(labelFor(Picture5, QStringLiteral("付款金额"), Text16_4), 0, 4);
     form->addWidget(Text16_4, 0, 5);
-    form->addWidget(makeLabel(Picture5, QStringLiteral("凭证号码")), 1, 0);
+    form->addWidget(labelFor(Picture5, QStringLiteral("凭证号码"), Text16_0), 1, 0);
     form->addWidget(Text16_0, 1, 1);
-    form->addWidget(makeLabel(Picture5, QStringLiteral("付款人")), 1, 2);
+    form->addWidget(labelFor(Picture5, QStringLiteral("付款人"), Combo8), 1, 2);
     form->addWidget(Combo8, 1, 3);
-    form->addWidget(makeLabel(Picture5, QStringLiteral("付款方式")), 1, 4);
+    form->addWidget(labelFor(Picture5, QStringLiteral("付款方式"), Combo9), 1, 4);
     form->addWidget(Combo9, 1, 5);
     auto* sideRow = new QHBoxLayout;
     sideRow->addWidget(Option1_0);
@@ -127,9 +134,9 @@ UnifiedPage::UnifiedPage(LedgerContext& context, QWidget* parent) : LedgerPage(c
     sideRow->addSpacing(twipsToPixels(600));
     sideRow->addWidget(Label29, 1);
     form->addLayout(sideRow, 2, 1, 1, 5);
-    form->addWidget(makeLabel(Picture5, QStringLiteral("用途")), 3, 0, Qt::AlignTop);
+    form->addWidget(labelFor(Picture5, QStringLiteral("用途"), Text16_2), 3, 0, Qt::AlignTop);
     form->addWidget(Text16_2, 3, 1, 1, 2);
-    form->addWidget(makeLabel(Picture5, QStringLiteral("备注")), 3, 3, Qt::AlignTop | Qt::AlignRight);
+    form->addWidget(labelFor(Picture5, QStringLiteral("备注"), Text16_3), 3, 3, Qt::AlignTop | Qt::AlignRight);
     form->addWidget(Text16_3, 3, 4, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -182,7 +189,7 @@ void UnifiedPage::initTyfkGrid() {
                                                    u"付款方式", u"凭证号码", u"付款人",   u"对象类型", u"备注"};
     static const int widths[kCols] = {500, 2500, 1600, 4000, 1600, 1600, 1600, 1600, 1600, 4000};
     for (int c = 0; c < kCols; ++c) {
-        g->setColAlignment(c, c == 4 ? platform::AlignRightCenter : platform::AlignLeftCenter);
+        g->setColAlignment(c, c == col(UnifiedColumn::Amount) ? platform::AlignRightCenter : platform::AlignLeftCenter);
         g->setFixedAlignment(c, platform::AlignCenterCenter);
         g->setTextMatrix(0, c, QString::fromUtf16(headers[c]));
         g->setColWidth(c, widths[c]);
@@ -229,7 +236,7 @@ void UnifiedPage::TyfkRecord() {
 
 void UnifiedPage::listPayments(std::optional<qint64> preferredKey) {
     platform::FlexGrid* g = Grid1;
-    const QString office = context().currentOfficeCode();
+    const QString office = m_owners.currentOfficeCode();
     if (office.isEmpty()) {
         g->setRows(1);
         return;
@@ -275,7 +282,7 @@ void UnifiedPage::loadRow() {
         return;
     platform::trapErrors([&] {
         const int r = g->row();
-        const QString item = g->textMatrix(r, 1);
+        const QString item = g->textMatrix(r, col(UnifiedColumn::Item));
         int i = Combo10->findText(item, Qt::MatchExactly);
         if (i < 0 && !item.isEmpty()) {
             // An item added after the window filled its list.
@@ -285,14 +292,14 @@ void UnifiedPage::loadRow() {
         Combo10->setCurrentIndex(i);
         if (i >= 0)
             showItemBalance();
-        chooseCode(Combo8, g->textMatrix(r, 7), &employeeName);
-        chooseCode(Combo9, g->textMatrix(r, 5), &paymentMethodName);
-        Text16_1->setText(g->textMatrix(r, 2));
-        Text16_4->setText(g->textMatrix(r, 4));
-        Text16_2->setPlainText(g->textMatrix(r, 3));
-        Text16_0->setText(g->textMatrix(r, 6));
-        Text16_3->setPlainText(g->textMatrix(r, 9));
-        if (g->textMatrix(r, 8) == db::kOwner)
+        chooseCode(Combo8, g->textMatrix(r, col(UnifiedColumn::Payer)), &employeeName);
+        chooseCode(Combo9, g->textMatrix(r, col(UnifiedColumn::Method)), &paymentMethodName);
+        Text16_1->setText(g->textMatrix(r, col(UnifiedColumn::Date)));
+        Text16_4->setText(g->textMatrix(r, col(UnifiedColumn::Amount)));
+        ledger::setMemoText(Text16_2, g->textMatrix(r, col(UnifiedColumn::Summary)));
+        Text16_0->setText(g->textMatrix(r, col(UnifiedColumn::BillNo)));
+        ledger::setMemoText(Text16_3, g->textMatrix(r, col(UnifiedColumn::Remark)));
+        if (g->textMatrix(r, col(UnifiedColumn::Side)) == db::kOwner)
             Option1_0->setChecked(true);
         else
             Option1_1->setChecked(true);
@@ -307,7 +314,7 @@ void UnifiedPage::showItemBalance() {
     platform::trapErrors(
         [&] {
             const QString code = common::CodeNameList::code(Combo10->currentText());
-            const db::Money balance = itemBalance(context().currentOfficeCode(), code, side());
+            const db::Money balance = itemBalance(m_owners.currentOfficeCode(), code, side());
             Label29->setText(QStringLiteral("本项目余额：") + balance.toString());
         },
         platform::ErrorWording::SpacedBlank);
@@ -343,7 +350,7 @@ void UnifiedPage::save() {
     }
     // An empty amount is 0; anything else must be wholly an amount.
     db::Money amount;
-    if (!Text16_4->text().trimmed().isEmpty()) {
+    if (!db::trimBlanks(Text16_4->text()).isEmpty()) {
         const std::optional<db::Money> parsed = db::Money::parse(Text16_4->text());
         if (!parsed) {
             warn(kNotANumber);
@@ -360,26 +367,27 @@ void UnifiedPage::save() {
     e.method = common::CodeNameList::code(Combo9->currentText());
     e.date = date;
     e.amount = amount;
-    e.summary = plainText(Text16_2);
+    e.summary = ledger::memoText(Text16_2);
     e.billNo = Text16_0->text();
-    e.remark = plainText(Text16_3);
-    const QString office = context().currentOfficeCode();
+    e.remark = ledger::memoText(Text16_3);
+    const QString office = m_owners.currentOfficeCode();
     const QString operatorCode = db::loginIdentity().employeeNo;
 
     if (adding) {
-        qint64 key = 0;
-        if (!platform::trapErrors([&] { key = addUnifiedPayment(e, office, operatorCode, db::today()); }))
+        const auto key = platform::trapErrors([&] { return addUnifiedPayment(e, office, operatorCode, db::today()); });
+        if (!key)
             return;
         Command18_0->setText(kAddCaption);
         platform::info(QStringLiteral("数据新增成功!"));
         // The new row becomes the panel's record, so the next save changes exactly that row.
-        listPayments(key);
+        listPayments(*key);
         return;
     }
-    bool found = false;
-    if (!platform::trapErrors([&] { found = updateUnifiedPayment(*m_panelKey, e, office, operatorCode, db::today()); }))
+    const auto found =
+        platform::trapErrors([&] { return updateUnifiedPayment(*m_panelKey, e, office, operatorCode, db::today()); });
+    if (!found)
         return;
-    if (!found) {
+    if (!*found) {
         platform::info(kGoneMeanwhile);
         TyfkRecord();
         return;
@@ -393,14 +401,15 @@ void UnifiedPage::deletePayment() {
     if (g->rows() <= 1 || g->row() < 1)
         return;
     const int r = g->row();
-    const QString question = QStringLiteral("确定要删除第【") + g->textMatrix(r, 0) + QStringLiteral("】条记录吗?");
+    const QString question =
+        QStringLiteral("确定要删除第【") + g->textMatrix(r, col(UnifiedColumn::Number)) + QStringLiteral("】条记录吗?");
     if (platform::msgBox(question, platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("警告")) !=
         platform::Answer::Yes)
         return;
-    bool found = false;
-    if (!platform::trapErrors([&] { found = deleteUnifiedPayment(g->rowData(r).toLongLong()); }))
+    const auto found = platform::trapErrors([&] { return deleteUnifiedPayment(g->rowData(r).toLongLong()); });
+    if (!found)
         return;
-    if (!found) {
+    if (!*found) {
         platform::info(kGoneMeanwhile);
         TyfkRecord();
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ledger_context.h"
+#include "ledger/ledger_context.h"
 
 #include <optional>
 
@@ -14,11 +14,16 @@ class QRadioButton;
 
 namespace owner {
 
+class OwnerLedgerContext;
+
+// The columns of the unified payments grid, in order; each row's key rides in its row data.
+enum class UnifiedColumn { Number, Item, Date, Summary, Amount, Method, BillNo, Payer, Side, Remark, Count };
+
 // "统一付款": the office's payments booked to no single owner or employee, with an entry panel under the list.
-class UnifiedPage : public LedgerPage {
+class UnifiedPage : public ledger::LedgerPage {
     Q_OBJECT
 public:
-    UnifiedPage(LedgerContext& context, QWidget* parent);
+    UnifiedPage(OwnerLedgerContext& context, QWidget* parent);
 
     platform::FlexGrid* grid() const override { return Grid1; }
     QWidget* panel() const override { return Picture5; }
@@ -66,6 +71,7 @@ private:
     void deletePayment();
     void toggleCalendar();
 
+    OwnerLedgerContext& m_owners;
     // The payment the panel shows; a save in change mode writes this row only.
     std::optional<qint64> m_panelKey;
 };

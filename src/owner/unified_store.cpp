@@ -3,7 +3,7 @@
 #include "db/connection.h"
 #include "db/money_record.h"
 #include "db/period.h"
-#include "ledger_store.h"
+#include "ledger/record_store.h"
 
 #include <QSqlQuery>
 
@@ -39,7 +39,7 @@ QVariantList writtenValues(const UnifiedPaymentEntry& e, const QString& office, 
 } // namespace
 
 QList<UnifiedPaymentRow> unifiedPayments(const QString& office, const QString& side, const QString& period) {
-    const db::Period p = periodOrThrow(period);
+    const db::Period p = ledger::periodOrThrow(period);
     const db::SqlDialect& d = db::dialect();
     QSqlQuery q = db::exec(
         QStringLiteral("SELECT f.FK_ID, f.项目, x.名称 AS 项目名称, f.付款日期, f.摘要, f.金额, f.付款方式, f.票据号, "

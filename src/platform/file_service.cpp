@@ -1,5 +1,7 @@
 #include "file_service.h"
 
+#include "script_faults.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QProcess>
@@ -20,6 +22,8 @@ FileServiceRecorder::FileServiceRecorder() : m_previous(activeRecorder()) {
 
 FileServiceRecorder::~FileServiceRecorder() {
     activeRecorder() = m_previous;
+    if (!m_saveNames.isEmpty())
+        reportScriptFault(QStringLiteral("%1 scripted file name(s) never asked for").arg(m_saveNames.size()));
 }
 
 QString getSaveFileName(QWidget* parent, const QString& title, const QString& initialPath, const QString& filter) {
@@ -27,6 +31,8 @@ QString getSaveFileName(QWidget* parent, const QString& title, const QString& in
         ++r->m_dialogs;
         return r->m_saveNames.isEmpty() ? QString() : r->m_saveNames.takeFirst();
     }
+    if (reportScriptFault(QStringLiteral("file dialog nobody scripted: ") + title))
+        return {};
     // Overwriting is asked about by the caller's own rules, not by the dialog.
     return QFileDialog::getSaveFileName(parent, title, initialPath, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
@@ -36,6 +42,8 @@ bool openFileInDesktop(const QString& path) {
         r->m_opened.append(path);
         return true;
     }
+    if (reportScriptFault(QStringLiteral("file opened with nobody scripting it: ") + path))
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
@@ -44,6 +52,8 @@ bool startProgram(const QString& program, const QStringList& arguments) {
         r->m_started.append(QStringList{program} + arguments);
         return r->startSucceeds;
     }
+    if (reportScriptFault(QStringLiteral("program started with nobody scripting it: ") + program))
+        return false;
     return QProcess::startDetached(program, arguments);
 }
 

@@ -15,7 +15,8 @@ bool openFileInDesktop(const QString& path);
 // Starts a program without waiting for it.
 bool startProgram(const QString& program, const QStringList& arguments = {});
 
-// For tests: while alive, answers file dialogs from a queue and records what would have been opened or started.
+// For tests: while alive, answers file dialogs from a queue (cancel once it is empty) and records what would have
+// been opened or started; names still queued when it ends are reported as a script fault (script_faults.h).
 class FileServiceRecorder {
 public:
     FileServiceRecorder();

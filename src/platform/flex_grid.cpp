@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <stdexcept>
 
 namespace platform {
@@ -76,6 +77,20 @@ protected:
 
 private:
     int m_limit = 1;
+};
+
+// Fixed cells are drawn as headers whatever the view thinks of them: never selected, never the focused current
+// cell (a whole-row selection makes the row's number cell current), never hovered.
+class FixedCellsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(FlexGridModel::FixedRole).toBool())
+            option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    }
 };
 
 } // namespace
@@ -169,11 +184,9 @@ void FlexGridModel::setRows(int n) {
         m_cells.resize(n);
         if (m_rowData.size() > n)
             m_rowData.resize(n);
-        for (auto it = m_back.begin(); it != m_back.end();)
-            it = int(it.key() >> 32) >= n ? m_back.erase(it) : std::next(it);
-        for (auto it = m_fore.begin(); it != m_fore.end();)
-            it = int(it.key() >> 32) >= n ? m_fore.erase(it) : std::next(it);
+        dropStateOutside(n, m_cols);
         endRemoveRows();
+        announceMovedMerges();
     }
     m_fixedRows = std::min(m_fixedRows, n);
 }
@@ -199,7 +212,9 @@ void FlexGridModel::setCols(int n) {
         for (QStringList& r : m_cells)
             if (r.size() > n)
                 r.erase(r.begin() + n, r.end());
+        dropStateOutside(rows(), n);
         endRemoveColumns();
+        announceMovedMerges();
     }
     m_fixedCols = std::min(m_fixedCols, n);
 }
@@ -207,6 +222,7 @@ void FlexGridModel::setCols(int n) {
 void FlexGridModel::setFixedRows(int n) {
     if (n < 0 || n > rows())
         throw std::out_of_range("fixed rows out of range");
+    emit layoutAboutToBeChanged();
     m_fixedRows = n;
     emit layoutChanged();
 }
@@ -214,6 +230,7 @@ void FlexGridModel::setFixedRows(int n) {
 void FlexGridModel::setFixedCols(int n) {
     if (n < 0 || n > m_cols)
         throw std::out_of_range("fixed columns out of range");
+    emit layoutAboutToBeChanged();
     m_fixedCols = n;
     emit layoutChanged();
 }
@@ -290,6 +307,102 @@ QColor FlexGridModel::cellBackColor(int row, int col) const {
     return m_back.value(cellKey(row, col));
 }
 
+QColor FlexGridModel::cellForeColor(int row, int col) const {
+    checkCell(row, col);
+    return m_fore.value(cellKey(row, col));
+}
+
+void FlexGridModel::mergeCells(int row, int col, int rowSpan, int colSpan) {
+    checkCell(row, col);
+    if (rowSpan < 1 || colSpan < 1)
+        throw std::out_of_range("merge span out of range");
+    checkCell(row + rowSpan - 1, col + colSpan - 1);
+    // A new merge replaces the ones it overlaps, as the view's spans would.
+    const QRect area(col, row, colSpan, rowSpan);
+    m_merges.erase(
+        std::remove_if(m_merges.begin(), m_merges.end(),
+                       [&](const Merge& m) { return QRect(m.col, m.row, m.colSpan, m.rowSpan).intersects(area); }),
+        m_merges.end());
+    if (rowSpan > 1 || colSpan > 1)
+        m_merges.append({row, col, rowSpan, colSpan});
+    emit mergesChanged();
+}
+
+QSize FlexGridModel::span(const QModelIndex& index) const {
+    for (const Merge& m : m_merges) {
+        if (m.row == index.row() && m.col == index.column())
+            return QSize(m.colSpan, m.rowSpan);
+    }
+    return QSize(1, 1);
+}
+
+void FlexGridModel::moveRowState(int at, int count) {
+    const int removedEnd = at - count; // first row after the removed ones when count < 0
+    auto moved = [&](QHash<quint64, QColor>& colours) {
+        QHash<quint64, QColor> out;
+        out.reserve(colours.size());
+        for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
+            int row = rowOfKey(it.key());
+            if (count < 0 && row >= at && row < removedEnd)
+                continue;
+            if (row >= (count > 0 ? at : removedEnd))
+                row += count;
+            out.insert(cellKey(row, colOfKey(it.key())), it.value());
+        }
+        colours = std::move(out);
+    };
+    moved(m_back);
+    moved(m_fore);
+    QVector<Merge> merges;
+    for (Merge m : m_merges) {
+        const int end = m.row + m.rowSpan; // one past the merge's last row
+        if (count > 0) {
+            if (m.row >= at)
+                m.row += count;
+            else if (end > at)
+                m.rowSpan += count; // inserted inside the merge: it grows
+        } else {
+            const int keptAbove = std::max(0, std::min(end, at) - m.row);
+            const int keptBelow = std::max(0, end - std::max(m.row, removedEnd));
+            if (m.row >= at)
+                m.row = std::max(at, m.row + count);
+            m.rowSpan = keptAbove + keptBelow;
+        }
+        if (m.rowSpan >= 1 && (m.rowSpan > 1 || m.colSpan > 1))
+            merges.append(m);
+    }
+    if (merges != m_merges) {
+        m_merges = std::move(merges);
+        m_mergesMoved = true;
+    }
+}
+
+void FlexGridModel::dropStateOutside(int rowCount, int colCount) {
+    auto inside = [&](quint64 key) { return rowOfKey(key) < rowCount && colOfKey(key) < colCount; };
+    for (auto* colours : {&m_back, &m_fore}) {
+        for (auto it = colours->begin(); it != colours->end();)
+            it = inside(it.key()) ? std::next(it) : colours->erase(it);
+    }
+    QVector<Merge> merges;
+    for (Merge m : m_merges) {
+        m.rowSpan = std::min(m.rowSpan, rowCount - m.row);
+        m.colSpan = std::min(m.colSpan, colCount - m.col);
+        if (m.rowSpan >= 1 && m.colSpan >= 1 && (m.rowSpan > 1 || m.colSpan > 1))
+            merges.append(m);
+    }
+    if (merges != m_merges) {
+        m_merges = std::move(merges);
+        m_mergesMoved = true;
+    }
+}
+
+void FlexGridModel::announceMovedMerges() {
+    if (m_mergesMoved) {
+        m_mergesMoved = false;
+        emit mergesChanged();
+    }
+}
+
 void FlexGridModel::insertRow(int at, const QStringList& cells) {
     if (at < 0 || at > rows())
         throw std::out_of_range("row out of range");
@@ -300,7 +413,9 @@ void FlexGridModel::insertRow(int at, const QStringList& cells) {
     m_cells.insert(at, r);
     if (at < m_rowData.size())
         m_rowData.insert(at, QVariant());
+    moveRowState(at, 1);
     endInsertRows();
+    announceMovedMerges();
 }
 
 void FlexGridModel::removeRowAt(int row) {
@@ -309,8 +424,10 @@ void FlexGridModel::removeRowAt(int row) {
     m_cells.removeAt(row);
     if (row < m_rowData.size())
         m_rowData.removeAt(row);
+    moveRowState(row, -1);
     endRemoveRows();
     m_fixedRows = std::min(m_fixedRows, rows());
+    announceMovedMerges();
 }
 
 void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData) {
@@ -326,7 +443,11 @@ void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData
     }
     m_back.clear();
     m_fore.clear();
+    const bool merged = !m_merges.isEmpty();
+    m_merges.clear();
     endResetModel();
+    if (merged)
+        emit mergesChanged();
 }
 
 void FlexGridModel::clearTexts() {
@@ -339,7 +460,10 @@ void FlexGridModel::clearTexts() {
 FlexGrid::FlexGrid(QWidget* parent)
     : QTableView(parent), m_model(new FlexGridModel(this)), m_frozen(new QTableView(this)) {
     setModel(m_model);
-    horizontalHeader()->hide();
+    setItemDelegate(new FixedCellsDelegate(this));
+    // The column header only reserves the band of the fixed rows; the frozen view is drawn over it.
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(twipsToPixels(kRowHeightTwips));
@@ -354,6 +478,7 @@ FlexGrid::FlexGrid(QWidget* parent)
     auto* proxy = new FixedRowsProxy(m_frozen);
     proxy->setSourceModel(m_model);
     m_frozen->setModel(proxy);
+    m_frozen->setItemDelegate(new FixedCellsDelegate(m_frozen));
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->horizontalHeader()->hide();
     m_frozen->verticalHeader()->hide();
@@ -366,7 +491,6 @@ FlexGrid::FlexGrid(QWidget* parent)
     m_frozen->setSelectionMode(QAbstractItemView::NoSelection);
     m_frozen->setFrameShape(QFrame::NoFrame);
     m_frozen->setWordWrap(false);
-    m_frozen->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen->horizontalScrollBar(), &QScrollBar::setValue);
 
     auto resync = [this] { syncFrozen(); };
@@ -376,6 +500,7 @@ FlexGrid::FlexGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::columnsInserted, this, resync);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, resync);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, resync);
+    connect(m_model, &FlexGridModel::mergesChanged, this, [this] { syncMerges(); });
 
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
     connect(this, &QTableView::doubleClicked, this,
@@ -429,12 +554,6 @@ void FlexGrid::setColWidth(int col, int twips) {
     m_frozen->setColumnWidth(col, px);
 }
 
-void FlexGrid::mergeCells(int row, int col, int rowSpan, int colSpan) {
-    setSpan(row, col, rowSpan, colSpan);
-    if (row < fixedRows())
-        m_frozen->setSpan(row, col, std::min(rowSpan, fixedRows() - row), colSpan);
-}
-
 int FlexGrid::row() const {
     return std::min(m_row, std::max(0, rows() - 1));
 }
@@ -478,16 +597,31 @@ void FlexGrid::syncFrozen() {
         setColumnWidth(c, px);
         m_frozen->setColumnWidth(c, px);
     }
+    const int band = std::min(fixed, rows()) * twipsToPixels(kRowHeightTwips);
+    horizontalHeader()->setFixedHeight(band);
+    horizontalHeader()->setVisible(band > 0);
+    syncMerges();
     updateGeometries();
 }
 
+void FlexGrid::syncMerges() {
+    clearSpans();
+    m_frozen->clearSpans();
+    const int fixed = fixedRows();
+    for (const FlexGridModel::Merge& m : m_model->merges()) {
+        setSpan(m.row, m.col, m.rowSpan, m.colSpan);
+        if (m.row < fixed)
+            m_frozen->setSpan(m.row, m.col, std::min(m.rowSpan, fixed - m.row), m.colSpan);
+    }
+}
+
 void FlexGrid::updateFrozenGeometry() {
-    const int fixed = std::min(fixedRows(), rows());
-    const int height = fixed * twipsToPixels(kRowHeightTwips);
-    setViewportMargins(0, height, 0, 0);
-    m_frozen->setVisible(fixed > 0);
-    const QRect vp = viewport()->geometry();
-    m_frozen->setGeometry(vp.left(), vp.top() - height, vp.width(), height);
+    const bool band = !horizontalHeader()->isHidden();
+    m_frozen->setVisible(band);
+    if (!band)
+        return;
+    m_frozen->setGeometry(horizontalHeader()->geometry());
+    m_frozen->raise();
     m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
 }
 

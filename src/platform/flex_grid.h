@@ -57,6 +57,17 @@ public:
     void setCellBackColor(int row, int col, const QColor& c);
     void setCellForeColor(int row, int col, const QColor& c);
     QColor cellBackColor(int row, int col) const;
+    QColor cellForeColor(int row, int col) const;
+
+    // Cells merged into one, anchored at their top-left cell. Merges and colours belong to the rows they were set
+    // on: they move with those rows when rows are inserted or removed above them, and a refill drops them.
+    void mergeCells(int row, int col, int rowSpan, int colSpan);
+    QSize span(const QModelIndex& index) const override;
+    struct Merge {
+        int row, col, rowSpan, colSpan;
+        bool operator==(const Merge&) const = default;
+    };
+    const QVector<Merge>& merges() const { return m_merges; }
 
     void insertRow(int at, const QStringList& cells);
     void removeRowAt(int row);
@@ -65,10 +76,22 @@ public:
     // Empties every cell's text, keeping the shape.
     void clearTexts();
 
+signals:
+    void mergesChanged();
+
 private:
     void checkCell(int row, int col) const;
     static quint64 cellKey(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
+    static int rowOfKey(quint64 key) { return int(key >> 32); }
+    static int colOfKey(quint64 key) { return int(quint32(key)); }
     Qt::Alignment alignmentFor(int row, int col) const;
+    // Keeps colours and merges on their rows when `count` rows are inserted (count > 0) or removed (count < 0) at
+    // `at`; colours and merges of removed rows go.
+    void moveRowState(int at, int count);
+    // Drops colours and merges outside rows × cols.
+    void dropStateOutside(int rows, int cols);
+    // Tells the views once the change that moved merges is complete.
+    void announceMovedMerges();
 
     QVector<QStringList> m_cells;
     QVector<QVariant> m_rowData;
@@ -79,10 +102,13 @@ private:
     QVector<int> m_fixedAlignment;
     QHash<quint64, QColor> m_back;
     QHash<quint64, QColor> m_fore;
+    QVector<Merge> m_merges;
+    bool m_mergesMoved = false;
 };
 
 // A grid control: Rows, Cols, FixedRows, FixedCols, TextMatrix, ColWidth (twips), alignments, Row/Col.
-// The fixed rows stay at the top while the body scrolls.
+// The fixed rows stay at the top while the body scrolls: a second view shows them over the column header, whose
+// height the table reserves for them, so the body's place never changes with a layout pass.
 class FlexGrid : public QTableView {
     Q_OBJECT
 public:
@@ -117,7 +143,7 @@ public:
     void setFixedAlignment(int col, int code) { m_model->setFixedAlignment(col, code); }
     void setCellBackColor(int row, int col, const QColor& c) { m_model->setCellBackColor(row, col, c); }
     void setCellForeColor(int row, int col, const QColor& c) { m_model->setCellForeColor(row, col, c); }
-    void mergeCells(int row, int col, int rowSpan, int colSpan);
+    void mergeCells(int row, int col, int rowSpan, int colSpan) { m_model->mergeCells(row, col, rowSpan, colSpan); }
 
     // The current cell; a fresh grid's current cell is the first body cell.
     int row() const;
@@ -145,6 +171,7 @@ protected:
 
 private:
     void syncFrozen();
+    void syncMerges();
     void updateFrozenGeometry();
 
     FlexGridModel* m_model;

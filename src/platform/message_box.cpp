@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "script_faults.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +21,8 @@ MessageRecorder::MessageRecorder() : m_previous(activeRecorder()) {
 
 MessageRecorder::~MessageRecorder() {
     activeRecorder() = m_previous;
+    if (!m_answers.isEmpty())
+        reportScriptFault(QStringLiteral("%1 scripted answer(s) never used").arg(m_answers.size()));
 }
 
 QStringList MessageRecorder::texts() const {
@@ -36,6 +40,7 @@ Answer MessageRecorder::record(const QString& text, Buttons buttons, Icon icon, 
         } else {
             ++m_unanswered;
             answer = buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
+            reportScriptFault(QStringLiteral("question without a scripted answer: ") + text);
         }
     } else if (!m_answers.isEmpty() && m_answers.first() == Answer::Ok) {
         m_answers.removeFirst();
@@ -49,6 +54,9 @@ Answer MessageRecorder::record(const QString& text, Buttons buttons, Icon icon, 
 Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, QWidget* parent) {
     if (MessageRecorder* r = activeRecorder())
         return r->record(text, buttons, icon, title);
+    // Under a test nothing may wait for a click that never comes.
+    if (reportScriptFault(QStringLiteral("message nobody expected: ") + text))
+        return buttons == Buttons::Ok ? Answer::Ok : (buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No);
 
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(title);

@@ -34,7 +34,8 @@ struct RecordedMessage {
 };
 
 // For tests: while alive, records every message instead of showing it and answers questions from a queue.
-// A question with no queued answer is answered No (or Cancel) and counted as unexpected.
+// A question with no queued answer is answered No (or Cancel) and reported as a script fault; so are answers
+// still queued when the recorder ends (script_faults.h).
 class MessageRecorder {
 public:
     MessageRecorder();

@@ -13,6 +13,8 @@ QString formatError(ErrorWording wording, int number, const QString& description
         return QStringLiteral("错误号: ") + n + QStringLiteral(" 错误描述: ") + description;
     case ErrorWording::SpacedNoBlank:
         return QStringLiteral("错误号: ") + n + QStringLiteral("错误描述:") + description;
+    case ErrorWording::StandardBlank:
+        return QStringLiteral("错误号：") + n + QStringLiteral(" 错误描述：") + description;
     }
     return description;
 }

@@ -2,6 +2,7 @@
 
 #include "common/export_dialog.h"
 #include "common/mdi_util.h"
+#include "db/column_lengths.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
@@ -107,6 +108,9 @@ void CodeTableForm::buildControls() {
         Text1[i]->setGeometry(boxes[i]);
         nameByLabel(labels[i], Text1[i]);
     }
+    // The code keeps its own length check and message; name and remark stop at their columns' lengths.
+    common::limitLength(Text1[1], db::kNameLength);
+    common::limitLength(Text1[2], db::kRemarkLength);
 
     Label7 = label(m_texts.note, twipsRect(1080, 4620, 5000, 270));
     Label7->setObjectName(QStringLiteral("Label7"));

@@ -2,6 +2,7 @@
 
 #include "common/item_category_tree.h"
 #include "common/mdi_util.h"
+#include "db/column_lengths.h"
 #include "item_category_store.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
@@ -82,6 +83,9 @@ void ItemCategoryForm::buildControls() {
     nameByLabel(label(QStringLiteral("备注"), twipsRect(240, 2040, 960, 315)), Text5);
     Text5->setGeometry(twipsRect(1200, 2040, 4200, 780));
     Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The code keeps its own length check and message; name and remark stop at their columns' lengths.
+    common::limitLength(Text2, db::kNameLength);
+    common::limitLength(Text5, db::kRemarkLength);
 
     Label7 = label(QStringLiteral("注意：项目代号不能超过8个字符"), twipsRect(1200, 2880, 4200, 270));
     Label7->setObjectName(QStringLiteral("Label7"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/input_names.h"
 #include "db/money_record.h"
 
 #include <QLabel>
@@ -17,11 +18,7 @@ inline void unloadWindow(QWidget* form) {
         form->close();
 }
 
-// Assistive technology names an input box after the caption of its label.
-inline void nameByLabel(QLabel* label, QWidget* box) {
-    label->setBuddy(box);
-    box->setAccessibleName(label->text());
-}
+using common::nameByLabel;
 
 using db::trimBlanks;
 

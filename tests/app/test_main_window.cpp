@@ -5,6 +5,7 @@
 #include "app/window_registry.h"
 #include "app/working_windows.h"
 #include "common/mdi_util.h"
+#include "db/connection.h"
 #include "db/login_identity.h"
 #include "platform/file_service.h"
 #include "platform/message_box.h"
@@ -133,35 +134,45 @@ private slots:
         QCOMPARE(probe.created, 3);
     }
 
-    // The working windows built so far open through their menu commands, once each.
-    void realWorkingWindows() {
+    // Every working window registered for the menus opens through its menu command, once.
+    void everyRegisteredWindowOpens() {
         TestDatabase t({}, true);
         VELMORA_REQUIRE_DB(t);
         db::LoginIdentity::fromFields(
             QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','),
             db::loginIdentity());
         app::registerWorkingWindows();
+        const QStringList forms = app::registeredForms();
+        QVERIFY(forms.contains(kOwnerForm));
         platform::MessageRecorder messages;
-        int opened = 0;
-        for (const QString& form : {QStringLiteral("frm项目设置"), QStringLiteral("frm开票类型设置"),
-                                    QStringLiteral("frm收款方式设置"), kOwnerForm}) {
-            if (!app::windowFactory(form))
-                continue;
+        for (const QString& form : forms) {
+            // A menu command is named as its window, without the "frm".
             QAction* cmd = command(form.mid(3));
+            QVERIFY2(cmd, qPrintable(form + QStringLiteral(": no menu command")));
             cmd->trigger();
             QMdiSubWindow* sub = m_window->findWindow(form);
-            QVERIFY2(sub, qPrintable(form));
+            QVERIFY2(sub, qPrintable(form + QStringLiteral(" did not open")));
+            QVERIFY2(sub->isVisible(), qPrintable(form));
             cmd->trigger();
             QCOMPARE(m_window->findWindow(form), sub);
             QCOMPARE(m_window->mdiArea()->activeSubWindow(), sub);
-            ++opened;
         }
-        QCOMPARE(m_window->mdiArea()->subWindowList().size(), opened);
+        QCOMPARE(m_window->mdiArea()->subWindowList().size(), forms.size());
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-        for (const QString& form : {QStringLiteral("frm项目设置"), QStringLiteral("frm开票类型设置"),
-                                    QStringLiteral("frm收款方式设置"), kOwnerForm})
+        for (const QString& form : forms)
             app::unregisterWindowFactory(form);
         db::loginIdentity() = {};
+    }
+
+    // A window whose making fails opens nothing and says why; the program goes on.
+    void aWindowThatFailsToLoadOpensNothing() {
+        platform::MessageRecorder messages;
+        app::registerWindowFactory(kOwnerForm, []() -> QWidget* { throw db::DbError(5, QStringLiteral("坏了")); });
+        command(QStringLiteral("业主收支管理"))->trigger();
+        QVERIFY(!m_window->findWindow(kOwnerForm));
+        QVERIFY(m_window->mdiArea()->subWindowList().isEmpty());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("错误号：5描述：坏了")});
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void maximisedWindowOpensMaximised() {
@@ -174,7 +185,7 @@ private slots:
     void commandWithoutWindowOpensNothing() {
         platform::MessageRecorder messages;
         for (const char* name : {"项目设置", "开票类型设置", "收款方式设置", "员工收支管理", "其他收支管理",
-                                 "业主收支统计表", "员工收支统计表", "其他收支统计表", "汇总统计"}) {
+                                 "业主收支统计表", "员工收支统计表", "其他收支统计表"}) {
             command(QString::fromUtf8(name))->trigger();
         }
         QVERIFY(m_window->mdiArea()->subWindowList().isEmpty());

@@ -30,6 +30,30 @@ private slots:
         QVERIFY(grid.isColumnHidden(2));
     }
 
+    // A listing widens a shown column to its widest body text and never narrows one; hidden columns stay so.
+    void widenOnlyWidens() {
+        QWidget form;
+        platform::FlexGrid grid(&form);
+        grid.setCols(3);
+        grid.setRows(2);
+        grid.setTextMatrix(0, 0, QStringLiteral("一个很长很长很长很长的表头"));
+        grid.setTextMatrix(1, 0, QStringLiteral("短"));
+        grid.setTextMatrix(1, 1, QStringLiteral("一段较长的摘要文字"));
+        grid.setTextMatrix(1, 2, QStringLiteral("一段很长很长的隐藏键值"));
+        grid.setFixedAlignment(0, platform::AlignCenterCenter);
+        grid.setFixedAlignment(1, platform::AlignCenterCenter);
+        for (int c = 0; c < 3; ++c)
+            grid.setColWidth(c, c == 2 ? 0 : 500);
+        common::WidenGridColumns(&grid, &form);
+        const double textWidth = QFontMetricsF(form.font()).horizontalAdvance(QStringLiteral("一段较长的摘要文字"));
+        QCOMPARE(grid.colWidth(0), 500); // the header is not measured, a short text narrows nothing
+        QCOMPARE(grid.colWidth(1), int(std::lround(textWidth * platform::kTwipsPerPixel + 90)));
+        QCOMPARE(grid.colWidth(2), 0);
+        grid.setTextMatrix(1, 1, QStringLiteral("短"));
+        common::WidenGridColumns(&grid, &form);
+        QCOMPARE(grid.colWidth(1), int(std::lround(textWidth * platform::kTwipsPerPixel + 90)));
+    }
+
     void subtreeCheckWalksEveryNodeOnce() {
         platform::TreeView tree;
         tree.setCheckBoxes(true);

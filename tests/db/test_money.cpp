@@ -36,6 +36,8 @@ private slots:
         QTest::newRow("thousands separator") << "1,000" << false << qint64(0);
         QTest::newRow("inner blank") << "1 000" << false << qint64(0);
         QTest::newRow("two signs") << "--1" << false << qint64(0);
+        QTest::newRow("a tab is no blank") << "\t12" << false << qint64(0);
+        QTest::newRow("an ideographic space is no blank") << QString::fromUtf8("12　") << false << qint64(0);
         QTest::newRow("fullwidth digits") << QString::fromUtf8("１２") << false << qint64(0);
         QTest::newRow("huge") << "99999999999999999999" << false << qint64(0);
         QTest::newRow("largest amount") << "922337203685477.58" << true << qint64(9223372036854775800LL);
@@ -68,6 +70,8 @@ private slots:
                                        << "1.2350";
         QTest::newRow("round down") << qint64(12349) << "1.23"
                                     << "1.2349";
+        QTest::newRow("negative half away from zero") << qint64(-12350) << "-1.24"
+                                                      << "-1.2350";
         QTest::newRow("tiny negative rounds to zero") << qint64(-10) << "0.00"
                                                       << "-0.0010";
         QTest::newRow("large") << qint64(9000000000000000LL) << "900000000000.00"
@@ -79,6 +83,10 @@ private slots:
         QFETCH(QString, decimal);
         QCOMPARE(Money::fromUnits(units).toString(), text);
         QCOMPARE(Money::fromUnits(units).toDecimalText(), decimal);
+        // The rounded amount is whole cents and is the value the text shows.
+        const Money rounded = Money::fromUnits(units).roundedToCents();
+        QCOMPARE(rounded.units() % 100, 0);
+        QCOMPARE(rounded.toDecimalText().chopped(2), text);
         QCOMPARE(Money::fromDecimalText(decimal)->units(), units);
     }
 
@@ -114,6 +122,10 @@ private slots:
         QTest::newRow("negating the most negative") << qint64(0) << '-' << min << false << qint64(0);
         QTest::newRow("compound add past the largest") << max << 'a' << qint64(1) << false << qint64(0);
         QTest::newRow("compound subtract past the most negative") << min << 's' << qint64(1) << false << qint64(0);
+        // 'r': rounded to whole cents (b unused).
+        QTest::newRow("largest rounds down to cents") << max << 'r' << qint64(0) << true << max - 7;
+        QTest::newRow("rounding up next to the largest") << max - 8 << 'r' << qint64(0) << true << max - 7;
+        QTest::newRow("most negative rounds to cents") << min << 'r' << qint64(0) << true << min + 8;
     }
     void sumsLeavingTheRangeAreErrors() {
         QFETCH(qint64, a);
@@ -131,6 +143,8 @@ private slots:
                 return b == std::numeric_limits<qint64>::min() && a == 0 ? -y : x - y;
             case 'a':
                 return m += y;
+            case 'r':
+                return x.roundedToCents();
             default:
                 return m -= y;
             }

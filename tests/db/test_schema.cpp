@@ -1,3 +1,4 @@
+#include "db/column_lengths.h"
 #include "db/connection.h"
 #include "test_database.h"
 
@@ -214,6 +215,50 @@ private slots:
             QVERIFY2(!a.isEmpty(), qPrintable(table));
             QCOMPARE(a, b);
         }
+    }
+
+    // The boxes stop at the lengths the program knows; they must be the server's own.
+    void boxLengthsAreTheServersColumnLengths_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("length");
+        for (const char* table : {"DSDF收款记录New", "DSDF预收记录", "DSDF付款记录New"}) {
+            auto row = [&](const char* column, int length) {
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1.%2").arg(QString::fromUtf8(table), QString::fromUtf8(column))))
+                    << QString::fromUtf8(table) << QString::fromUtf8(column) << length;
+            };
+            row("名称", db::kNameLength);
+            row("摘要", db::kSummaryLength);
+            row("开票号", db::kInvoiceNoLength);
+            row("票据号", db::kBillNoLength);
+            row("备注", db::kRemarkLength);
+        }
+        for (const char* table : {"DSDF项目类别", "DSDF开票类型New", "DSDF收款方式New"}) {
+            QTest::newRow(qPrintable(QString::fromUtf8(table) + QStringLiteral(".代号")))
+                << QString::fromUtf8(table) << QStringLiteral("代号") << db::kCodeLength;
+            QTest::newRow(qPrintable(QString::fromUtf8(table) + QStringLiteral(".名称")))
+                << QString::fromUtf8(table) << QStringLiteral("名称") << db::kNameLength;
+            QTest::newRow(qPrintable(QString::fromUtf8(table) + QStringLiteral(".备注")))
+                << QString::fromUtf8(table) << QStringLiteral("备注") << db::kRemarkLength;
+        }
+        QTest::newRow("DSDF项目类别.顶级类别")
+            << QStringLiteral("DSDF项目类别") << QStringLiteral("顶级类别") << db::kTopCategoryLength;
+    }
+    void boxLengthsAreTheServersColumnLengths() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, length);
+        QFile f(QStringLiteral(VELMORA_SQL_DIR "/mssql/client_tables.sql"));
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(f.readAll());
+        const qsizetype start = text.indexOf(QStringLiteral("CREATE TABLE dbo.") + table + QStringLiteral(" ("));
+        QVERIFY2(start >= 0, qPrintable(table));
+        const QString body = text.mid(start, text.indexOf(QStringLiteral(");"), start) - start);
+        const QRegularExpression declared(QStringLiteral("\\n\\s*%1 nvarchar\\((\\d+)\\)").arg(column));
+        const QRegularExpressionMatch m = declared.match(body);
+        QVERIFY2(m.hasMatch(), qPrintable(column));
+        QCOMPARE(m.captured(1).toInt(), length);
     }
 };
 

@@ -1,31 +1,27 @@
 #pragma once
 
-#include "owner/ledger_context.h"
+#include "owner/ledger_window.h"
 
 #include <QWidget>
 #include <functional>
 
-// A stand-in for the ledger window: the state the pages read, and a counter for the payments reload.
-class TestLedgerContext : public owner::LedgerContext {
+// A stand-in for the owner ledger window: the state the pages read, and a counter for the payments reload.
+class TestLedgerContext : public owner::OwnerLedgerContext {
 public:
     QString office = QStringLiteral("01");
-    QString ownerOffice = QStringLiteral("01");
-    std::optional<int> owner = 7;
-    QString ownerName = QStringLiteral("李四");
+    std::optional<ledger::Party> party = ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01"));
     QString jzny = QStringLiteral("202403");
     QString balance;
     int reloads = 0;
     std::function<void()> onReload;
     QWidget window;
 
+    std::optional<ledger::Party> currentParty() const override { return party; }
     QString currentOfficeCode() const override { return office; }
-    QString ownerOfficeCode() const override { return ownerOffice; }
-    std::optional<int> currentOwnerId() const override { return owner; }
-    QString ownerDisplayName() const override { return ownerName; }
     QString period() const override { return jzny; }
     void setAdvanceBalanceText(const QString& text) override { balance = text; }
     QString advanceBalanceText() const override { return balance; }
-    void ZH_FkRecord() override {
+    void reloadPayments() override {
         ++reloads;
         if (onReload)
             onReload();

@@ -6,8 +6,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -32,6 +35,45 @@ inline ExportSeen pressExport(QAbstractButton* button) {
     });
     QTest::mouseClick(button, Qt::LeftButton);
     return seen;
+}
+
+// The row numbers a grid does not draw as it should: the cell in the grey of the fixed column, with the number's
+// ink in it. Both what the grid paints now (grab) and what stands in the window's backing store (the screen) count.
+inline QStringList unpaintedRowNumbers(platform::FlexGrid* grid) {
+    QApplication::processEvents();
+    const QColor grey = grid->gridModel()->data(grid->gridModel()->index(0, 0), Qt::BackgroundRole).value<QColor>();
+    const QImage painted = grid->viewport()->grab().toImage();
+    QImage shown;
+    if (QWidget* window = grid->window(); window->windowHandle()) {
+        const QPoint at = grid->viewport()->mapTo(window, QPoint(0, 0));
+        shown = window->screen()
+                    ->grabWindow(window->winId(), at.x(), at.y(), grid->viewport()->width(), grid->viewport()->height())
+                    .toImage();
+    }
+    QStringList missing;
+    for (int r = grid->fixedRows(); r < grid->rows(); ++r) {
+        const QRect cell = grid->visualRect(grid->gridModel()->index(r, 0)).adjusted(1, 1, -1, -1);
+        if (!cell.isValid() || !painted.rect().contains(cell))
+            continue;
+        for (const QImage* image : {&painted, static_cast<const QImage*>(&shown)}) {
+            if (image->isNull())
+                continue;
+            int ink = 0;
+            int background = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor c = image->pixelColor(x, y);
+                    ink += c.lightness() < 128;
+                    background += c == grey;
+                }
+            }
+            if (ink == 0 || background * 2 < cell.width() * cell.height())
+                missing << QStringLiteral("%1 (%2)").arg(grid->textMatrix(r, 0), image == &painted
+                                                                                     ? QStringLiteral("painted")
+                                                                                     : QStringLiteral("on screen"));
+        }
+    }
+    return missing;
 }
 
 // Each case's own copy of a fixture database: open() from init(), close() from cleanup().

@@ -1,13 +1,11 @@
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
-#include "owner/advance_payment_dialog.h"
-#include "owner/ledger_context.h"
-#include "owner/payment_edit_dialog.h"
-#include "owner/payments_page.h"
-#include "owner/payments_store.h"
-#include "owner/receipts_store.h"
-#include "owner/writeoff_dialog.h"
+#include "ledger/ledger_context.h"
+#include "ledger/payments_page.h"
+#include "ledger/record_store.h"
+#include "owner/owner_dialogs.h"
+#include "owner/owner_texts.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
@@ -31,28 +29,23 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 4, 2), QTime(10, 30, 0));
 
-// The ledger window as the dialogs see it.
-class TestLedger : public owner::LedgerContext {
+// The ledger window as the dialogs see it: owner 7, chosen under office 01.
+class TestLedger : public ledger::LedgerContext {
 public:
-    std::optional<int> ownerId = 7;
-    QString officeNow = QStringLiteral("09");
-    QString ownerOffice = QStringLiteral("01");
+    std::optional<ledger::Party> owner = ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01"));
     QString balance;
     int refreshes = 0;
     QWidget window;
-    owner::PaymentsPage* page = nullptr;
+    ledger::PaymentsPage* page = nullptr;
 
-    QString currentOfficeCode() const override { return officeNow; }
-    QString ownerOfficeCode() const override { return ownerOffice; }
-    std::optional<int> currentOwnerId() const override { return ownerId; }
-    QString ownerDisplayName() const override { return QStringLiteral("李四"); }
+    std::optional<ledger::Party> currentParty() const override { return owner; }
     QString period() const override { return QStringLiteral("202403"); }
     void setAdvanceBalanceText(const QString& text) override { balance = text; }
     QString advanceBalanceText() const override { return balance; }
-    void ZH_FkRecord() override {
+    void reloadPayments() override {
         ++refreshes;
         if (page)
-            page->ZH_FkRecord();
+            page->listRecords();
     }
     QWidget* ledgerWindow() override { return &window; }
 };
@@ -115,7 +108,7 @@ void checkStamp(const QSqlQuery& q, int czyDH) {
 }
 
 // Types an amount into the editor and presses Enter.
-void enterAmount(owner::WriteOffDialog& d, const QString& text) {
+void enterAmount(ledger::WriteOffDialog& d, const QString& text) {
     d.Text1->clear();
     QTest::keyClicks(d.Text1, text);
     QTest::keyClick(d.Text1, Qt::Key_Return);
@@ -224,11 +217,11 @@ private slots:
             QCOMPARE(rowOf(d.MSFlexGrid1, 3), 0);
             QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 1), 5), QStringLiteral("70.00"));
         }
-        QVERIFY(owner::softDeletePayment(secondPayout));
+        QCOMPARE(ledger::deleteRecord(ledger::RecordKind::Payment, secondPayout), ledger::WriteResult::Done);
         owner::FrmZhDSDF d(f.ledger);
         showFor(d, 7);
         QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 3), 5), QStringLiteral("0.01"));
-        QVERIFY(owner::receiptLinked(3)); // the receipts page still refuses to change it
+        QVERIFY(ledger::receiptLinked(3)); // the receipts page still refuses to change it
     }
 
     void amountEditorChecks() {
@@ -351,7 +344,7 @@ private slots:
     void openingNeedsAnOwnerAndTakesTheOwnersOffice() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
-        f.ledger.ownerId.reset();
+        f.ledger.owner.reset();
         platform::FlexGrid grid;
         owner::openAdvancePayment(f.ledger);
         owner::openWriteOff(f.ledger);
@@ -359,7 +352,7 @@ private slots:
         QCOMPARE(f.messages.texts(), QStringList(3, QStringLiteral("请选择需要付款的业主")));
         QVERIFY(!QApplication::activeModalWidget());
 
-        f.ledger.ownerId = 7;
+        f.ledger.owner = ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01"));
         bool seen = false;
         onNextModal<owner::FrmZhDSDF>([&](owner::FrmZhDSDF& d) {
             seen = true;
@@ -383,9 +376,9 @@ private slots:
     void thePaymentsPageButtonsDriveTheDialogs() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
-        owner::PaymentsPage page(f.ledger, &f.ledger.window);
+        ledger::PaymentsPage page(f.ledger, owner::ownerLedgerTexts(), &f.ledger.window);
         f.ledger.page = &page;
-        f.ledger.ZH_FkRecord();
+        f.ledger.reloadPayments();
         QCOMPARE(page.MSFlexGrid3->rows(), 2); // payment 10, the only live one of 2024-03
 
         // 修改 takes the grid's row, codes from the hidden columns, names from the visible ones.
@@ -638,7 +631,7 @@ private slots:
         owner::FrmZhFKXG d(f.ledger);
         setPayment10(d);
         d.show();
-        QVERIFY(owner::softDeletePayment(10));
+        QCOMPARE(ledger::deleteRecord(ledger::RecordKind::Payment, 10), ledger::WriteResult::Done);
         d.Text4->setText(QStringLiteral("changed"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
         QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("该付款记录已被删除，不能修改")});

@@ -2,10 +2,10 @@
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
-#include "owner/advances_page.h"
+#include "ledger/advances_page.h"
+#include "ledger/receipts_page.h"
 #include "owner/ledger_window.h"
 #include "owner/owner_windows.h"
-#include "owner/receipts_page.h"
 #include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -85,8 +85,8 @@ struct Ledger {
         delete form;
         db::setFixedNow(std::nullopt);
     }
-    owner::ReceiptsPage* receipts() const { return form->receiptsPage(); }
-    owner::AdvancesPage* advances() const { return form->advancesPage(); }
+    ledger::ReceiptsPage* receipts() const { return form->receiptsPage(); }
+    ledger::AdvancesPage* advances() const { return form->advancesPage(); }
 
     void chooseOffice(const QString& code) {
         for (int i = 0; i < form->Combo1->count(); ++i) {
@@ -104,7 +104,7 @@ struct Ledger {
         emit form->TreeView1->nodeClicked(node);
     }
     // Office 2 chosen and its first owner clicked (王业主, three receipts in March): where most cases start.
-    owner::ReceiptsPage* showOwner() {
+    ledger::ReceiptsPage* showOwner() {
         chooseOffice(QStringLiteral("2"));
         clickNode(QStringLiteral("L13S102Z1"));
         return receipts();
@@ -214,10 +214,10 @@ private slots:
         l.chooseOffice(QStringLiteral("2"));
         f->Combo11->setCurrentText(QStringLiteral("2024"));
         l.clickNode(QStringLiteral("L13S102Z1"));
-        QCOMPARE(f->currentOwnerId(), 1);
+        QCOMPARE(f->currentParty()->key, QStringLiteral("1"));
         QCOMPARE(l.receipts()->Text1->text(), QStringLiteral("王业主"));
         QCOMPARE(l.advances()->Text11->text(), QStringLiteral("王业主"));
-        QCOMPARE(f->ownerOfficeCode(), QStringLiteral("2"));
+        QCOMPARE(f->currentParty()->office, QStringLiteral("2"));
         QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 4);
         QCOMPARE(l.advances()->MSFlexGrid2->rows(), 2);
         // 300.00 + 200.00 advances up to March, less 50.00 paid out of them.
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 4);
         l.clickNode(QStringLiteral("L13"));
         QCOMPARE(f->period(), QStringLiteral("202402"));
-        QVERIFY(!f->currentOwnerId());
+        QVERIFY(!f->currentParty());
         QVERIFY(f->Text6->text().isEmpty());
         QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 1);
         QCOMPARE(l.advances()->MSFlexGrid2->rows(), 1);
@@ -248,7 +248,7 @@ private slots:
 
         // A vacant room is no owner either.
         l.clickNode(QStringLiteral("L13S103Z"));
-        QVERIFY(!f->currentOwnerId());
+        QVERIFY(!f->currentParty());
         QVERIFY(rec.messages().isEmpty());
     }
 
@@ -257,8 +257,8 @@ private slots:
         l.chooseOffice(QStringLiteral("2"));
         l.form->Check1->click();
         l.clickNode(QStringLiteral("L13S103Z3"));
-        QCOMPARE(l.form->ownerDisplayName(), QStringLiteral("钱旧户(迁出)"));
-        QCOMPARE(l.form->currentOwnerId(), 3);
+        QCOMPARE(l.form->currentParty()->displayName, QStringLiteral("钱旧户(迁出)"));
+        QCOMPARE(l.form->currentParty()->key, QStringLiteral("3"));
     }
 
     void receiptAmounts_data() {
@@ -286,7 +286,7 @@ private slots:
         QFETCH(QString, message);
         MessageRecorder rec;
         Ledger l;
-        owner::ReceiptsPage* p = l.showOwner();
+        ledger::ReceiptsPage* p = l.showOwner();
         p->Command5->click();
         QCOMPARE(p->Command5->text(), QStringLiteral("取消"));
         l.pickItem(QStringLiteral("I01"));
@@ -326,7 +326,7 @@ private slots:
         MessageRecorder rec;
         Ledger l;
         l.showOwner();
-        owner::AdvancesPage* p = l.advances();
+        ledger::AdvancesPage* p = l.advances();
         p->Command8->click();
         p->Text10->setText(typed);
         p->Command9->click();
@@ -337,7 +337,7 @@ private slots:
     void receiptAddThenChangeWritesThatRow() {
         MessageRecorder rec;
         Ledger l;
-        owner::ReceiptsPage* p = l.showOwner();
+        ledger::ReceiptsPage* p = l.showOwner();
         FlexGrid* g = p->MSFlexGrid1;
         p->Command5->click();
         l.pickItem(QStringLiteral("D01"));
@@ -373,7 +373,7 @@ private slots:
     void receiptChecks() {
         MessageRecorder rec;
         Ledger l;
-        owner::ReceiptsPage* p = l.receipts();
+        ledger::ReceiptsPage* p = l.receipts();
         l.chooseOffice(QStringLiteral("2"));
         p->Command5->click();
         p->Command2->click();
@@ -397,7 +397,7 @@ private slots:
     void linkLockAndDelete() {
         MessageRecorder rec;
         Ledger l;
-        owner::ReceiptsPage* p = l.showOwner();
+        ledger::ReceiptsPage* p = l.showOwner();
         FlexGrid* g = p->MSFlexGrid1;
         QCOMPARE(g->textMatrix(3, 16), QStringLiteral("6"));
         g->setRow(3);
@@ -447,7 +447,7 @@ private slots:
     void advanceReceipts() {
         MessageRecorder rec;
         Ledger l;
-        owner::AdvancesPage* p = l.advances();
+        ledger::AdvancesPage* p = l.advances();
         l.chooseOffice(QStringLiteral("2"));
         p->Command8->click();
         QCOMPARE(rec.lastText(), QStringLiteral("请选择业主"));
@@ -518,7 +518,7 @@ private slots:
 
     void pickerRootsCannotBePicked() {
         Ledger l;
-        owner::ReceiptsPage* p = l.showOwner();
+        ledger::ReceiptsPage* p = l.showOwner();
         p->Command1->click();
         emit p->TreeView2->nodeClicked(p->TreeView2->node(QStringLiteral("*XMLX001")));
         QVERIFY(p->TreeView2->isVisible());
@@ -558,7 +558,7 @@ private slots:
         QCOMPARE(l.receipts()->Combo3->count(), 3);
         rec.clear();
 
-        owner::ReceiptsPage* p = l.showOwner();
+        ledger::ReceiptsPage* p = l.showOwner();
         // The listing lost its invoice-type join: shown in the listing's wording.
         QVERIFY(rec.lastText().contains(QStringLiteral("错误描述: ")));
         rec.clear();
@@ -575,6 +575,39 @@ private slots:
         QCOMPARE(p->Command5->text(), QStringLiteral("取消"));
         QCOMPARE(p->MSFlexGrid1->rows(), rows);
         QCOMPARE(p->Text3->text(), QStringLiteral("10"));
+    }
+
+    // A record another user deleted meanwhile is not deleted a second time with a word of success: the page says
+    // it has gone and takes its row out.
+    void deleteOfARecordGoneMeanwhile_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("receipts") << 0 << "DSDF收款记录New"
+                                  << "SK_ID"
+                                  << "该收款记录已不存在，可能已被其他用户删除。";
+        QTest::newRow("advances") << 1 << "DSDF预收记录"
+                                  << "YS_ID"
+                                  << "该预收记录已不存在，可能已被其他用户删除。";
+    }
+    void deleteOfARecordGoneMeanwhile() {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        MessageRecorder rec;
+        Ledger l;
+        l.showOwner();
+        FlexGrid* g = page == 0 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2;
+        const int rows = g->rows();
+        g->setRow(1);
+        const QString id = g->textMatrix(1, g->cols() - 1);
+        TestDatabase::run(QStringLiteral("UPDATE %1 SET sc = 1 WHERE %2 = %3;").arg(table, key, id));
+        rec.queue(Answer::Yes);
+        (page == 0 ? l.receipts()->Command3 : l.advances()->Command10)->click();
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("是否要删除您所选择的记录"), message}));
+        QCOMPARE(g->rows(), rows - 1);
     }
 
     // Each page's 删除 reports a refused statement in its own wording and keeps the row.
@@ -609,6 +642,30 @@ private slots:
         QVERIFY2(rec.lastText().startsWith(number), qPrintable(rec.lastText()));
         QVERIFY2(rec.lastText().contains(description), qPrintable(rec.lastText()));
         QCOMPARE(g->rows(), rows);
+    }
+
+    // The number of a clicked row stays drawn as the fixed column draws it, on every page.
+    void clickedRowNumbersArePainted_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("receipts") << 0 << "MSFlexGrid1";
+        QTest::newRow("advances") << 1 << "MSFlexGrid2";
+        QTest::newRow("payments") << 2 << "MSFlexGrid3";
+    }
+    void clickedRowNumbersArePainted() {
+        QFETCH(int, page);
+        QFETCH(QString, grid);
+        Ledger l;
+        l.showOwner();
+        l.form->SSTab1->setCurrentIndex(page);
+        QApplication::setActiveWindow(l.form);
+        auto* g = l.form->findChild<FlexGrid*>(grid);
+        QVERIFY(g->rows() > 1);
+        g->setFocus();
+        const int last = g->rows() - 1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(last, 1)).center());
+        QCOMPARE(g->row(), last);
+        QCOMPARE(unpaintedRowNumbers(g), QStringList());
     }
 
     void exportHandsTheGridOver() {

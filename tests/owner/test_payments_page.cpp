@@ -1,7 +1,8 @@
 #include "db/connection.h"
+#include "ledger/payments_page.h"
+#include "ledger/record_store.h"
 #include "ledger_test_context.h"
-#include "owner/payments_page.h"
-#include "owner/payments_store.h"
+#include "owner/owner_texts.h"
 #include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -29,11 +30,11 @@ int scOf(int key) {
 // The page inside the test window, reloading itself when asked, as the ledger window's ZH_FkRecord does.
 struct Fixture {
     TestLedgerContext ctx;
-    owner::PaymentsPage* page;
+    ledger::PaymentsPage* page;
     platform::FlexGrid* grid;
     Fixture() {
-        page = new owner::PaymentsPage(ctx, &ctx.window);
-        ctx.onReload = [this] { page->ZH_FkRecord(); };
+        page = new ledger::PaymentsPage(ctx, owner::ownerLedgerTexts(), &ctx.window);
+        ctx.onReload = [this] { page->listRecords(); };
         ctx.showPage(page, QSize(1200, 600));
         grid = page->findChild<platform::FlexGrid*>(QStringLiteral("MSFlexGrid3"));
     }
@@ -59,7 +60,8 @@ private slots:
     void cleanup() { m_db.close(); }
 
     void listsLivePaymentsOfTheOwnerAndMonthByKey() {
-        const auto rows = owner::ownerPayments(7, QStringLiteral("202403"));
+        const auto rows = ledger::listRecords(ledger::RecordKind::Payment,
+                                              ledger::Party::owner(7, QString(), QString()), db::Period(2024, 3));
         QList<qint64> keys;
         for (const auto& r : rows)
             keys.append(r.key);
@@ -71,7 +73,9 @@ private slots:
     void paymentOfAnUnknownOwnerIsNotListed() {
         db::exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 付款日期, 金额) "
                                 "VALUES ('99', '业主', 'Z01', '2024-03-01', 10000)"));
-        QVERIFY(owner::ownerPayments(99, QStringLiteral("202403")).isEmpty());
+        QVERIFY(ledger::listRecords(ledger::RecordKind::Payment, ledger::Party::owner(99, QString(), QString()),
+                                    db::Period(2024, 3))
+                    .isEmpty());
     }
 
     void gridShowsNamesAndHiddenCodes() {
@@ -80,7 +84,7 @@ private slots:
         QCOMPARE(f.grid->textMatrix(0, 2), QStringLiteral("代收代付项目"));
         QCOMPARE(f.grid->colWidth(5), 4000);
         QCOMPARE(f.grid->colWidth(16), 0);
-        f.page->ZH_FkRecord();
+        f.page->listRecords();
         QCOMPARE(f.grid->rows(), 4);
         QStringList first;
         for (int c = 0; c < 17; ++c)
@@ -99,14 +103,14 @@ private slots:
         QVERIFY(f.grid->selectionModel()->isRowSelected(1, {}));
 
         // A click on a node that is no owner leaves nothing to list.
-        f.ctx.owner.reset();
-        f.page->ZH_FkRecord();
+        f.ctx.party.reset();
+        f.page->listRecords();
         QCOMPARE(f.grid->rows(), 1);
     }
 
     void deleteSoftDeletesKeepsNumbersAndRaisesTheBalance() {
         Fixture f;
-        f.page->ZH_FkRecord();
+        f.page->listRecords();
         platform::MessageRecorder rec;
 
         // No.
@@ -146,7 +150,7 @@ private slots:
 
     void deleteOfAPaymentGoneMeanwhileIsNoSuccess() {
         Fixture f;
-        f.page->ZH_FkRecord();
+        f.page->listRecords();
         db::exec(QStringLiteral("UPDATE DSDF付款记录New SET sc = 1 WHERE FK_ID = 1"));
         platform::MessageRecorder rec;
         f.pressDelete(rec, Answer::Yes);
@@ -159,7 +163,7 @@ private slots:
 
     void dialogButtonsNeedAnOwner() {
         Fixture f;
-        f.ctx.owner.reset();
+        f.ctx.party.reset();
         platform::MessageRecorder rec;
         f.click("Command14");
         f.click("Command15");
@@ -168,7 +172,7 @@ private slots:
 
     void failuresAreShownInTheirWording() {
         Fixture f;
-        f.page->ZH_FkRecord();
+        f.page->listRecords();
         db::exec(QStringLiteral("DROP TABLE DSDF付款记录New"));
         platform::MessageRecorder rec;
         f.pressDelete(rec, Answer::Yes);
@@ -178,11 +182,31 @@ private slots:
         // The row stays listed: nothing was deleted.
         QCOMPARE(f.grid->rows(), 4);
         rec.clear();
-        f.page->ZH_FkRecord();
+        f.page->listRecords();
         QVERIFY2(rec.lastText().startsWith(QStringLiteral("错误号: ")) &&
                      rec.lastText().contains(QStringLiteral("错误描述: ")),
                  qPrintable(rec.lastText()));
         QCOMPARE(f.grid->rows(), 1);
+    }
+
+    // Every row shows its number in the fixed column, through listing, clicking, deleting and listing again.
+    void rowNumbersArePainted() {
+        Fixture f;
+        QApplication::setActiveWindow(&f.ctx.window);
+        f.grid->setFocus();
+        f.page->listRecords();
+        QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
+        const QRect second = f.grid->visualRect(f.grid->model()->index(2, 3));
+        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(f.grid->row(), 2);
+        QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
+        platform::MessageRecorder rec;
+        f.pressDelete(rec, Answer::Yes);
+        QCOMPARE(column(f.grid, 0), (QStringList{"1", "3"}));
+        QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
+        f.ctx.reloadPayments();
+        QCOMPARE(f.grid->rows(), 3);
+        QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
     }
 
     void exitClosesTheWindow() {

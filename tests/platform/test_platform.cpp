@@ -1,16 +1,53 @@
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
+#include "platform/script_faults.h"
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
 #include "platform/twips.h"
 
+#include "test_guard.h"
+
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace platform;
+
+namespace {
+
+// Kept out of line, as a statement would be, so the compiler cannot see through the failure.
+[[gnu::noinline]] db::Money balanceOrThrow(bool fail) {
+    if (fail)
+        throw db::DbError(7, QStringLiteral("坏了"));
+    return db::Money::fromCents(12345);
+}
+
+// Collects the script faults a case provokes on purpose, instead of failing the case.
+class FaultCatcher {
+public:
+    FaultCatcher() : m_previous(setScriptFaultHandler([this](const QString& f) { faults << f; })) {}
+    ~FaultCatcher() { setScriptFaultHandler(m_previous); }
+    QStringList faults;
+
+private:
+    ScriptFaultHandler m_previous;
+};
+
+// The texts of a grid's body rows with their back colour, "text:#rrggbb" (no colour: the text alone).
+QStringList colouredColumn(const FlexGrid& grid, int col) {
+    QStringList out;
+    for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+        const QColor c = grid.gridModel()->cellBackColor(r, col);
+        out << grid.textMatrix(r, col) + (c.isValid() ? u':' + c.name() : QString());
+    }
+    return out;
+}
+
+} // namespace
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -30,6 +67,67 @@ private slots:
         grid.setRows(1);
         QCOMPARE(grid.textMatrix(0, 1), QStringLiteral("日期"));
         QCOMPARE(grid.rows(), 1);
+    }
+
+    // Colours and merges belong to their records: they move with inserted and removed rows and go with a refill.
+    void gridColoursAndMergesFollowTheirRows() {
+        FlexGrid grid;
+        QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.setCols(3);
+        grid.setBody({{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}});
+        grid.setCellBackColor(2, 1, QColor(0xC0, 0xC0, 0));
+        grid.setCellForeColor(2, 1, Qt::red);
+        grid.mergeCells(3, 1, 2, 2);
+        QCOMPARE(grid.gridModel()->span(grid.gridModel()->index(3, 1)), QSize(2, 2));
+
+        grid.addItem({"0", "new"}, 1);
+        QCOMPARE(colouredColumn(grid, 1), (QStringList{"new", "a", "b:#c0c000", "c", "d"}));
+        QCOMPARE(grid.gridModel()->cellForeColor(3, 1), QColor(Qt::red));
+        QCOMPARE(grid.rowSpan(4, 1), 2);
+        QCOMPARE(grid.columnSpan(4, 1), 2);
+
+        grid.removeItem(2); // "a"
+        QCOMPARE(colouredColumn(grid, 1), (QStringList{"new", "b:#c0c000", "c", "d"}));
+        QCOMPARE(grid.rowSpan(3, 1), 2);
+        grid.removeItem(2); // "b" and its colour
+        QCOMPARE(colouredColumn(grid, 1), (QStringList{"new", "c", "d"}));
+        // Inside a merge a removed row shrinks it; a merge of one cell is none.
+        grid.removeItem(3);
+        QCOMPARE(grid.gridModel()->merges(), (QVector<FlexGridModel::Merge>{{2, 1, 1, 2}}));
+        grid.setCols(2);
+        QVERIFY(grid.gridModel()->merges().isEmpty());
+
+        grid.setCols(3);
+        grid.setCellBackColor(1, 2, Qt::blue);
+        grid.mergeCells(1, 0, 1, 3);
+        grid.setBody({{"x"}});
+        QCOMPARE(colouredColumn(grid, 2), QStringList{""});
+        QVERIFY(grid.gridModel()->merges().isEmpty());
+        QCOMPARE(grid.columnSpan(1, 0), 1);
+    }
+
+    // Changing the fixed rows or columns re-lays the model out in the announced way, and the band of fixed rows
+    // takes the place of the column header, so the body does not move when the layout is redone.
+    void fixedRowsAndColumns() {
+        FlexGrid grid;
+        QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy before(grid.gridModel(), &QAbstractItemModel::layoutAboutToBeChanged);
+        QSignalSpy after(grid.gridModel(), &QAbstractItemModel::layoutChanged);
+        grid.setCols(3);
+        grid.setRows(5);
+        grid.setFixedRows(2);
+        grid.setFixedCols(0);
+        QCOMPARE(before.count(), 2);
+        QCOMPARE(after.count(), 2);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QRect body = grid.viewport()->geometry();
+        QCOMPARE(body.top() - grid.frameWidth(), 2 * grid.verticalHeader()->defaultSectionSize());
+        grid.setColWidth(1, 2000);
+        grid.setTextMatrix(2, 1, QStringLiteral("正文"));
+        QCOMPARE(grid.viewport()->geometry(), body);
+        QCOMPARE(grid.visualRect(grid.gridModel()->index(2, 0)).top(), 0);
     }
 
     void gridBehavesLikeTheControl() {
@@ -122,8 +220,60 @@ private slots:
         QCOMPARE(rec.texts(), (QStringList{QStringLiteral("是否删除？"), QStringLiteral("删除成功")}));
         QCOMPARE(rec.messages().last().title, QStringLiteral("系统提示"));
         QVERIFY(rec.settled());
-        QVERIFY(!askYesNo(QStringLiteral("再问？")));
-        QVERIFY(!rec.settled());
+    }
+
+    // What a test did not script fails it: no window shows and nothing waits for a click.
+    void unscriptedStepsAreFaults() {
+        FaultCatcher caught;
+        QCOMPARE(msgBox(QStringLiteral("无人等待"), Buttons::YesNo), Answer::No);
+        {
+            MessageRecorder rec;
+            QVERIFY(!askYesNo(QStringLiteral("再问？")));
+            QVERIFY(!rec.settled());
+        }
+        {
+            MessageRecorder rec;
+            rec.queue(Answer::Yes);
+        }
+        {
+            FileServiceRecorder files;
+            files.queueSaveName(QStringLiteral("/tmp/a.xlsx"));
+        }
+        QVERIFY(!openFileInDesktop(QStringLiteral("/tmp/b.xlsx")));
+        QVERIFY(getSaveFileName(nullptr, QStringLiteral("保存"), {}, {}).isEmpty());
+        QCOMPARE(
+            caught.faults,
+            (QStringList{"message nobody expected: 无人等待", "question without a scripted answer: 再问？",
+                         "1 scripted answer(s) never used", "1 scripted file name(s) never asked for",
+                         "file opened with nobody scripting it: /tmp/b.xlsx", "file dialog nobody scripted: 保存"}));
+    }
+
+    // A modal window that nothing closes is closed for the test, which fails instead of waiting for its time-out.
+    void aModalNobodyClosesIsClosed() {
+        FaultCatcher caught;
+        const int patience = testguard::modalPatience();
+        testguard::setModalPatience(50);
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("无人关闭"));
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        testguard::setModalPatience(patience);
+        QCOMPARE(caught.faults.size(), 1);
+        QVERIFY2(caught.faults.first().contains(QStringLiteral("无人关闭")), qPrintable(caught.faults.first()));
+    }
+
+    // A function's result comes back whole, a failure as nothing: the caller's fallback is what it gets, at any
+    // optimisation level (a value assigned inside the trap once came back as garbage).
+    void trappedResultsAndFallbacks() {
+        MessageRecorder rec;
+        QCOMPARE(trapErrors([] { return balanceOrThrow(false); }).value_or(db::Money()).toString(),
+                 QStringLiteral("123.45"));
+        QCOMPARE(trapErrors([] { return balanceOrThrow(true); }).value_or(db::Money::fromCents(-1)).toString(),
+                 QStringLiteral("-0.01"));
+        QWidget* const made = trapErrors([]() -> QWidget* { throw std::runtime_error("no window"); }).value_or(nullptr);
+        QVERIFY(!made);
+        QCOMPARE(rec.texts(),
+                 (QStringList{QStringLiteral("错误号：7描述：坏了"), QStringLiteral("错误号：-1描述：no window")}));
+        QVERIFY(trapErrors([] {}));
     }
 
     void errorsAreTrappedWithTheirWording_data() {
@@ -133,6 +283,8 @@ private slots:
         QTest::newRow("spaced") << int(ErrorWording::Spaced) << QStringLiteral("错误号: 7错误描述: 坏了");
         QTest::newRow("spaced blank") << int(ErrorWording::SpacedBlank) << QStringLiteral("错误号: 7 错误描述: 坏了");
         QTest::newRow("no blank") << int(ErrorWording::SpacedNoBlank) << QStringLiteral("错误号: 7错误描述:坏了");
+        QTest::newRow("standard, blank") << int(ErrorWording::StandardBlank)
+                                         << QStringLiteral("错误号：7 错误描述：坏了");
     }
     void errorsAreTrappedWithTheirWording() {
         QFETCH(int, wording);

@@ -6,6 +6,7 @@
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "spreadsheet/workbook.h"
+#include "test_guard.h"
 #include "workbook_reader.h"
 
 #include <QAction>
@@ -21,6 +22,10 @@ class TestExportLegacy : public QObject {
     Q_OBJECT
 
 private slots:
+    // The conversion's progress window stays up while LibreOffice runs, which can take longer than a dialog nobody
+    // answers should.
+    void initTestCase() { testguard::setModalPatience(180000); }
+
     void exportsIntoAnXlsWorkbook() {
         if (spreadsheet::officeProgram().isEmpty())
             QSKIP("LibreOffice is not installed");

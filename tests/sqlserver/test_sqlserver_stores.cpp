@@ -1,17 +1,20 @@
 #include "app/login_store.h"
-#include "common/balances.h"
-#include "common/item_category_tree.h"
+#include "common/department_tree.h"
+#include "common/item_categories.h"
 #include "common/office_visibility_rule.h"
 #include "db/balances.h"
 #include "db/money_record.h"
-#include "owner/advances_store.h"
-#include "owner/ledger_store.h"
-#include "owner/owner_payout_store.h"
-#include "owner/payments_store.h"
-#include "owner/receipts_store.h"
+#include "employee/staff_store.h"
+#include "ledger/code_lists.h"
+#include "ledger/payout_store.h"
+#include "ledger/record_store.h"
+#include "owner/tree_store.h"
 #include "owner/unified_store.h"
 #include "reference/code_table_store.h"
 #include "reference/item_category_store.h"
+#include "reports/detail_store.h"
+#include "reports/party_store.h"
+#include "reports/summary_store.h"
 #include "sqlserver_stand_in.h"
 
 #include <QJsonArray>
@@ -30,12 +33,16 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 4, 2), QTime(10, 30, 0));
 
-// Answers as a server holding one open collect-and-pay receipt of 100.00 per key, and nothing else.
+// Answers as a server holding one open collect-and-pay receipt of 100.00 per key and one item, and nothing else.
 Reply storeServer(const Request& r) {
     if (r.sql.contains(QStringLiteral("SCOPE_IDENTITY")))
         return Reply::table({QStringLiteral("k")}, {{qlonglong(500)}}, 2);
     if (r.sql.contains(QStringLiteral("UPDLOCK")))
         return Reply::table({QStringLiteral("金额")}, {{QStringLiteral("100.0000$")}});
+    // The summary's item read finds one item, so that its sums are asked for too.
+    if (r.sql.contains(QStringLiteral("FROM DSDF项目类别 ORDER BY 代号")))
+        return Reply::table({QStringLiteral("代号"), QStringLiteral("名称")},
+                            {{QStringLiteral("D01"), QStringLiteral("水费")}});
     if (r.sql.contains(QStringLiteral("SUM(")))
         return Reply::table({QStringLiteral("s")}, {{QStringLiteral("0$")}});
     if (r.sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
@@ -59,14 +66,17 @@ template <typename Fn> void attempt(Fn&& fn) {
 // Every store entry point once, with ordinary values.
 void runEveryStore() {
     const db::Period period(2024, 3);
-    const owner::PayoutParty party = owner::PayoutParty::owner(7, QStringLiteral("01"));
-    owner::RecordInput in{QStringLiteral("D01"),  QDate(2024, 3, 5),     db::Money::fromCents(1000),
-                          QStringLiteral("摘要"), QStringLiteral("01"),  QStringLiteral("FP1"),
-                          QStringLiteral("1"),    QStringLiteral("PJ1"), QStringLiteral("E01"),
-                          QStringLiteral("备注"), QStringLiteral("01")};
-    owner::PaymentFields pay{QDate(2024, 3, 6),    db::Money::fromCents(500), QStringLiteral("摘要"),
-                             QStringLiteral("01"), QStringLiteral("FP"),      QStringLiteral("1"),
-                             QStringLiteral("PJ"), QStringLiteral("E01"),     QStringLiteral("备注")};
+    const ledger::Party owner = ledger::Party::owner(7, QStringLiteral("张三"), QStringLiteral("01"));
+    const ledger::Party employee = ledger::Party::employee(QStringLiteral("E01"), QStringLiteral("李四"));
+    const ledger::Party other = ledger::Party::other(QStringLiteral("供电局"), QStringLiteral("01"));
+    const ledger::RecordInput in{QStringLiteral("D01"),  QDate(2024, 3, 5),     db::Money::fromCents(1000),
+                                 QStringLiteral("摘要"), QStringLiteral("01"),  QStringLiteral("FP1"),
+                                 QStringLiteral("1"),    QStringLiteral("PJ1"), QStringLiteral("E01"),
+                                 QStringLiteral("备注")};
+    const ledger::TextRules rules;
+    ledger::PaymentFields pay{QDate(2024, 3, 6),    db::Money::fromCents(500), QStringLiteral("摘要"),
+                              QStringLiteral("01"), QStringLiteral("FP"),      QStringLiteral("1"),
+                              QStringLiteral("PJ"), QStringLiteral("E01"),     QStringLiteral("备注")};
     owner::UnifiedPaymentEntry unified{QStringLiteral("业主"), QStringLiteral("D01"), QStringLiteral("E01"),
                                        QStringLiteral("1"),    QDate(2024, 3, 7),     db::Money::fromCents(700),
                                        QStringLiteral("统一"), QStringLiteral("PJ"),  QString()};
@@ -77,32 +87,40 @@ void runEveryStore() {
     who.deptCode = QStringLiteral("D1");
     who.postCode = QStringLiteral("P1");
 
-    attempt([&] { owner::listAdvances(7, period); });
-    attempt([&] { owner::addAdvance(7, in); });
-    attempt([&] { owner::changeAdvance(1, in); });
-    attempt([&] { owner::deleteAdvance(1); });
-    attempt([&] { owner::listReceipts(7, period); });
-    attempt([&] { owner::receiptLinked(1); });
-    attempt([&] { owner::addReceipt(7, in); });
-    attempt([&] { owner::changeReceipt(1, in); });
-    attempt([&] { owner::deleteReceipt(1); });
-    attempt([&] { owner::ownerPayments(7, period.text()); });
-    attempt([&] { owner::softDeletePayment(1); });
+    for (const ledger::Party& party : {owner, employee, other}) {
+        for (const auto kind :
+             {ledger::RecordKind::Receipt, ledger::RecordKind::Advance, ledger::RecordKind::Payment}) {
+            attempt([&] { ledger::listRecords(kind, party, period); });
+            if (kind == ledger::RecordKind::Payment)
+                continue;
+            attempt([&] { ledger::addRecord(kind, party, in, rules); });
+            attempt([&] { ledger::changeRecord(kind, 1, party, in, rules); });
+        }
+        attempt([&] { ledger::advanceBalance(party, period.text()); });
+        attempt([&] { ledger::insertAdvancePayout(party, QStringLiteral("Z01"), pay, QStringLiteral("E01"), kNow); });
+        attempt([&] { ledger::readOpenReceipts(party, [](const ledger::OpenReceipt&) {}); });
+    }
+    for (const auto kind : {ledger::RecordKind::Receipt, ledger::RecordKind::Advance, ledger::RecordKind::Payment}) {
+        attempt([&] { ledger::listOfficeRecords(kind, ledger::PartyKind::Other, QStringLiteral("01"), period); });
+        attempt([&] { ledger::deleteRecord(kind, 1); });
+    }
+    attempt([&] { ledger::receiptLinked(1); });
+    attempt([&] { common::readDeptRows(); });
+    attempt([&] { employee::departmentStaff(QStringLiteral("D01"), false); });
+    attempt([&] { employee::departmentStaff(QStringLiteral("D01"), true); });
     attempt([&] { owner::ownerTreeRows(QStringLiteral("01"), false); });
     attempt([&] { owner::ownerTreeRows(QStringLiteral("01"), true); });
-    attempt([&] { owner::invoiceTypes(); });
-    attempt([&] { owner::paymentMethods(); });
-    attempt([&] { owner::operatorEntry(QStringLiteral("E01")); });
-    attempt([&] { owner::insertAdvancePayout(party, QStringLiteral("Z01"), pay, QStringLiteral("E01"), kNow); });
-    attempt([&] { owner::updatePayment(1, pay, QStringLiteral("E01"), kNow); });
-    attempt([&] { owner::storedPaymentCodes(1); });
-    attempt([&] { owner::itemTopCategory(QStringLiteral("D01")); });
-    attempt([&] { owner::readOpenReceipts(party, [](const owner::OpenReceipt&) {}); });
-    attempt([&] { owner::usedAmount(1); });
+    attempt([&] { ledger::invoiceTypes(); });
+    attempt([&] { ledger::paymentMethods(); });
+    attempt([&] { ledger::operatorEntry(QStringLiteral("E01")); });
+    attempt([&] { ledger::updatePayment(1, pay, QStringLiteral("E01"), kNow); });
+    attempt([&] { ledger::storedPaymentCodes(1); });
+    attempt([&] { ledger::itemTopCategory(QStringLiteral("D01")); });
+    attempt([&] { ledger::usedAmount(1); });
     attempt([&] {
-        owner::writeOff(party, {{1, QStringLiteral("D01"), QStringLiteral("水费"), db::Money::fromCents(100)}},
-                        {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
-                        QStringLiteral("E01"), kNow);
+        ledger::writeOff(owner, {{1, QStringLiteral("D01"), QStringLiteral("水费"), db::Money::fromCents(100)}},
+                         {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
+                         QStringLiteral("E01"), kNow);
     });
     attempt([&] { owner::unifiedPayments(QStringLiteral("01"), QStringLiteral("业主"), period.text()); });
     attempt([&] { owner::addUnifiedPayment(unified, QStringLiteral("01"), QStringLiteral("E01"), kNow.date()); });
@@ -133,16 +151,44 @@ void runEveryStore() {
     attempt([&] { reference::insertItem(item); });
     attempt([&] { reference::updateItem(QStringLiteral("D09"), item); });
     attempt([&] { reference::deleteItem(QStringLiteral("D09")); });
-    attempt([&] { common::ItemCategoryTree::readRows(); });
-    attempt([&] { common::ItemCategoryTree::readRows(common::ItemCategoryTree::CollectAndPay); });
+    attempt([&] { common::ItemCategories::readRows(); });
+    attempt([&] { common::ItemCategories::readRows(common::ItemCategories::CollectAndPay); });
     attempt([&] { common::OfficeVisibilityRule(QStringLiteral("D1"), QStringLiteral("P1")); });
-    attempt([&] { common::OwnerAdvanceBalance(7, period.text()); });
-    attempt([&] { common::EmployeeAdvanceBalance(QStringLiteral("E01"), period.text()); });
     attempt([&] { db::ownerAdvanceBalance(7, period.text()); });
     attempt([&] { db::employeeAdvanceBalance(QStringLiteral("E01"), period.text()); });
     attempt([&] { app::credentialsMatch(QStringLiteral("1001"), QStringLiteral("1001")); });
     attempt([&] { app::currentPosts(QStringLiteral("1001")); });
     attempt([&] { app::launchIdentityHolds(who); });
+    for (const reports::SummaryKind kind :
+         {reports::SummaryKind::Owner, reports::SummaryKind::Employee, reports::SummaryKind::Other}) {
+        attempt([&] {
+            reports::readSummarySums({kind,
+                                      {{QStringLiteral("01"), QStringLiteral("01 一区")}},
+                                      {QStringLiteral("D01")},
+                                      QDate(2024, 3, 1),
+                                      QDate(2024, 3, 31)});
+        });
+    }
+
+    const QStringList items{QStringLiteral("D01"), QStringLiteral("I01")};
+    for (const reports::PartyKind kind :
+         {reports::PartyKind::Owner, reports::PartyKind::Employee, reports::PartyKind::Other}) {
+        reports::RecordFilter f;
+        f.party = kind;
+        f.parties = {QStringLiteral("7"), QStringLiteral("8")};
+        f.items = items;
+        f.first = QDate(2024, 3, 1);
+        f.last = QDate(2024, 3, 31);
+        f.categories = {QStringLiteral("收入"), QStringLiteral("代收代付")};
+        f.advancePaid = true;
+        for (const reports::RecordTable t :
+             {reports::RecordTable::Receipts, reports::RecordTable::Advances, reports::RecordTable::Payments})
+            attempt([&] { reports::fetchRecords(t, f); });
+    }
+    attempt([&] { reports::ownerUnifiedSum(QStringLiteral("01"), items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
+    attempt([&] { reports::employeeUnifiedSum(items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
+    attempt([&] { reports::staffRows(true); });
+    attempt([&] { common::readDeptRows(); });
 }
 
 } // namespace
@@ -158,12 +204,12 @@ private slots:
         // Lines as a clerk might list them; a second clerk's write-off over the same receipts must take the
         // locks in the same order, or the two can deadlock.
         const auto refused =
-            owner::writeOff(owner::PayoutParty::owner(7, QStringLiteral("01")),
-                            {{9, QStringLiteral("D02"), QString(), db::Money::fromCents(100)},
-                             {3, QStringLiteral("D01"), QString(), db::Money::fromCents(100)},
-                             {4, QStringLiteral("D01"), QString(), db::Money::fromCents(100)}},
-                            {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
-                            QStringLiteral("E01"), kNow);
+            ledger::writeOff(ledger::Party::owner(7, QStringLiteral("张三"), QStringLiteral("01")),
+                             {{9, QStringLiteral("D02"), QString(), db::Money::fromCents(100)},
+                              {3, QStringLiteral("D01"), QString(), db::Money::fromCents(100)},
+                              {4, QStringLiteral("D01"), QString(), db::Money::fromCents(100)}},
+                             {QDate(2024, 4, 1), QString(), QString(), QString(), QString(), QString(), QString()},
+                             QStringLiteral("E01"), kNow);
         QVERIFY(!refused);
         QList<qint64> locked;
         for (const Request& r : server.listener.calls(QStringLiteral("UPDLOCK")))

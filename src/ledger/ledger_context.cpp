@@ -1,0 +1,43 @@
+#include "ledger_context.h"
+
+#include "common/export_dialog.h"
+#include "platform/flex_grid.h"
+#include "platform/trap_errors.h"
+#include "platform/twips.h"
+
+#include <QPushButton>
+
+namespace ledger {
+
+void LedgerPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    using platform::twipsToPixels;
+    const int panelHeight = twipsToPixels(panelHeightTwips());
+    const int gridHeight = std::max(0, height() - panelHeight - twipsToPixels(100));
+    grid()->setGeometry(twipsToPixels(45), 0, std::max(0, width() - twipsToPixels(145)), gridHeight);
+    panel()->setGeometry(twipsToPixels(195), gridHeight, twipsToPixels(11415), panelHeight);
+}
+
+void LedgerPage::exportGrid() {
+    common::frmToExcel dialog(context().ledgerWindow());
+    dialog.Config(grid(), QString(), QString());
+    dialog.exec();
+}
+
+void LedgerPage::showBalance() {
+    if (const std::optional<Party> party = context().currentParty())
+        context().setAdvanceBalanceText(shownAdvanceBalance(*party, context().period()));
+}
+
+void LedgerPage::closeLedgerOn(QPushButton* button) {
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (QWidget* w = context().ledgerWindow())
+            w->close();
+    });
+}
+
+QString shownAdvanceBalance(const Party& party, const QString& period) {
+    return platform::trapErrors([&] { return advanceBalance(party, period).toString(); }).value_or(QString());
+}
+
+} // namespace ledger

@@ -1,0 +1,107 @@
+#include "record_grid.h"
+
+#include "platform/flex_grid.h"
+
+namespace ledger {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+} // namespace
+
+RecordGridLayout::RecordGridLayout(RecordKind kind, bool withOffice) : m_kind(kind) {
+    const bool item = tableOf(kind).hasItem;
+    for (size_t c = 0; c < m_index.size(); ++c) {
+        const auto column = RecordColumn(c);
+        const bool present = ((column != RecordColumn::Item && column != RecordColumn::ItemCode) || item) &&
+                             (column != RecordColumn::Office || withOffice);
+        m_index[c] = present ? m_count++ : -1;
+    }
+}
+
+QStringList RecordGridLayout::cells(int number, const RecordRow& r) const {
+    QStringList out(m_count);
+    auto put = [&](RecordColumn c, const QString& text) {
+        if (has(c))
+            out[(*this)[c]] = text;
+    };
+    put(RecordColumn::Number, QString::number(number));
+    put(RecordColumn::Party, r.partyName);
+    put(RecordColumn::Item, r.itemName);
+    put(RecordColumn::Amount, r.amount ? r.amount->toString() : QStringLiteral("0"));
+    put(RecordColumn::Date, r.date.isValid() ? r.date.toString(kDateFormat) : QString());
+    put(RecordColumn::Summary, r.summary);
+    put(RecordColumn::InvoiceType, r.invoiceTypeName);
+    put(RecordColumn::InvoiceNo, r.invoiceNo);
+    put(RecordColumn::Method, r.methodName);
+    put(RecordColumn::BillNo, r.billNo);
+    put(RecordColumn::Person, r.personName);
+    put(RecordColumn::Remark, r.remark);
+    put(RecordColumn::Office, r.officeCode + u' ' + r.officeName);
+    put(RecordColumn::PersonCode, r.personCode);
+    put(RecordColumn::MethodCode, r.methodCode);
+    put(RecordColumn::InvoiceTypeCode, r.invoiceTypeCode);
+    put(RecordColumn::ItemCode, r.itemCode);
+    put(RecordColumn::Key, QString::number(r.key));
+    return out;
+}
+
+void RecordGridLayout::initGrid(platform::FlexGrid* g, const GridHeaders& headers) const {
+    const RecordTable& t = tableOf(m_kind);
+    struct Shown {
+        RecordColumn column;
+        QString header;
+        int width;
+    };
+    const Shown shown[] = {
+        {RecordColumn::Number, QStringLiteral("序"), 500},
+        {RecordColumn::Party, headers.party, 1600},
+        {RecordColumn::Item, headers.item, 2500},
+        {RecordColumn::Amount, QStringLiteral("金额"), 1600},
+        {RecordColumn::Date, t.dateColumn, 1600},
+        {RecordColumn::Summary, QStringLiteral("摘要"), 4000},
+        {RecordColumn::InvoiceType, QStringLiteral("开票类型"), 1600},
+        {RecordColumn::InvoiceNo, QStringLiteral("开票号"), 1600},
+        {RecordColumn::Method, t.methodColumn, 1600},
+        {RecordColumn::BillNo, QStringLiteral("票据号"), 1600},
+        {RecordColumn::Person, t.personColumn, 1600},
+        {RecordColumn::Remark, QStringLiteral("备注"), 4000},
+        {RecordColumn::Office, QStringLiteral("管理处"), 1600},
+    };
+    g->setRows(1);
+    g->setCols(m_count);
+    g->setFixedRows(1);
+    g->setFixedCols(1);
+    const std::pair<RecordColumn, QString> hidden[] = {
+        {RecordColumn::PersonCode, QStringLiteral("工号")},
+        {RecordColumn::MethodCode, t.methodColumn + QStringLiteral("代号")},
+        {RecordColumn::InvoiceTypeCode, QStringLiteral("开票类型代号")},
+        {RecordColumn::ItemCode, QStringLiteral("项目代号")},
+        {RecordColumn::Key, t.keyColumn},
+    };
+    for (int c = 0; c < m_count; ++c) {
+        g->setColAlignment(c, platform::AlignGeneral);
+        g->setFixedAlignment(c, platform::AlignGeneral);
+        g->setTextMatrix(0, c, QString());
+        g->setColWidth(c, 0);
+    }
+    for (const auto& [column, header] : hidden) {
+        if (headers.hiddenNamed && has(column))
+            g->setTextMatrix(0, (*this)[column], header);
+    }
+    for (const Shown& s : shown) {
+        const int c = (*this)[s.column];
+        if (c < 0)
+            continue;
+        g->setFixedAlignment(c, platform::AlignCenterCenter);
+        g->setColAlignment(c, s.column == RecordColumn::Number   ? platform::AlignCenterCenter
+                              : s.column == RecordColumn::Amount ? platform::AlignRightCenter
+                                                                 : platform::AlignLeftCenter);
+        g->setTextMatrix(0, c, s.header);
+        g->setColWidth(c, s.width);
+    }
+    g->setRow(0);
+}
+
+} // namespace ledger

@@ -1,0 +1,272 @@
+#include "writeoff_dialog.h"
+
+#include "common/code_name_list.h"
+#include "common/mdi_util.h"
+#include "db/clock.h"
+#include "db/column_lengths.h"
+#include "db/login_identity.h"
+#include "ledger_context.h"
+#include "ledger_widgets.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
+#include "platform/trap_errors.h"
+#include "platform/twips.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ledger {
+
+namespace {
+
+using platform::ErrorWording;
+
+using Col = WriteOffColumn;
+
+struct Column {
+    const char* header;
+    int blanks; // the header text and this many blanks give the starting width
+    int alignment;
+};
+
+// The grid's format: "^序 |<收款日期      |<项目 ...|<本次结算金额|SK_ID|项目代号", in WriteOffColumn order.
+const Column kColumns[] = {
+    {"序", 1, platform::AlignCenterCenter},         {"收款日期", 6, platform::AlignLeftCenter},
+    {"项目", 17, platform::AlignLeftCenter},        {"摘要", 41, platform::AlignLeftCenter},
+    {"金额", 14, platform::AlignLeftCenter},        {"余额", 14, platform::AlignLeftCenter},
+    {"本次结算金额", 0, platform::AlignLeftCenter}, {"SK_ID", 0, platform::AlignGeneral},
+    {"项目代号", 0, platform::AlignGeneral},
+};
+constexpr int kColumnCount = int(Col::Count);
+static_assert(std::size(kColumns) == size_t(Col::Count));
+
+constexpr int col(Col c) {
+    return int(c);
+}
+
+} // namespace
+
+WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : FirstShowDialog(parent) {
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    MSFlexGrid1 = named(new platform::FlexGrid(this), "MSFlexGrid1");
+    MSFlexGrid1->setFixedHeight(platform::twipsToPixels(4980));
+    DTPicker1 = makeDateEdit(this, "DTPicker1");
+    Combo1 = makeList(this, "Combo1", false);
+    Combo2 = makeList(this, "Combo2", false);
+    Text4 = makeTextBox(this, "Text4", db::kInvoiceNoLength);
+    Text3 = makeMemoBox(this, "Text3", db::kRemarkLength);
+    Text3->setTabChangesFocus(true);
+    Text3->setFixedHeight(56);
+    Combo3 = makeList(this, "Combo3", false);
+    Text5 = makeTextBox(this, "Text5", db::kBillNoLength);
+    Command1 = dialogButton(this, "Command1", QStringLiteral("核销"));
+    Command2 = dialogButton(this, "Command2", QStringLiteral("取消"));
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(8);
+    fields->addWidget(fieldLabelFor(this, QStringLiteral("付款日期"), DTPicker1), 0, 0);
+    fields->addWidget(DTPicker1, 0, 1);
+    fields->addWidget(fieldLabelFor(this, QStringLiteral("付款人"), Combo1), 0, 2);
+    fields->addWidget(Combo1, 0, 3);
+    fields->addWidget(fieldLabelFor(this, QStringLiteral("开票类型"), Combo2), 0, 4);
+    fields->addWidget(Combo2, 0, 5);
+    fields->addWidget(fieldLabelFor(this, QStringLiteral("开票号"), Text4), 0, 6);
+    fields->addWidget(Text4, 0, 7);
+    fields->addWidget(fieldLabelFor(this, QStringLiteral("备注"), Text3), 1, 0, Qt::AlignTop | Qt::AlignRight);
+    fields->addWidget(Text3, 1, 1, 2, 3);
+    fields->addWidget(fieldLabelFor(this, QStringLiteral("付款方式"), Combo3), 1, 4);
+    fields->addWidget(Combo3, 1, 5);
+    fields->addWidget(fieldLabelFor(this, QStringLiteral("票据号"), Text5), 1, 6);
+    fields->addWidget(Text5, 1, 7);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    fields->addLayout(buttons, 2, 4, 1, 4, Qt::AlignBottom);
+    for (int c : {1, 3, 5, 7})
+        fields->setColumnStretch(c, 1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->addWidget(MSFlexGrid1);
+    outer->addLayout(fields);
+    setFixedSize(platform::twipsToPixels(10515), platform::twipsToPixels(6735));
+
+    // The in-cell editor floats over column 6; it takes no place in the layout.
+    Text1 = named(new QLineEdit(this), "Text1");
+    Text1->setAccessibleName(QStringLiteral("本次结算金额"));
+    Text1->setFrame(false);
+    QPalette light = Text1->palette();
+    light.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xFF));
+    Text1->setPalette(light);
+    Text1->hide();
+    Text1->installEventFilter(this);
+
+    MSFlexGrid1->setCols(kColumnCount);
+    MSFlexGrid1->setFixedRows(1);
+    MSFlexGrid1->setFixedCols(1);
+    MSFlexGrid1->setRows(1);
+    const QFontMetrics metrics(MSFlexGrid1->font());
+    for (int c = 0; c < kColumnCount; ++c) {
+        const QString header = QString::fromUtf8(kColumns[c].header);
+        MSFlexGrid1->setTextMatrix(0, c, header);
+        MSFlexGrid1->setColAlignment(c, kColumns[c].alignment);
+        const QString sized = header + QString(kColumns[c].blanks, u' ');
+        MSFlexGrid1->setColWidth(c, platform::pixelsToTwips(metrics.horizontalAdvance(sized) + 8));
+    }
+
+    connect(MSFlexGrid1, &platform::FlexGrid::cellClicked, this, [this](int row, int col) { cellClicked(row, col); });
+    connect(Command1, &QPushButton::clicked, this, [this] { writeOff(); });
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool WriteOffDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            commitAmount();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void WriteOffDialog::initGrid() {
+    MSFlexGrid1->setRows(1);
+    for (int c = 0; c <= col(Col::Payout); ++c)
+        MSFlexGrid1->setFixedAlignment(c, platform::AlignCenterCenter);
+    MSFlexGrid1->setColWidth(col(Col::ItemCode), 0);
+    MSFlexGrid1->setColWidth(col(Col::ReceiptKey), 0);
+}
+
+void WriteOffDialog::load() {
+    platform::trapErrors([&] {
+        CenterInMdiClient(this);
+        DTPicker1->setDate(db::today());
+        initGrid();
+        readOpenReceipts(party(), [&](const OpenReceipt& r) {
+            const int number = MSFlexGrid1->rows();
+            MSFlexGrid1->addItem({QString::number(number),
+                                  r.date.isValid() ? r.date.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                                  r.itemName, r.summary, r.amount.toString(), r.remainder.toString(), QString(),
+                                  QString::number(r.receiptId), r.itemCode});
+        });
+        fillPayerList(Combo1);
+        fillInvoiceTypeList(Combo2);
+        fillMethodList(Combo3);
+    });
+}
+
+void WriteOffDialog::placeEditor(int row) {
+    const QModelIndex cell = MSFlexGrid1->model()->index(row, col(Col::Payout));
+    MSFlexGrid1->scrollTo(cell);
+    const QRect rect = MSFlexGrid1->visualRect(cell);
+    Text1->setGeometry(QRect(MSFlexGrid1->viewport()->mapTo(this, rect.topLeft()), rect.size()));
+    Text1->setText(MSFlexGrid1->textMatrix(row, col(Col::Payout)));
+    m_editorRow = row;
+    Text1->show();
+    Text1->raise();
+    Text1->selectAll();
+    Text1->setFocus();
+}
+
+void WriteOffDialog::cellClicked(int row, int column) {
+    platform::trapErrors([&] {
+        if (MSFlexGrid1->rows() <= 1)
+            return;
+        if (column == col(Col::Payout))
+            placeEditor(row);
+        else
+            Text1->hide();
+        MSFlexGrid1->selectRow(row);
+    });
+}
+
+void WriteOffDialog::commitAmount() {
+    platform::trapErrors([&] {
+        const int row = m_editorRow;
+        const QString text = Text1->text();
+        std::optional<db::Money> amount;
+        if (!text.isEmpty()) {
+            amount = db::Money::parse(text);
+            if (!amount) {
+                platform::info(QStringLiteral("输入格式不正确，请输入正确金额"));
+                Text1->selectAll();
+                return;
+            }
+            const QString remainder = MSFlexGrid1->textMatrix(row, col(Col::Remainder));
+            if (*amount > db::Money::parse(remainder).value_or(db::Money())) {
+                platform::info(QStringLiteral("输入金额不能大于余额(") + remainder + u')');
+                Text1->selectAll();
+                return;
+            }
+        }
+        MSFlexGrid1->setTextMatrix(row, col(Col::Payout), amount ? amount->toString() : QString());
+        if (row == MSFlexGrid1->rows() - 1) {
+            Text1->hide();
+            Command1->setFocus();
+        } else {
+            placeEditor(row + 1);
+        }
+    });
+}
+
+void WriteOffDialog::writeOff() {
+    if (MSFlexGrid1->rows() <= 1)
+        return;
+    using common::CodeNameList;
+    platform::trapErrors([&] {
+        WriteOffFields fields;
+        fields.date = DTPicker1->date();
+        fields.payer = CodeNameList::code(Combo1->currentText());
+        fields.invoiceType = CodeNameList::code(Combo2->currentText());
+        fields.invoiceNo = Text4->text();
+        fields.method = CodeNameList::code(Combo3->currentText());
+        fields.billNo = Text5->text();
+        fields.remark = memoText(Text3);
+
+        std::vector<WriteOffLine> lines;
+        std::vector<int> lineRows;
+        for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
+            const QString text = MSFlexGrid1->textMatrix(r, col(Col::Payout));
+            if (text.isEmpty())
+                continue;
+            const auto amount = db::Money::parse(text);
+            if (!amount)
+                throw typeMismatch(text);
+            lines.push_back({MSFlexGrid1->textMatrix(r, col(Col::ReceiptKey)).toLongLong(),
+                             MSFlexGrid1->textMatrix(r, col(Col::ItemCode)),
+                             MSFlexGrid1->textMatrix(r, col(Col::Summary)), *amount});
+            lineRows.push_back(r);
+        }
+
+        // The receipts are read again inside the transaction: someone may have written them off meanwhile.
+        if (const auto refused = ledger::writeOff(party(), lines, fields, db::loginIdentity().employeeNo, db::now())) {
+            const int row = lineRows[size_t(refused->line)];
+            const QString remainder = refused->freshRemainder.toString();
+            MSFlexGrid1->setTextMatrix(row, col(Col::Remainder), remainder);
+            MSFlexGrid1->selectRow(row);
+            platform::info(QStringLiteral("输入金额不能大于余额(") + remainder + u')');
+            return;
+        }
+        // Committed: from here on nothing may report the write-off as failed or let 核销 run it again.
+        Command1->setEnabled(false);
+        refreshAfterStore([&] { refreshPayments(); });
+        if (!lines.empty())
+            platform::info(QStringLiteral("核销代收代付成功"));
+        accept();
+    });
+}
+
+} // namespace ledger

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "first_show_dialog.h"
+#include "party.h"
+#include "payout_store.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace platform {
+class FlexGrid;
+}
+
+namespace ledger {
+
+class LedgerContext;
+
+// The columns of the write-off grid; the receipt's key and item code are hidden.
+enum class WriteOffColumn { Number, Date, Item, Summary, Amount, Remainder, Payout, ReceiptKey, ItemCode, Count };
+
+// Pays out collected money against a party's open collect-and-pay receipts ("核销"): the receipts with a
+// remainder in a grid, an amount typed per receipt, and one payout plus one link per amount, written in one
+// transaction. Whose receipts they are and what to refresh afterwards are the subclass's; the rest is the same
+// in every ledger. Loaded on the first show, so callers set the party first and then exec().
+class WriteOffDialog : public FirstShowDialog {
+    Q_OBJECT
+public:
+    platform::FlexGrid* MSFlexGrid1 = nullptr;
+    QLineEdit* Text1 = nullptr; // the in-cell editor of column 6
+    QDateEdit* DTPicker1 = nullptr;
+    QComboBox* Combo1 = nullptr;     // 付款人
+    QComboBox* Combo2 = nullptr;     // 开票类型
+    QLineEdit* Text4 = nullptr;      // 开票号
+    QPlainTextEdit* Text3 = nullptr; // 备注
+    QComboBox* Combo3 = nullptr;     // 付款方式
+    QLineEdit* Text5 = nullptr;      // 票据号
+    QPushButton* Command1 = nullptr; // 核销
+    QPushButton* Command2 = nullptr; // 取消
+
+protected:
+    WriteOffDialog(const QString& caption, QWidget* parent);
+
+    virtual Party party() const = 0;
+    // After a committed write-off: the ledger lists the party's payments again.
+    virtual void refreshPayments() = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void load() override;
+    void initGrid();
+    void cellClicked(int row, int col);
+    void placeEditor(int row);
+    void commitAmount();
+    void writeOff();
+
+    int m_editorRow = 0;
+};
+
+} // namespace ledger

@@ -1,0 +1,128 @@
+#include "ledger_window.h"
+
+#include "common/mdi_util.h"
+#include "common/office_visibility_rule.h"
+#include "db/login_identity.h"
+#include "ledger/code_lists.h"
+#include "other_page.h"
+#include "platform/message_box.h"
+#include "platform/trap_errors.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace other {
+
+OtherLedgerForm::OtherLedgerForm(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frm其他收支管理"));
+    setWindowTitle(QStringLiteral("其他收支管理"));
+    setFont(QFont(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")}, 9));
+    setFixedSize(platform::twipsRect(0, 0, 12600, 8700).size());
+    CenterInMdiClientOnFirstShow(this);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    m_receipts = new OtherPage(*this, receiptPageSpec(), SSTab1);
+    m_payments = new OtherPage(*this, paymentPageSpec(), SSTab1);
+    SSTab1->addTab(m_receipts, QStringLiteral("收款记录"));
+    SSTab1->addTab(m_payments, QStringLiteral("付款记录"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(platform::twipsToPixels(60), platform::twipsToPixels(60), platform::twipsToPixels(60),
+                               platform::twipsToPixels(60));
+    layout->addWidget(SSTab1);
+
+    Form_Load();
+}
+
+OtherLedgerForm::~OtherLedgerForm() = default;
+
+void OtherLedgerForm::Form_Load() {
+    // One step after the other; a failure is shown and the steps after it are skipped.
+    platform::trapErrors([&] {
+        loadNY();
+        SSTab1->setCurrentIndex(0);
+        m_receipts->initGrid();
+        m_payments->initGrid();
+        loadGYD();
+        m_receipts->loadItemTree();
+        m_payments->loadItemTree();
+        const QList<ledger::CodeName> invoiceTypes = ledger::invoiceTypes();
+        const QList<ledger::CodeName> methods = ledger::paymentMethods();
+        QList<ledger::CodeName> people;
+        if (const std::optional<ledger::CodeName> me = ledger::operatorEntry(db::loginIdentity().employeeNo))
+            people.append(*me);
+        for (OtherPage* page : {m_receipts, m_payments}) {
+            page->setInvoiceTypes(invoiceTypes);
+            page->setMethods(methods);
+            page->setCollectors(people);
+        }
+        clearSkInput();
+        clearFkInput();
+        if (!m_permittedOffices.isEmpty()) {
+            Ot_SkRecord(m_receipts->listedPeriod());
+            Ot_FkRecord(m_payments->listedPeriod());
+            return;
+        }
+        platform::info(QStringLiteral("无专项权限!"));
+        m_receipts->lockWrites();
+        m_payments->lockWrites();
+    });
+}
+
+void OtherLedgerForm::loadNY() {
+    platform::trapErrors([&] {
+        m_receipts->loadPeriod();
+        m_payments->loadPeriod();
+    });
+}
+
+void OtherLedgerForm::loadGYD() {
+    platform::trapErrors([&] {
+        const db::LoginIdentity& who = db::loginIdentity();
+        const QList<common::Office> offices = common::OfficeVisibilityRule(who.deptCode, who.postCode);
+        for (const common::Office& o : offices)
+            m_permittedOffices.append(o.code);
+        m_receipts->addOffices(offices);
+        m_payments->addOffices(offices);
+    });
+}
+
+void OtherLedgerForm::Ot_SkRecord(const QString& period) {
+    m_receipts->listMonth(period);
+}
+
+void OtherLedgerForm::Ot_FkRecord(const QString& period) {
+    m_payments->listMonth(period);
+}
+
+void OtherLedgerForm::clearSkInput() {
+    m_receipts->clearInput();
+}
+
+void OtherLedgerForm::clearFkInput() {
+    m_payments->clearInput();
+}
+
+QString OtherLedgerForm::period() const {
+    return (SSTab1->currentWidget() == m_payments ? m_payments : m_receipts)->listedPeriod();
+}
+
+void OtherLedgerForm::reloadPayments() {
+    Ot_FkRecord(m_payments->listedPeriod());
+}
+
+void OtherLedgerForm::closeEvent(QCloseEvent* event) {
+    // Closing from one of the exit buttons takes the sub-window of the main window with it.
+    if (!m_closing) {
+        m_closing = true;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            QTimer::singleShot(0, sub, &QMdiSubWindow::close);
+    }
+    event->accept();
+}
+
+} // namespace other

@@ -1,0 +1,79 @@
+#include "report_sql.h"
+
+#include "db/connection.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace reports {
+
+QString inList(const QString& column, qsizetype n) {
+    if (n <= 0)
+        return QStringLiteral("1 = 0");
+    QString marks;
+    marks.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return column + QStringLiteral(" IN (") + marks + u')';
+}
+
+int parameterLimit() {
+    return db::dialect().isSqlite() ? 32766 : 2100;
+}
+
+namespace {
+
+QList<QStringList> split(const QStringList& values, qsizetype size) {
+    QList<QStringList> out;
+    size = std::max<qsizetype>(1, size);
+    for (qsizetype at = 0; at < values.size(); at += size)
+        out.append(values.mid(at, size));
+    return out;
+}
+
+} // namespace
+
+ChunkPlan planChunks(const QStringList& first, const QStringList& second, bool secondUsed, int fixed, int limit) {
+    ChunkPlan plan;
+    const qsizetype room = std::max(2, limit - fixed);
+    if (!secondUsed) {
+        plan.first = split(first, room);
+        plan.second = {QStringList()};
+        return plan;
+    }
+    if (first.isEmpty() || second.isEmpty())
+        return plan;
+    if (first.size() + second.size() <= room) {
+        plan.first = {first};
+        plan.second = {second};
+        return plan;
+    }
+    // The shorter list keeps as much room as it needs up to half; the other takes the rest.
+    const qsizetype forSecond = std::min(second.size(), std::max<qsizetype>(room - first.size(), room / 2));
+    plan.first = split(first, room - forSecond);
+    plan.second = split(second, forSecond);
+    return plan;
+}
+
+QStringList distinct(const QStringList& values) {
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& v : values) {
+        if (!seen.contains(v)) {
+            seen.insert(v);
+            out.append(v);
+        }
+    }
+    return out;
+}
+
+QString dayRange(const QString& column) {
+    return column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?");
+}
+
+QVariantList dayRangeValues(const QDate& first, const QDate& last) {
+    const db::SqlDialect& d = db::dialect();
+    return {d.dateValue(first), d.dateValue(last.addDays(1))};
+}
+
+} // namespace reports

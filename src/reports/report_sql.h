@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// Pieces the report statements share: value lists bound one parameter each, and whole-day ranges.
+namespace reports {
+
+// "column IN (?, ?, …)" for n values; "1 = 0" for none, which the server would refuse as "IN ()".
+QString inList(const QString& column, qsizetype n);
+
+// How many values one statement may bind on the connection: the server takes 2,100, SQLite from 3.32 on 32,766.
+int parameterLimit();
+
+// The chunks of two value lists whose statements together cover every pair: no run binds more than limit values
+// beside the fixed ones. A list that is not asked for (used false) comes as one empty chunk; an empty list that is
+// asked for gives no chunk at all, so a statement over it is never run.
+struct ChunkPlan {
+    QList<QStringList> first;
+    QList<QStringList> second;
+};
+ChunkPlan planChunks(const QStringList& first, const QStringList& second, bool secondUsed, int fixed, int limit);
+
+// Values without repeats, in their first order.
+QStringList distinct(const QStringList& values);
+
+// "column >= ? AND column < ?" with the two bound days: every time of day of both days is inside.
+QString dayRange(const QString& column);
+QVariantList dayRangeValues(const QDate& first, const QDate& last);
+
+} // namespace reports

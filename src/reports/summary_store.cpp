@@ -1,0 +1,230 @@
+#include "summary_store.h"
+
+#include "db/connection.h"
+#include "db/fetch_check.h"
+#include "db/money_record.h"
+#include "report_sql.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariantList>
+
+namespace reports {
+
+namespace {
+
+// A code as the engine compares it, so that a grouped row finds its unit and item again: SQLite's NOCASE
+// folds ASCII letters only; the server's collation ignores case and trailing blanks.
+QString codeKey(const QString& code) {
+    if (db::dialect().isSqlite()) {
+        QString k = code;
+        for (QChar& c : k) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+        return k;
+    }
+    qsizetype end = code.size();
+    while (end > 0 && code[end - 1] == u' ')
+        --end;
+    return code.left(end).toCaseFolded();
+}
+
+struct Table {
+    QString name;
+    QString dateColumn;
+};
+
+const Table kReceipts{QStringLiteral("DSDF收款记录New"), QStringLiteral("收款日期")};
+const Table kPayments{QStringLiteral("DSDF付款记录New"), QStringLiteral("付款日期")};
+const Table kAdvances{QStringLiteral("DSDF预收记录"), QStringLiteral("收款日期")};
+
+// SELECT unit[, 项目], SUM(金额) of the live records of the party type and days, restricted to the unit codes
+// (and item codes when given). On the employees' tab the unit is each department where the record's employee,
+// still in service, holds a post; several posts in one department count the record once there.
+QString groupedSum(SummaryKind kind, const Table& t, qsizetype units, qsizetype items) {
+    const bool byItem = items > 0;
+    QString unit;
+    QString from = t.name + QStringLiteral(" r");
+    if (kind == SummaryKind::Employee) {
+        unit = QStringLiteral("p.职能部门代号");
+        from += QStringLiteral(" INNER JOIN 员工档案 e ON r.名称 = e.工号"
+                               " INNER JOIN (SELECT DISTINCT 工号, 职能部门代号 FROM 岗位信息new) p"
+                               " ON e.工号 = p.工号");
+    } else {
+        unit = QStringLiteral("r.管理处");
+    }
+    const QString groups = unit + (byItem ? QStringLiteral(", r.项目") : QString());
+    QString sql = QStringLiteral("SELECT ") + groups + QStringLiteral(", SUM(r.金额) FROM ") + from +
+                  QStringLiteral(" WHERE r.对象类型 = ? AND r.sc = 0 AND ") +
+                  dayRange(QStringLiteral("r.") + t.dateColumn);
+    if (kind == SummaryKind::Employee)
+        sql += QStringLiteral(" AND e.离职日期 IS NULL");
+    sql += QStringLiteral(" AND ") + inList(unit, units);
+    if (byItem)
+        sql += QStringLiteral(" AND ") + inList(QStringLiteral("r.项目"), items);
+    return sql + QStringLiteral(" GROUP BY ") + groups;
+}
+
+QString partyType(SummaryKind kind) {
+    switch (kind) {
+    case SummaryKind::Owner:
+        return db::kOwner;
+    case SummaryKind::Employee:
+        return db::kEmployee;
+    case SummaryKind::Other:
+        break;
+    }
+    return db::kOther;
+}
+
+// One statement per chunk of the lists; a unit and item pair falls in one chunk only.
+template <typename Add>
+void readGrouped(const SummaryRequest& r, const Table& t, const QStringList& units, const QStringList& items,
+                 bool byItem, Add add) {
+    const db::SqlDialect& d = db::dialect();
+    QVariantList head{partyType(r.kind)};
+    head << dayRangeValues(r.first, r.last);
+    const int limit = r.parameterLimit > 0 ? r.parameterLimit : parameterLimit();
+    const ChunkPlan plan = planChunks(units, items, byItem, int(head.size()), limit);
+    for (const QStringList& u : plan.first) {
+        for (const QStringList& i : plan.second) {
+            QVariantList params = head;
+            for (const QString& c : u)
+                params.append(c);
+            for (const QString& c : i)
+                params.append(c);
+            QSqlQuery q = db::exec(groupedSum(r.kind, t, u.size(), i.size()), params);
+            const int sumColumn = byItem ? 2 : 1;
+            while (q.next()) {
+                // A group whose amounts are all NULL sums to NULL: no amount, as for no rows.
+                if (const auto m = d.moneyOrNull(q.value(sumColumn)))
+                    add(q.value(0).toString(), byItem ? q.value(1).toString() : QString(), *m);
+            }
+            db::checkFetched(q);
+        }
+    }
+}
+
+} // namespace
+
+QString SummarySums::pairKey(const QString& unit, const QString& item) {
+    return codeKey(unit) + QChar(0x1f) + codeKey(item);
+}
+
+std::optional<db::Money> SummarySums::receipt(const QString& unit, const QString& item) const {
+    const auto it = m_receipts.constFind(pairKey(unit, item));
+    return it == m_receipts.cend() ? std::nullopt : std::optional<db::Money>(*it);
+}
+
+std::optional<db::Money> SummarySums::payment(const QString& unit, const QString& item) const {
+    const auto it = m_payments.constFind(pairKey(unit, item));
+    return it == m_payments.cend() ? std::nullopt : std::optional<db::Money>(*it);
+}
+
+std::optional<db::Money> SummarySums::advance(const QString& unit) const {
+    const auto it = m_advances.constFind(codeKey(unit));
+    return it == m_advances.cend() ? std::nullopt : std::optional<db::Money>(*it);
+}
+
+// A unit and item met in two groups (codes the engine told apart that name one unit) add up.
+void SummarySums::addReceipt(const QString& unit, const QString& item, db::Money m) {
+    m_receipts[pairKey(unit, item)] += m;
+}
+
+void SummarySums::addPayment(const QString& unit, const QString& item, db::Money m) {
+    m_payments[pairKey(unit, item)] += m;
+}
+
+void SummarySums::addAdvance(const QString& unit, db::Money m) {
+    m_advances[codeKey(unit)] += m;
+}
+
+SummarySums readSummarySums(const SummaryRequest& request) {
+    SummarySums sums;
+    // The whole item table in the engine's code order, kept where a ticked code names it: one statement
+    // however many items are ticked.
+    QSet<QString> wanted;
+    for (const QString& c : request.itemCodes)
+        wanted.insert(codeKey(c));
+    {
+        QSqlQuery q = db::exec(QStringLiteral("SELECT 代号, 名称 FROM DSDF项目类别 ORDER BY 代号"));
+        while (q.next()) {
+            const QString code = q.value(0).toString();
+            if (wanted.contains(codeKey(code)))
+                sums.items.append({code, q.value(1).toString()});
+        }
+        db::checkFetched(q);
+    }
+    if (request.units.isEmpty())
+        return sums;
+    QStringList units;
+    for (const SummaryUnit& u : request.units)
+        units.append(u.code);
+    QStringList items;
+    for (const SummaryItem& i : std::as_const(sums.items))
+        items.append(i.code);
+    readGrouped(request, kReceipts, units, items, true,
+                [&](const QString& u, const QString& i, db::Money m) { sums.addReceipt(u, i, m); });
+    readGrouped(request, kPayments, units, items, true,
+                [&](const QString& u, const QString& i, db::Money m) { sums.addPayment(u, i, m); });
+    readGrouped(request, kAdvances, units, {}, false,
+                [&](const QString& u, const QString&, db::Money m) { sums.addAdvance(u, m); });
+    return sums;
+}
+
+bool SummaryGrid::nextRow() {
+    if (!m_rows.isEmpty()) {
+        const QStringList& l = m_rows.last();
+        if (l[3].isEmpty() && l[4].isEmpty() && l[5].isEmpty())
+            return false;
+    }
+    // The header above the first row holds texts in the amount columns, so the first row is always new.
+    QStringList row;
+    row.fill(QString(), kCols);
+    m_rows.append(row);
+    return true;
+}
+
+void SummaryGrid::addUnit(const SummaryUnit& unit) {
+    nextRow();
+    last()[0] = index();
+    last()[1] = unit.text;
+    bool first = true;
+    for (const SummaryItem& item : m_sums.items) {
+        if (!first && nextRow()) {
+            last()[0] = index();
+            last()[1] = unit.text;
+        }
+        first = false;
+        // Each sum counts in its total as shown, rounded to the cent.
+        const auto receipt = m_sums.receipt(unit.code, item.code);
+        last()[2] = item.name;
+        last()[3] = receipt ? receipt->toString() : QString();
+        if (receipt)
+            m_income += receipt->roundedToCents();
+        const auto payment = m_sums.payment(unit.code, item.code);
+        last()[4] = payment ? payment->toString() : QString();
+        if (payment)
+            m_expense += payment->roundedToCents();
+    }
+    const auto advance = m_sums.advance(unit.code);
+    if (advance && !advance->isZero()) {
+        QStringList row;
+        row.fill(QString(), kCols);
+        m_rows.append(row);
+        last()[0] = index();
+        last()[1] = unit.text;
+        last()[2] = QStringLiteral("预收");
+        last()[5] = advance->toString();
+        m_advance += advance->roundedToCents();
+    }
+}
+
+void SummaryGrid::addTotals() {
+    nextRow();
+    last() = {QString(),           QStringLiteral("合计"), QString(),
+              m_income.toString(), m_expense.toString(),   m_advance.toString()};
+}
+
+} // namespace reports

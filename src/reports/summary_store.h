@@ -1,0 +1,90 @@
+#pragma once
+
+#include "db/money.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace reports {
+
+// The three tabs of the summary: whose records are summed and what a unit is.
+enum class SummaryKind {
+    Owner,    // 业主, per management office
+    Employee, // 员工, per department of the employee's posts
+    Other,    // 其他, per management office
+};
+
+struct SummaryUnit {
+    QString code; // office or department code
+    QString text; // the unit node's text, shown beside its rows
+};
+
+struct SummaryItem {
+    QString code; // 代号
+    QString name; // 名称
+};
+
+struct SummaryRequest {
+    SummaryKind kind = SummaryKind::Owner;
+    QList<SummaryUnit> units; // in tree order
+    QStringList itemCodes;    // of the ticked item nodes
+    QDate first;              // both days included
+    QDate last;
+    int parameterLimit = 0; // values one statement may bind; 0 for the connection's
+};
+
+// What a run reads: the items in code order and the sums by unit and item. A sum over no rows is absent.
+class SummarySums {
+public:
+    QList<SummaryItem> items;
+
+    std::optional<db::Money> receipt(const QString& unit, const QString& item) const;
+    std::optional<db::Money> payment(const QString& unit, const QString& item) const;
+    std::optional<db::Money> advance(const QString& unit) const;
+
+    void addReceipt(const QString& unit, const QString& item, db::Money m);
+    void addPayment(const QString& unit, const QString& item, db::Money m);
+    void addAdvance(const QString& unit, db::Money m);
+
+private:
+    static QString pairKey(const QString& unit, const QString& item);
+    QHash<QString, db::Money> m_receipts;
+    QHash<QString, db::Money> m_payments;
+    QHash<QString, db::Money> m_advances;
+};
+
+// One item read and three grouped sums (receipts, payments, advance receipts) of the live records of the days,
+// over every unit and item of the request at once. Throws db::DbError.
+SummarySums readSummarySums(const SummaryRequest& request);
+
+// The summary grid's rows below its header, written unit by unit as the report has always laid them out: a row
+// per unit and item with the receipt and payment sums, a "预收" row per unit with advance receipts, and the
+// closing "合计" row. A row without any amount is written over by the next one.
+class SummaryGrid {
+public:
+    static constexpr int kCols = 6;
+
+    explicit SummaryGrid(const SummarySums& sums) : m_sums(sums) {}
+    void addUnit(const SummaryUnit& unit);
+    void addTotals();
+    const QVector<QStringList>& rows() const { return m_rows; }
+
+private:
+    // Appends a row unless the last one holds no amount; true when it appended.
+    bool nextRow();
+    QStringList& last() { return m_rows.last(); }
+    QString index() const { return QString::number(m_rows.size()); }
+
+    const SummarySums& m_sums;
+    QVector<QStringList> m_rows;
+    db::Money m_income;
+    db::Money m_expense;
+    db::Money m_advance;
+};
+
+} // namespace reports
