@@ -118,34 +118,11 @@ void generate() {
 // The person clicked: the 1,234th, with records in the benchmark's month (2024-03) like most others.
 constexpr int kChosen = 1234;
 
-// 新增, an item from the picker, an amount, 保存.
-void addReceipt(ledger::ReceiptsPage* p) {
-    p->Command5->click();
-    p->Command1->click();
-    emit p->TreeView2->nodeClicked(p->TreeView2->node(QStringLiteral("$I01")));
-    p->Text3->setText(QStringLiteral("123.45"));
-    p->Command2->click();
-}
-
-template <typename Form> std::unique_ptr<Form> openForm() {
-    auto form = std::make_unique<Form>();
-    form->resize(1400, 860);
-    form->show();
-    QApplication::processEvents();
-    return form;
-}
-
-void rows(ledger::LedgerFrame& form) {
-    std::printf("    receipts %d, advances %d, payments %d rows; balance %s\n", form.receiptsPage()->grid()->rows() - 1,
-                form.advancesPage()->grid()->rows() - 1, form.paymentsPage()->grid()->rows() - 1,
-                qPrintable(form.Text6->text()));
-}
-
 void employeeLedger() {
     using employee::EmployeeLedgerForm;
     std::printf("employee ledger (department D01: %d employees)\n", kPeople);
-    bench::report("open the window", bench::measure(kRuns, [] { openForm<EmployeeLedgerForm>(); }));
-    auto form = openForm<EmployeeLedgerForm>();
+    bench::report("open the window", bench::measure(kRuns, [] { bench::openForm<EmployeeLedgerForm>(); }));
+    auto form = bench::openForm<EmployeeLedgerForm>();
     QTreeWidgetItem* dept = form->TreeView1->node(QStringLiteral("$D01"));
     bench::report("click the department (list + first employee)", bench::measure(kRuns, [&] {
                       emit form->TreeView1->nodeClicked(dept);
@@ -157,15 +134,16 @@ void employeeLedger() {
                       emit form->Combo1->activated(chosen);
                       QApplication::processEvents();
                   }));
-    rows(*form);
-    bench::report("add a receipt (save + balance)", bench::measure(kRuns, [&] { addReceipt(form->receiptsPage()); }));
+    bench::printRows(*form);
+    bench::report("add a receipt (save + balance)",
+                  bench::measure(kRuns, [&] { bench::addReceipt(form->receiptsPage()); }));
 }
 
 void ownerLedger() {
     using owner::OwnerLedgerForm;
     std::printf("owner ledger, for reference (office 01: %d owners in 80 buildings)\n", kPeople);
-    bench::report("open the window", bench::measure(kRuns, [] { openForm<OwnerLedgerForm>(); }));
-    auto form = openForm<OwnerLedgerForm>();
+    bench::report("open the window", bench::measure(kRuns, [] { bench::openForm<OwnerLedgerForm>(); }));
+    auto form = bench::openForm<OwnerLedgerForm>();
     bench::report("choose the office (tree of 80 + 2,000 nodes)", bench::measure(kRuns, [&] {
                       form->Combo1->setCurrentIndex(0);
                       emit form->Combo1->activated(0);
@@ -182,8 +160,9 @@ void ownerLedger() {
                       emit form->TreeView1->nodeClicked(node);
                       QApplication::processEvents();
                   }));
-    rows(*form);
-    bench::report("add a receipt (save + balance)", bench::measure(kRuns, [&] { addReceipt(form->receiptsPage()); }));
+    bench::printRows(*form);
+    bench::report("add a receipt (save + balance)",
+                  bench::measure(kRuns, [&] { bench::addReceipt(form->receiptsPage()); }));
 }
 
 } // namespace

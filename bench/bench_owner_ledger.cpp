@@ -118,29 +118,6 @@ QList<owner::TreeRow> treeRowsPerBuilding(const QString& office) {
     return rows;
 }
 
-// 新增, an item from the picker, an amount, 保存.
-void addReceipt(ledger::ReceiptsPage* p) {
-    p->Command5->click();
-    p->Command1->click();
-    emit p->TreeView2->nodeClicked(p->TreeView2->node(QStringLiteral("$I01")));
-    p->Text3->setText(QStringLiteral("123.45"));
-    p->Command2->click();
-}
-
-std::unique_ptr<owner::OwnerLedgerForm> openForm() {
-    auto form = std::make_unique<owner::OwnerLedgerForm>();
-    form->resize(1400, 860);
-    form->show();
-    QApplication::processEvents();
-    return form;
-}
-
-void rows(ledger::LedgerFrame& form) {
-    std::printf("    receipts %d, advances %d, payments %d rows; balance %s\n", form.receiptsPage()->grid()->rows() - 1,
-                form.advancesPage()->grid()->rows() - 1, form.paymentsPage()->grid()->rows() - 1,
-                qPrintable(form.Text6->text()));
-}
-
 QTreeWidgetItem* ownerNode(owner::OwnerLedgerForm& form, int ownerId) {
     for (QTreeWidgetItem* n : form.TreeView1->nodesInOrder())
         if (platform::TreeView::keyOf(n).endsWith(QStringLiteral("Z%1").arg(ownerId)))
@@ -172,9 +149,10 @@ int main(int argc, char** argv) {
 
     std::printf("owner ledger (office 01: %d owners in %d buildings), %d runs each\n", kOwners, kBuildings, kRuns);
     std::vector<std::unique_ptr<owner::OwnerLedgerForm>> opened; // closed after the clock, not inside it
-    bench::report("open the window", bench::measure(kRuns, [&] { opened.push_back(openForm()); }));
+    bench::report("open the window",
+                  bench::measure(kRuns, [&] { opened.push_back(bench::openForm<owner::OwnerLedgerForm>()); }));
     opened.clear();
-    auto form = openForm();
+    auto form = bench::openForm<owner::OwnerLedgerForm>();
     bench::report("choose the office (tree of 200 + 5,000 nodes)", bench::measure(kRuns, [&] {
                       form->Combo1->setCurrentIndex(0);
                       emit form->Combo1->activated(0);
@@ -198,9 +176,10 @@ int main(int argc, char** argv) {
                           emit form->TreeView1->nodeClicked(node);
                           QApplication::processEvents();
                       }));
-        rows(*form);
+        bench::printRows(*form);
     }
-    bench::report("add a receipt (save + balance)", bench::measure(kRuns, [&] { addReceipt(form->receiptsPage()); }));
+    bench::report("add a receipt (save + balance)",
+                  bench::measure(kRuns, [&] { bench::addReceipt(form->receiptsPage()); }));
     if (!messages.messages().isEmpty())
         std::printf("%lld messages, the last: %s\n", static_cast<long long>(messages.messages().size()),
                     qPrintable(messages.lastText()));

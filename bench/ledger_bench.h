@@ -1,16 +1,28 @@
 #pragma once
 
 // What the ledger benchmarks share: a fresh SQLite database from the schema, SQLite's own statement trace,
-// and timing an action over several runs (min and median) with the statements one run takes.
+// timing an action over several runs (min and median) with the statements one run takes, and the steps they
+// take in a ledger window.
 #include "db/connection.h"
+#include "ledger/advances_page.h"
+#include "ledger/ledger_frame.h"
+#include "ledger/payments_page.h"
+#include "ledger/receipts_page.h"
+#include "platform/flex_grid.h"
+#include "platform/tree_view.h"
 #include "statement_count.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -53,6 +65,31 @@ inline Figures measure(int runs, const std::function<void()>& action, const std:
 
 inline void report(const char* what, const Figures& f) {
     std::printf("  %-46s min %8.1f ms  median %8.1f ms  %5d statements\n", what, f.minMs, f.medianMs, f.statements);
+}
+
+// A ledger window as the user has it: shown at a working size.
+template <typename Form> std::unique_ptr<Form> openForm() {
+    auto form = std::make_unique<Form>();
+    form->resize(1400, 860);
+    form->show();
+    QApplication::processEvents();
+    return form;
+}
+
+// 新增, an item from the picker, an amount, 保存.
+inline void addReceipt(ledger::ReceiptsPage* p) {
+    p->Command5->click();
+    p->Command1->click();
+    emit p->TreeView2->nodeClicked(p->TreeView2->node(QStringLiteral("$I01")));
+    p->Text3->setText(QStringLiteral("123.45"));
+    p->Command2->click();
+}
+
+// What the three lists and the balance show.
+inline void printRows(ledger::LedgerFrame& form) {
+    std::printf("    receipts %d, advances %d, payments %d rows; balance %s\n", form.receiptsPage()->grid()->rows() - 1,
+                form.advancesPage()->grid()->rows() - 1, form.paymentsPage()->grid()->rows() - 1,
+                qPrintable(form.Text6->text()));
 }
 
 } // namespace bench

@@ -191,18 +191,24 @@ ZipWriter::ZipWriter(ZipOutput& out) : m_out(out) {
 
 ZipWriter::~ZipWriter() = default;
 
+// The fields a local header and a directory entry share, in the same order in both: version needed, flags,
+// method, time, date, checksum, sizes, name length.
+void ZipWriter::putSharedFields(char* p, const Entry& e) {
+    put16(p, versionNeeded(e.method));
+    put16(p + 2, flagsFor(e.name));
+    put16(p + 4, e.method);
+    put16(p + 6, e.dosTime);
+    put16(p + 8, e.dosDate);
+    put32(p + 10, e.crc);
+    put32(p + 14, e.compressedSize);
+    put32(p + 18, e.size);
+    put16(p + 22, quint32(e.name.size()));
+}
+
 void ZipWriter::writeLocalHeader(const Entry& e) {
     char h[30];
     put32(h, 0x04034b50);
-    put16(h + 4, versionNeeded(e.method));
-    put16(h + 6, flagsFor(e.name));
-    put16(h + 8, e.method);
-    put16(h + 10, e.dosTime);
-    put16(h + 12, e.dosDate);
-    put32(h + 14, e.crc);
-    put32(h + 18, e.compressedSize);
-    put32(h + 22, e.size);
-    put16(h + 26, quint32(e.name.size()));
+    putSharedFields(h + 4, e);
     put16(h + 28, 0);
     m_out.write(h, sizeof h);
     m_out.write(e.name.constData(), e.name.size());
@@ -260,17 +266,9 @@ void ZipWriter::finish() {
         char h[46];
         put32(h, 0x02014b50);
         put16(h + 4, 20); // made by: version 2.0, attributes as MS-DOS has them
-        put16(h + 6, versionNeeded(e.method));
-        put16(h + 8, flagsFor(e.name));
-        put16(h + 10, e.method);
-        put16(h + 12, e.dosTime);
-        put16(h + 14, e.dosDate);
-        put32(h + 16, e.crc);
-        put32(h + 20, e.compressedSize);
-        put32(h + 24, e.size);
+        putSharedFields(h + 6, e);
         // Our note, when the part has one, goes in the directory only: it is read from there.
         const qsizetype extra = e.note.isEmpty() ? 0 : 4 + e.note.size();
-        put16(h + 28, quint32(e.name.size()));
         put16(h + 30, quint32(extra));
         put16(h + 32, 0);
         put16(h + 34, 0);

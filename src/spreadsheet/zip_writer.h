@@ -103,6 +103,7 @@ private:
         QByteArray note;
     };
     class Deflater;
+    static void putSharedFields(char* p, const Entry& e);
     void writeLocalHeader(const Entry& e);
     ZipOutput& m_out;
     std::vector<Entry> m_entries;
