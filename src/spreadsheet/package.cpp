@@ -260,20 +260,34 @@ QByteArray Package::readTail(const QString& name, const PartNote& note) {
         throw damaged(QStringLiteral("缺少部件 %1").arg(name));
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(m_zip, zip_uint64_t(it.value()), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
-        throw damaged(archiveError(m_zip));
+    if (zip_stat_index(m_zip, zip_uint64_t(it.value()), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE) ||
+        st.comp_size > zip_uint64_t(m_archiveSize))
+        throw damaged(QStringLiteral("部件 %1 不完整").arg(name));
+    const qint64 size = qint64(note.size) - note.restartOffset;
+    if (size > kMaxReadBytes - m_readBytes)
+        throw damaged(QStringLiteral("部件 %1 过大").arg(name));
+    m_readBytes += size;
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(it.value()), ZIP_FL_COMPRESSED);
     if (!file)
         throw damaged(archiveError(m_zip));
     QByteArray compressed(qsizetype(st.comp_size - note.restartCompressed), Qt::Uninitialized);
-    bool ok = zip_fseek(file, note.restartCompressed, SEEK_SET) == 0;
+    bool ok = true;
+    if (zip_fseek(file, note.restartCompressed, SEEK_SET) != 0) {
+        // A source the zip library cannot seek in is read up to the restart point instead.
+        char skipped[16384];
+        for (quint64 left = note.restartCompressed; ok && left > 0;) {
+            const zip_int64_t n = zip_fread(file, skipped, std::min<quint64>(left, sizeof skipped));
+            ok = n > 0;
+            left -= ok ? quint64(n) : 0;
+        }
+    }
     for (qsizetype got = 0; ok && got < compressed.size();) {
         const zip_int64_t n = zip_fread(file, compressed.data() + got, zip_uint64_t(compressed.size() - got));
         ok = n > 0;
         got += ok ? qsizetype(n) : 0;
     }
     zip_fclose(file);
-    QByteArray tail(qsizetype(note.size - note.restartOffset), Qt::Uninitialized);
+    QByteArray tail(qsizetype(size), Qt::Uninitialized);
     z_stream z{};
     ok = ok && inflateInit2(&z, -MAX_WBITS) == Z_OK;
     if (ok) {

@@ -94,6 +94,7 @@ private slots:
     void sheetLargerThanTheReadingWindow();
     void sheetReadThroughItsNote_data();
     void sheetReadThroughItsNote();
+    void partsKeptKeepTheirCompressedBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -720,6 +721,49 @@ void TestWorkbook::sheetReadThroughItsNote() {
     auto other = Workbook::openBytes(withNote);
     other->addSheet(QStringLiteral("另一"));
     QVERIFY(Package::openBytes(other->saveToBytes()).noteOf(part));
+}
+
+void TestWorkbook::partsKeptKeepTheirCompressedBytes() {
+    // Parts we do not change are copied as the file holds them, compressed as their writer compressed them: read
+    // here with Python's own zip reader, from each entry's local header on.
+    const QString path = m_dir.filePath(QStringLiteral("raw.xlsx"));
+    const QString make = QStringLiteral("import sys, openpyxl\n"
+                                        "wb = openpyxl.Workbook(); wb.active['A1'] = '甲' * 500\n"
+                                        "wb.create_sheet('乙')['B2'] = 2; wb.create_sheet('丙')['C3'] = '丙' * 300\n"
+                                        "wb.save(sys.argv[1])\n");
+    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), make, path}), 0);
+    auto rawEntries = [](const QString& file) {
+        const QString script = QStringLiteral(
+            "import sys, zipfile, hashlib\n"
+            "with open(sys.argv[1], 'rb') as f, zipfile.ZipFile(sys.argv[1]) as z:\n"
+            "    for i in z.infolist():\n"
+            "        f.seek(i.header_offset + 26); n = int.from_bytes(f.read(2), 'little')\n"
+            "        e = int.from_bytes(f.read(2), 'little'); f.seek(i.header_offset + 30 + n + e)\n"
+            "        print(i.filename, i.compress_type, hashlib.sha1(f.read(i.compress_size)).hexdigest())\n");
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+        p.waitForFinished(60000);
+        QHash<QString, QString> entries;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (const qsizetype space = line.indexOf(' '); space > 0)
+                entries.insert(QString::fromUtf8(line.left(space)), QString::fromUtf8(line.mid(space + 1)));
+        return entries;
+    };
+    const auto before = rawEntries(path);
+    QVERIFY(before.size() >= 8);
+
+    auto book = Workbook::open(path);
+    Worksheet* second = book->sheet(QStringLiteral("乙"));
+    second->clear({1, 1, 2, 2});
+    second->setText(1, 1, QStringLiteral("新"));
+    book->save();
+
+    const auto after = rawEntries(path);
+    const QStringList rewritten{QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/styles.xml"),
+                                QStringLiteral("xl/worksheets/sheet2.xml")};
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!rewritten.contains(it.key()))
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)
