@@ -185,7 +185,10 @@ int main(int argc, char** argv) {
 #endif
     QHash<QString, Figures> figures;
     for (int i = 0; i < repeats; ++i) {
-        for (const QString& action : actions) {
+        // Each round starts with another action, so that none always follows the same one (a child that has
+        // just ended may still be handing its memory back).
+        for (qsizetype k = 0; k < actions.size(); ++k) {
+            const QString& action = actions[(i + k) % actions.size()];
             const QString path = dir.filePath(QStringLiteral("%1-%2.xlsx").arg(action).arg(i));
             // The workbook to export into again is written by a child of its own.
             if (action == u"again" && !runChild(QStringLiteral("new"), rows, path, nullptr))
