@@ -32,6 +32,7 @@ class MarkupWindow {
 public:
     MarkupWindow(PartReader& reader, const QString& what)
         : m_reader(reader), m_what(what), m_buffer(kWindowBytes, Qt::Uninitialized) {
+        // The first bytes tell the encoding; nothing is checked before it is known.
         while (m_size < 256 && !m_complete)
             fill();
         const auto encoding = QStringConverter::encodingForData(text());
@@ -40,6 +41,7 @@ public:
                 fill();
             m_buffer = utf8Markup(m_buffer.first(m_size), what);
             m_size = m_checked = m_buffer.size();
+            m_checking = true;
             return;
         }
         if (text().startsWith("\xef\xbb\xbf")) {
@@ -47,6 +49,7 @@ public:
             m_size -= 3;
         }
         checkDeclaredEncoding(text(), what);
+        m_checking = true;
         check();
     }
     // The part from base() on, as far as it has been read.
@@ -74,7 +77,8 @@ private:
         const qsizetype n = m_reader.read(m_buffer.data() + m_size, m_buffer.size() - m_size);
         m_size += n;
         m_complete = n == 0;
-        check();
+        if (m_checking)
+            check();
     }
     void check() {
         const qsizetype end = m_complete ? m_size : completeCharacters(m_buffer.constData(), m_size);
@@ -89,6 +93,7 @@ private:
     qsizetype m_checked = 0;
     qint64 m_base = 0;
     bool m_complete = false;
+    bool m_checking = false;
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
@@ -95,6 +96,8 @@ private slots:
     void sheetReadThroughItsNote_data();
     void sheetReadThroughItsNote();
     void partsKeptKeepTheirCompressedBytes();
+    void sheetsInEveryEncoding_data();
+    void sheetsInEveryEncoding();
 
 private:
     QTemporaryDir m_dir;
@@ -764,6 +767,44 @@ void TestWorkbook::partsKeptKeepTheirCompressedBytes() {
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         if (!rewritten.contains(it.key()))
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+void TestWorkbook::sheetsInEveryEncoding_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"%1\"?><worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\"><c r=\"A1\" "
+        "t=\"inlineStr\"><is><t>甲</t></is></c></row><row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>乙</t></is>"
+        "</c></row></sheetData></worksheet>");
+    auto encoded = [&](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        return QByteArray(encoder.encode(xml.arg(QStringLiteral("UTF-16"))));
+    };
+    QTest::newRow("UTF-8") << xml.arg(QStringLiteral("UTF-8")).toUtf8();
+    QTest::newRow("UTF-8 with a byte-order mark") << "\xef\xbb\xbf" + xml.arg(QStringLiteral("UTF-8")).toUtf8();
+    QTest::newRow("UTF-16, little-endian") << encoded(QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16, big-endian") << encoded(QStringConverter::Utf16BE);
+}
+
+void TestWorkbook::sheetsInEveryEncoding() {
+    // The format allows a part in UTF-8 or UTF-16; the cells left alone are carried over from either.
+    QFETCH(QByteArray, sheet);
+    auto book = Workbook::openBytes(
+        withPart(Workbook::emptyWorkbookBytes(), QStringLiteral("xl/worksheets/sheet1.xml"), sheet));
+    Worksheet* s = book->sheet(QStringLiteral("Sheet1"));
+    QCOMPARE(s->usedExtent(), std::make_pair(2, 2));
+    s->setText(3, 1, QStringLiteral("新"));
+    const QString path = m_dir.filePath(QStringLiteral("encoding-%1.xlsx").arg(QTest::currentDataTag()));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(book->saveToBytes());
+    out.close();
+    QString error;
+    const QJsonObject back = readBack(path, QStringLiteral("Sheet1"), &error);
+    QVERIFY2(!back.isEmpty(), qPrintable(error));
+    QCOMPARE(cellOf(back, QStringLiteral("A1")).value(QStringLiteral("value")).toString(), QStringLiteral("甲"));
+    QCOMPARE(cellOf(back, QStringLiteral("B2")).value(QStringLiteral("value")).toString(), QStringLiteral("乙"));
+    QCOMPARE(cellOf(back, QStringLiteral("A3")).value(QStringLiteral("value")).toString(), QStringLiteral("新"));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)
