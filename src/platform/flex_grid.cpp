@@ -317,15 +317,34 @@ void FlexGridModel::mergeCells(int row, int col, int rowSpan, int colSpan) {
     if (rowSpan < 1 || colSpan < 1)
         throw std::out_of_range("merge span out of range");
     checkCell(row + rowSpan - 1, col + colSpan - 1);
+    const bool merges = rowSpan > 1 || colSpan > 1;
+    // Merges set from the top down overlap none before them: the views add just the new one.
+    if (row >= m_mergesEnd) {
+        if (merges) {
+            m_merges.append({row, col, rowSpan, colSpan});
+            m_mergesEnd = row + rowSpan;
+            emit mergeAdded(row, col, rowSpan, colSpan);
+        }
+        return;
+    }
     // A new merge replaces the ones it overlaps, as the view's spans would.
     const QRect area(col, row, colSpan, rowSpan);
-    m_merges.erase(
-        std::remove_if(m_merges.begin(), m_merges.end(),
+    QVector<Merge> kept = m_merges;
+    kept.erase(
+        std::remove_if(kept.begin(), kept.end(),
                        [&](const Merge& m) { return QRect(m.col, m.row, m.colSpan, m.rowSpan).intersects(area); }),
-        m_merges.end());
-    if (rowSpan > 1 || colSpan > 1)
-        m_merges.append({row, col, rowSpan, colSpan});
+        kept.end());
+    if (merges)
+        kept.append({row, col, rowSpan, colSpan});
+    setMerges(std::move(kept));
     emit mergesChanged();
+}
+
+void FlexGridModel::setMerges(QVector<Merge> merges) {
+    m_merges = std::move(merges);
+    m_mergesEnd = 0;
+    for (const Merge& m : std::as_const(m_merges))
+        m_mergesEnd = std::max(m_mergesEnd, m.row + m.rowSpan);
 }
 
 QSize FlexGridModel::span(const QModelIndex& index) const {
@@ -372,7 +391,7 @@ void FlexGridModel::moveRowState(int at, int count) {
             merges.append(m);
     }
     if (merges != m_merges) {
-        m_merges = std::move(merges);
+        setMerges(std::move(merges));
         m_mergesMoved = true;
     }
 }
@@ -391,7 +410,7 @@ void FlexGridModel::dropStateOutside(int rowCount, int colCount) {
             merges.append(m);
     }
     if (merges != m_merges) {
-        m_merges = std::move(merges);
+        setMerges(std::move(merges));
         m_mergesMoved = true;
     }
 }
@@ -444,7 +463,7 @@ void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData
     m_back.clear();
     m_fore.clear();
     const bool merged = !m_merges.isEmpty();
-    m_merges.clear();
+    setMerges({});
     endResetModel();
     if (merged)
         emit mergesChanged();
@@ -501,6 +520,9 @@ FlexGrid::FlexGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, resync);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, resync);
     connect(m_model, &FlexGridModel::mergesChanged, this, [this] { syncMerges(); });
+    connect(m_model, &FlexGridModel::mergeAdded, this, [this](int row, int col, int rowSpan, int colSpan) {
+        addSpan({row, col, rowSpan, colSpan});
+    });
 
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
     connect(this, &QTableView::doubleClicked, this,
@@ -607,12 +629,15 @@ void FlexGrid::syncFrozen() {
 void FlexGrid::syncMerges() {
     clearSpans();
     m_frozen->clearSpans();
+    for (const FlexGridModel::Merge& m : m_model->merges())
+        addSpan(m);
+}
+
+void FlexGrid::addSpan(const FlexGridModel::Merge& m) {
+    setSpan(m.row, m.col, m.rowSpan, m.colSpan);
     const int fixed = fixedRows();
-    for (const FlexGridModel::Merge& m : m_model->merges()) {
-        setSpan(m.row, m.col, m.rowSpan, m.colSpan);
-        if (m.row < fixed)
-            m_frozen->setSpan(m.row, m.col, std::min(m.rowSpan, fixed - m.row), m.colSpan);
-    }
+    if (m.row < fixed)
+        m_frozen->setSpan(m.row, m.col, std::min(m.rowSpan, fixed - m.row), m.colSpan);
 }
 
 void FlexGrid::updateFrozenGeometry() {

@@ -77,7 +77,10 @@ public:
     void clearTexts();
 
 signals:
+    // Every merge may have changed; views take them all again.
     void mergesChanged();
+    // One merge was added and none was touched: views add just that one.
+    void mergeAdded(int row, int col, int rowSpan, int colSpan);
 
 private:
     void checkCell(int row, int col) const;
@@ -92,6 +95,7 @@ private:
     void dropStateOutside(int rows, int cols);
     // Tells the views once the change that moved merges is complete.
     void announceMovedMerges();
+    void setMerges(QVector<Merge> merges);
 
     QVector<QStringList> m_cells;
     QVector<QVariant> m_rowData;
@@ -103,6 +107,7 @@ private:
     QHash<quint64, QColor> m_back;
     QHash<quint64, QColor> m_fore;
     QVector<Merge> m_merges;
+    int m_mergesEnd = 0; // one past the last row any merge covers: a merge below it overlaps none
     bool m_mergesMoved = false;
 };
 
@@ -172,6 +177,7 @@ protected:
 private:
     void syncFrozen();
     void syncMerges();
+    void addSpan(const FlexGridModel::Merge& m);
     void updateFrozenGeometry();
 
     FlexGridModel* m_model;
