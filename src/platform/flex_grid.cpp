@@ -68,6 +68,8 @@ class FixedRowsProxy : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void setLimit(int n) {
+        if (n == m_limit)
+            return;
         m_limit = n;
         invalidateRowsFilter();
     }
@@ -514,8 +516,14 @@ FlexGrid::FlexGrid(QWidget* parent)
 
     auto resync = [this] { syncFrozen(); };
     connect(m_model, &QAbstractItemModel::modelReset, this, resync);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, resync);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, resync);
+    // Rows added or taken below the fixed rows leave the band as it is; rows appended one by one must not cost a
+    // pass over the grid each.
+    auto rowsMoved = [this](const QModelIndex&, int first, int) {
+        if (first <= fixedRows())
+            syncFrozen();
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsMoved);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
     connect(m_model, &QAbstractItemModel::columnsInserted, this, resync);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, resync);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, resync);
