@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform {
@@ -302,6 +303,27 @@ void FlexGridModel::setCellForeColor(int row, int col, const QColor& c) {
     checkCell(row, col);
     m_fore.insert(cellKey(row, col), c);
     emit dataChanged(index(row, col), index(row, col), {Qt::ForegroundRole});
+}
+
+void FlexGridModel::setCellColors(const QList<int>& rows, const QList<int>& cols, const QColor& back,
+                                  const QColor& fore) {
+    if (rows.isEmpty() || cols.isEmpty())
+        return;
+    for (int row : rows) {
+        for (int col : cols)
+            checkCell(row, col);
+    }
+    m_back.reserve(m_back.size() + rows.size() * cols.size());
+    m_fore.reserve(m_fore.size() + rows.size() * cols.size());
+    for (int row : rows) {
+        for (int col : cols) {
+            m_back.insert(cellKey(row, col), back);
+            m_fore.insert(cellKey(row, col), fore);
+        }
+    }
+    const auto [top, bottom] = std::minmax_element(rows.cbegin(), rows.cend());
+    const auto [left, right] = std::minmax_element(cols.cbegin(), cols.cend());
+    emit dataChanged(index(*top, *left), index(*bottom, *right), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 QColor FlexGridModel::cellBackColor(int row, int col) const {

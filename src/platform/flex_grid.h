@@ -56,6 +56,8 @@ public:
     void setFixedAlignment(int col, int code);
     void setCellBackColor(int row, int col, const QColor& c);
     void setCellForeColor(int row, int col, const QColor& c);
+    // Both colours of every cell of the rows × cols, with one change notice for them all.
+    void setCellColors(const QList<int>& rows, const QList<int>& cols, const QColor& back, const QColor& fore);
     QColor cellBackColor(int row, int col) const;
     QColor cellForeColor(int row, int col) const;
 
@@ -148,6 +150,9 @@ public:
     void setFixedAlignment(int col, int code) { m_model->setFixedAlignment(col, code); }
     void setCellBackColor(int row, int col, const QColor& c) { m_model->setCellBackColor(row, col, c); }
     void setCellForeColor(int row, int col, const QColor& c) { m_model->setCellForeColor(row, col, c); }
+    void setCellColors(const QList<int>& rows, const QList<int>& cols, const QColor& back, const QColor& fore) {
+        m_model->setCellColors(rows, cols, back, fore);
+    }
     void mergeCells(int row, int col, int rowSpan, int colSpan) { m_model->mergeCells(row, col, rowSpan, colSpan); }
 
     // The current cell; a fresh grid's current cell is the first body cell.

@@ -104,6 +104,12 @@ private slots:
         QCOMPARE(colouredColumn(grid, 2), QStringList{""});
         QVERIFY(grid.gridModel()->merges().isEmpty());
         QCOMPARE(grid.columnSpan(1, 0), 1);
+
+        grid.setBody({{"1"}, {"2"}, {"3"}});
+        grid.setCellColors({1, 3}, {1, 2}, Qt::cyan, Qt::blue);
+        QCOMPARE(colouredColumn(grid, 2), (QStringList{":#00ffff", "", ":#00ffff"}));
+        QCOMPARE(grid.gridModel()->cellForeColor(3, 1), QColor(Qt::blue));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, grid.setCellColors({4}, {1}, Qt::cyan, Qt::blue));
     }
 
     // Merges set from the top down each reach the view; one set above them still replaces those it overlaps.
