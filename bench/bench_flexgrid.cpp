@@ -1,6 +1,7 @@
 // Fills a grid of 100,000 rows × 13 columns as the list windows do: they build the row texts from their query's
 // rows, hand them to the grid in one setBody and the grid paints. Times the two steps apart ("building the row
-// texts" and "setBody and the first paint"), each repeated, and prints min and median of each.
+// texts" and "setBody and the first paint"), each repeated, and prints min and median of each. Also times the
+// same rows appended one at a time, a row count and then cell texts, as dialogs that add rows singly do.
 #include "platform/flex_grid.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     grid.show();
     app.processEvents();
 
-    std::vector<double> build, fill;
+    std::vector<double> build, fill, append;
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -58,9 +59,23 @@ int main(int argc, char** argv) {
         grid.repaint();
         app.processEvents();
         fill.push_back(timer.nsecsElapsed() / 1e6);
+
+        body = buildRows(rows);
+        grid.setRows(1);
+        timer.restart();
+        for (const QStringList& cells : std::as_const(body)) {
+            const int row = grid.rows();
+            grid.setRows(row + 1);
+            for (int c = 0; c < cells.size(); ++c)
+                grid.setTextMatrix(row, c, cells[c]);
+        }
+        grid.repaint();
+        app.processEvents();
+        append.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("flexgrid, %d rows x %d columns, %d runs\n", rows, kCols, repeats);
     print("building the row texts", build);
     print("setBody and the first paint", fill);
+    print("appending row by row and a paint", append);
     return 0;
 }

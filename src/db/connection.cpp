@@ -121,6 +121,7 @@ std::optional<QString> openSqliteFile(const QString& path, const QString& driver
         return errorText(c.lastError());
     QSqlQuery pragma(c);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "money.h"
 
+#include <iterator>
 #include <limits>
 
 namespace db {
@@ -112,11 +113,20 @@ Money Money::roundedToCents() const {
 }
 
 QString Money::toString() const {
-    const std::uint64_t cents = roundedCents(magnitudeOf(m_units));
-    QString out = QString::number(cents / 100) + u'.' + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-    if (m_units < 0 && cents != 0)
-        out.prepend(u'-');
-    return out;
+    // Written from the right into a buffer: large reports format an amount per row.
+    std::uint64_t cents = roundedCents(magnitudeOf(m_units));
+    const bool negative = m_units < 0 && cents != 0;
+    char16_t text[24];
+    qsizetype at = std::size(text);
+    for (int digit = 0; digit < 3 || cents != 0; ++digit) {
+        if (digit == 2)
+            text[--at] = u'.';
+        text[--at] = char16_t(u'0' + cents % 10);
+        cents /= 10;
+    }
+    if (negative)
+        text[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(text + at), qsizetype(std::size(text)) - at);
 }
 
 QString Money::toDecimalText() const {

@@ -44,6 +44,9 @@ std::optional<Money> SqlDialect::moneyOrNull(const QVariant& v) const {
     if (v.isNull() || !v.isValid())
         return std::nullopt;
     if (isSqlite()) {
+        // The column holds ten-thousandths, which the driver hands over as a whole number.
+        if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int)
+            return Money::fromUnits(v.toLongLong());
         bool ok = false;
         const qlonglong units = v.toString().toLongLong(&ok);
         if (ok)

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform {
@@ -68,6 +69,8 @@ class FixedRowsProxy : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void setLimit(int n) {
+        if (n == m_limit)
+            return;
         m_limit = n;
         invalidateRowsFilter();
     }
@@ -302,6 +305,27 @@ void FlexGridModel::setCellForeColor(int row, int col, const QColor& c) {
     emit dataChanged(index(row, col), index(row, col), {Qt::ForegroundRole});
 }
 
+void FlexGridModel::setCellColors(const QList<int>& rows, const QList<int>& cols, const QColor& back,
+                                  const QColor& fore) {
+    if (rows.isEmpty() || cols.isEmpty())
+        return;
+    for (int row : rows) {
+        for (int col : cols)
+            checkCell(row, col);
+    }
+    m_back.reserve(m_back.size() + rows.size() * cols.size());
+    m_fore.reserve(m_fore.size() + rows.size() * cols.size());
+    for (int row : rows) {
+        for (int col : cols) {
+            m_back.insert(cellKey(row, col), back);
+            m_fore.insert(cellKey(row, col), fore);
+        }
+    }
+    const auto [top, bottom] = std::minmax_element(rows.cbegin(), rows.cend());
+    const auto [left, right] = std::minmax_element(cols.cbegin(), cols.cend());
+    emit dataChanged(index(*top, *left), index(*bottom, *right), {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
 QColor FlexGridModel::cellBackColor(int row, int col) const {
     checkCell(row, col);
     return m_back.value(cellKey(row, col));
@@ -317,15 +341,34 @@ void FlexGridModel::mergeCells(int row, int col, int rowSpan, int colSpan) {
     if (rowSpan < 1 || colSpan < 1)
         throw std::out_of_range("merge span out of range");
     checkCell(row + rowSpan - 1, col + colSpan - 1);
+    const bool merges = rowSpan > 1 || colSpan > 1;
+    // Merges set from the top down overlap none before them: the views add just the new one.
+    if (row >= m_mergesEnd) {
+        if (merges) {
+            m_merges.append({row, col, rowSpan, colSpan});
+            m_mergesEnd = row + rowSpan;
+            emit mergeAdded(row, col, rowSpan, colSpan);
+        }
+        return;
+    }
     // A new merge replaces the ones it overlaps, as the view's spans would.
     const QRect area(col, row, colSpan, rowSpan);
-    m_merges.erase(
-        std::remove_if(m_merges.begin(), m_merges.end(),
+    QVector<Merge> kept = m_merges;
+    kept.erase(
+        std::remove_if(kept.begin(), kept.end(),
                        [&](const Merge& m) { return QRect(m.col, m.row, m.colSpan, m.rowSpan).intersects(area); }),
-        m_merges.end());
-    if (rowSpan > 1 || colSpan > 1)
-        m_merges.append({row, col, rowSpan, colSpan});
+        kept.end());
+    if (merges)
+        kept.append({row, col, rowSpan, colSpan});
+    setMerges(std::move(kept));
     emit mergesChanged();
+}
+
+void FlexGridModel::setMerges(QVector<Merge> merges) {
+    m_merges = std::move(merges);
+    m_mergesEnd = 0;
+    for (const Merge& m : std::as_const(m_merges))
+        m_mergesEnd = std::max(m_mergesEnd, m.row + m.rowSpan);
 }
 
 QSize FlexGridModel::span(const QModelIndex& index) const {
@@ -372,7 +415,7 @@ void FlexGridModel::moveRowState(int at, int count) {
             merges.append(m);
     }
     if (merges != m_merges) {
-        m_merges = std::move(merges);
+        setMerges(std::move(merges));
         m_mergesMoved = true;
     }
 }
@@ -391,7 +434,7 @@ void FlexGridModel::dropStateOutside(int rowCount, int colCount) {
             merges.append(m);
     }
     if (merges != m_merges) {
-        m_merges = std::move(merges);
+        setMerges(std::move(merges));
         m_mergesMoved = true;
     }
 }
@@ -444,7 +487,7 @@ void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData
     m_back.clear();
     m_fore.clear();
     const bool merged = !m_merges.isEmpty();
-    m_merges.clear();
+    setMerges({});
     endResetModel();
     if (merged)
         emit mergesChanged();
@@ -495,12 +538,21 @@ FlexGrid::FlexGrid(QWidget* parent)
 
     auto resync = [this] { syncFrozen(); };
     connect(m_model, &QAbstractItemModel::modelReset, this, resync);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, resync);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, resync);
+    // Rows added or taken below the fixed rows leave the band as it is; rows appended one by one must not cost a
+    // pass over the grid each.
+    auto rowsMoved = [this](const QModelIndex&, int first, int) {
+        if (first <= fixedRows())
+            syncFrozen();
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsMoved);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
     connect(m_model, &QAbstractItemModel::columnsInserted, this, resync);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, resync);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, resync);
     connect(m_model, &FlexGridModel::mergesChanged, this, [this] { syncMerges(); });
+    connect(m_model, &FlexGridModel::mergeAdded, this, [this](int row, int col, int rowSpan, int colSpan) {
+        addSpan({row, col, rowSpan, colSpan});
+    });
 
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
     connect(this, &QTableView::doubleClicked, this,
@@ -607,12 +659,15 @@ void FlexGrid::syncFrozen() {
 void FlexGrid::syncMerges() {
     clearSpans();
     m_frozen->clearSpans();
+    for (const FlexGridModel::Merge& m : m_model->merges())
+        addSpan(m);
+}
+
+void FlexGrid::addSpan(const FlexGridModel::Merge& m) {
+    setSpan(m.row, m.col, m.rowSpan, m.colSpan);
     const int fixed = fixedRows();
-    for (const FlexGridModel::Merge& m : m_model->merges()) {
-        setSpan(m.row, m.col, m.rowSpan, m.colSpan);
-        if (m.row < fixed)
-            m_frozen->setSpan(m.row, m.col, std::min(m.rowSpan, fixed - m.row), m.colSpan);
-    }
+    if (m.row < fixed)
+        m_frozen->setSpan(m.row, m.col, std::min(m.rowSpan, fixed - m.row), m.colSpan);
 }
 
 void FlexGrid::updateFrozenGeometry() {

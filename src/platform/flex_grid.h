@@ -56,6 +56,8 @@ public:
     void setFixedAlignment(int col, int code);
     void setCellBackColor(int row, int col, const QColor& c);
     void setCellForeColor(int row, int col, const QColor& c);
+    // Both colours of every cell of the rows × cols, with one change notice for them all.
+    void setCellColors(const QList<int>& rows, const QList<int>& cols, const QColor& back, const QColor& fore);
     QColor cellBackColor(int row, int col) const;
     QColor cellForeColor(int row, int col) const;
 
@@ -77,7 +79,10 @@ public:
     void clearTexts();
 
 signals:
+    // Every merge may have changed; views take them all again.
     void mergesChanged();
+    // One merge was added and none was touched: views add just that one.
+    void mergeAdded(int row, int col, int rowSpan, int colSpan);
 
 private:
     void checkCell(int row, int col) const;
@@ -92,6 +97,7 @@ private:
     void dropStateOutside(int rows, int cols);
     // Tells the views once the change that moved merges is complete.
     void announceMovedMerges();
+    void setMerges(QVector<Merge> merges);
 
     QVector<QStringList> m_cells;
     QVector<QVariant> m_rowData;
@@ -103,6 +109,7 @@ private:
     QHash<quint64, QColor> m_back;
     QHash<quint64, QColor> m_fore;
     QVector<Merge> m_merges;
+    int m_mergesEnd = 0; // one past the last row any merge covers: a merge below it overlaps none
     bool m_mergesMoved = false;
 };
 
@@ -143,6 +150,9 @@ public:
     void setFixedAlignment(int col, int code) { m_model->setFixedAlignment(col, code); }
     void setCellBackColor(int row, int col, const QColor& c) { m_model->setCellBackColor(row, col, c); }
     void setCellForeColor(int row, int col, const QColor& c) { m_model->setCellForeColor(row, col, c); }
+    void setCellColors(const QList<int>& rows, const QList<int>& cols, const QColor& back, const QColor& fore) {
+        m_model->setCellColors(rows, cols, back, fore);
+    }
     void mergeCells(int row, int col, int rowSpan, int colSpan) { m_model->mergeCells(row, col, rowSpan, colSpan); }
 
     // The current cell; a fresh grid's current cell is the first body cell.
@@ -172,6 +182,7 @@ protected:
 private:
     void syncFrozen();
     void syncMerges();
+    void addSpan(const FlexGridModel::Merge& m);
     void updateFrozenGeometry();
 
     FlexGridModel* m_model;

@@ -161,6 +161,7 @@ DetailForm::Busy::Busy(DetailForm& form, bool run) : m_form(form), m_run(run && 
             b->hide();
         m_form.ProgressBar1->setRange(0, std::max(1, m_form.progressSteps()));
         m_form.ProgressBar1->setValue(0);
+        m_form.m_progress = 0;
         m_form.ProgressBar1->show();
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
@@ -179,8 +180,13 @@ DetailForm::Busy::~Busy() {
 }
 
 void DetailForm::advanceProgress() {
-    if (ProgressBar1 && ProgressBar1->isVisible())
-        ProgressBar1->setValue(std::min(ProgressBar1->maximum(), ProgressBar1->value() + 1));
+    if (!ProgressBar1 || !ProgressBar1->isVisible())
+        return;
+    const int end = ProgressBar1->maximum();
+    m_progress = std::min(end, m_progress + 1);
+    // The bar repaints at once on every change; steps finer than a two-hundredth of it would not show.
+    if (m_progress == end || qint64(m_progress - ProgressBar1->value()) * 200 >= end)
+        ProgressBar1->setValue(m_progress);
 }
 
 db::Money DetailForm::unifiedSum(const RunSettings&) const {
@@ -259,12 +265,7 @@ void DetailForm::showReport(DetailRun& run) {
     QVector<QStringList> rows = run.takeRows();
     const QList<QPair<int, int>> merges = mergeRuns(rows, 1);
     MSFlexGrid1->setBody(std::move(rows));
-    for (int r : subtotals) {
-        for (int c : {2, 4}) {
-            MSFlexGrid1->setCellBackColor(r, c, kSubtotalBack);
-            MSFlexGrid1->setCellForeColor(r, c, kSubtotalFore);
-        }
-    }
+    MSFlexGrid1->setCellColors(subtotals, {2, 4}, kSubtotalBack, kSubtotalFore);
     for (const auto& [row, length] : merges)
         MSFlexGrid1->mergeCells(row, 1, length, 1);
 }

@@ -139,6 +139,7 @@ private:
     DetailTexts m_texts;
     db::Money m_grandTotal;
     int m_busy = 0;
+    int m_progress = 0; // steps done; the bar shows them in coarser steps
 };
 
 template <typename W> W* DetailForm::placed(W* w, const char* name) {

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace reports {
@@ -167,19 +166,14 @@ QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& f) {
     const db::SqlDialect& d = db::dialect();
     for (const QStringList& partyChunk : plan.first) {
         for (const QStringList& itemChunk : plan.second) {
+            QVariantList params{partyType(f.party)};
+            params << days;
             QString sql = select + QStringLiteral(" FROM ") + n.table + QStringLiteral(" T") + joins +
                           QStringLiteral(" WHERE T.对象类型 = ? AND T.sc = 0 AND ") +
                           dayRange(QStringLiteral("T.") + n.date) + QStringLiteral(" AND ") +
-                          inList(partyColumn, partyChunk.size());
-            QVariantList params{partyType(f.party)};
-            params << days;
-            for (const QString& p : partyChunk)
-                params << p;
-            if (byItem) {
-                sql += QStringLiteral(" AND ") + inList(QStringLiteral("C.代号"), itemChunk.size());
-                for (const QString& i : itemChunk)
-                    params << i;
-            }
+                          inValues(partyColumn, partyChunk, params);
+            if (byItem)
+                sql += QStringLiteral(" AND ") + inValues(QStringLiteral("C.代号"), itemChunk, params);
             sql += kindFilter;
             params << kindValues;
 
@@ -208,14 +202,16 @@ QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& f) {
             db::checkFetched(q);
         }
     }
-    // Rows within a block come by key; sorting here spares the engine a sort of the whole result, and sorting
-    // positions first moves each record once.
-    std::vector<int> order(records.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return records[a].key < records[b].key; });
+    // Rows within a block come by key; sorting here spares the engine a sort of the whole result. Keys and
+    // positions are sorted side by side, so each record moves once.
+    std::vector<std::pair<qint64, int>> order;
+    order.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i)
+        order.emplace_back(records[i].key, i);
+    std::sort(order.begin(), order.end());
     QVector<DetailRecord> sorted;
     sorted.reserve(records.size());
-    for (int i : order)
+    for (const auto& [key, i] : order)
         sorted.append(std::move(records[i]));
     return sorted;
 }
@@ -230,11 +226,9 @@ db::Money unifiedSum(const QString& where, const QVariantList& fixedValues, cons
     db::Money sum;
     for (const QStringList& chunk : plan.first) {
         QVariantList params = fixedValues;
-        for (const QString& i : chunk)
-            params << i;
-        QSqlQuery q = db::exec(QStringLiteral("SELECT SUM(金额) AS zc FROM DSDF付款记录New WHERE ") + where +
-                                   QStringLiteral(" AND ") + inList(QStringLiteral("项目"), chunk.size()),
-                               params);
+        const QString sql = QStringLiteral("SELECT SUM(金额) AS zc FROM DSDF付款记录New WHERE ") + where +
+                            QStringLiteral(" AND ") + inValues(QStringLiteral("项目"), chunk, params);
+        QSqlQuery q = db::exec(sql, params);
         const bool row = q.next();
         db::checkFetched(q);
         if (row)

@@ -2,6 +2,8 @@
 
 #include "db/connection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
 
@@ -15,6 +17,20 @@ QString inList(const QString& column, qsizetype n) {
     for (qsizetype i = 0; i < n; ++i)
         marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
     return column + QStringLiteral(" IN (") + marks + u')';
+}
+
+QString inValues(const QString& column, const QStringList& values, QVariantList& params) {
+    // SQLite finds each named parameter by a linear search over the statement's parameters, and the Qt driver
+    // names every "?", so a list of n parameters costs n² to prepare: thousands of owners took longer to prepare
+    // than to read. One JSON array is one parameter.
+    constexpr qsizetype kLongList = 64;
+    if (db::dialect().isSqlite() && values.size() > kLongList) {
+        params << QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+        return column + QStringLiteral(" IN (SELECT value FROM json_each(?))");
+    }
+    for (const QString& v : values)
+        params << v;
+    return inList(column, values.size());
 }
 
 int parameterLimit() {

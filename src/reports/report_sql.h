@@ -12,6 +12,10 @@ namespace reports {
 // "column IN (?, ?, …)" for n values; "1 = 0" for none, which the server would refuse as "IN ()".
 QString inList(const QString& column, qsizetype n);
 
+// "column IN (…)" over the values, which are appended to params: one parameter each, or on SQLite, for a long
+// list, one JSON array of them all. "1 = 0" for no value.
+QString inValues(const QString& column, const QStringList& values, QVariantList& params);
+
 // How many values one statement may bind on the connection: the server takes 2,100, SQLite from 3.32 on 32,766.
 int parameterLimit();
 

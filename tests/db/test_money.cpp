@@ -76,6 +76,8 @@ private slots:
                                                       << "-0.0010";
         QTest::newRow("large") << qint64(9000000000000000LL) << "900000000000.00"
                                << "900000000000.0000";
+        QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "-922337203685477.58"
+                                       << "-922337203685477.5808";
     }
     void format() {
         QFETCH(qint64, units);

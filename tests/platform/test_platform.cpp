@@ -104,6 +104,33 @@ private slots:
         QCOMPARE(colouredColumn(grid, 2), QStringList{""});
         QVERIFY(grid.gridModel()->merges().isEmpty());
         QCOMPARE(grid.columnSpan(1, 0), 1);
+
+        grid.setBody({{"1"}, {"2"}, {"3"}});
+        grid.setCellColors({1, 3}, {1, 2}, Qt::cyan, Qt::blue);
+        QCOMPARE(colouredColumn(grid, 2), (QStringList{":#00ffff", "", ":#00ffff"}));
+        QCOMPARE(grid.gridModel()->cellForeColor(3, 1), QColor(Qt::blue));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, grid.setCellColors({4}, {1}, Qt::cyan, Qt::blue));
+    }
+
+    // Merges set from the top down each reach the view; one set above them still replaces those it overlaps.
+    void gridMergesInAnyOrder() {
+        FlexGrid grid;
+        grid.setCols(3);
+        grid.setBody({{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}});
+        grid.mergeCells(1, 1, 2, 1);
+        grid.mergeCells(3, 1, 3, 1);
+        QCOMPARE(grid.rowSpan(1, 1), 2);
+        QCOMPARE(grid.rowSpan(3, 1), 3);
+        grid.mergeCells(2, 1, 2, 1);
+        QCOMPARE(grid.gridModel()->merges(), (QVector<FlexGridModel::Merge>{{2, 1, 2, 1}}));
+        QCOMPARE(grid.rowSpan(1, 1), 1);
+        QCOMPARE(grid.rowSpan(2, 1), 2);
+        QCOMPARE(grid.rowSpan(4, 1), 1);
+        grid.mergeCells(5, 1, 2, 1);
+        QCOMPARE(grid.rowSpan(5, 1), 2);
+        grid.mergeCells(0, 0, 1, 2);
+        QCOMPARE(grid.columnSpan(0, 0), 2);
+        QCOMPARE(grid.gridModel()->merges().size(), 3);
     }
 
     // Changing the fixed rows or columns re-lays the model out in the announced way, and the band of fixed rows

@@ -50,6 +50,11 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::newRow("owners") << int(PartyKind::Owner) << QStringList{"4", "1", "2", "3", "99"}
                                 << QStringList{"1", "2", "3", "4"} << 22;
+        QStringList many{"4", "1", "2", "3"};
+        for (int i = 1000; i < 1100; ++i)
+            many << QString::number(i);
+        QTest::newRow("owners among a long list")
+            << int(PartyKind::Owner) << many << QStringList{"1", "2", "3", "4"} << 22;
         QTest::newRow("employees, one listed twice")
             << int(PartyKind::Employee) << QStringList{"E01", "E02", "E01"} << QStringList{"E01", "E02", "E01"} << 23;
         QTest::newRow("other parties") << int(PartyKind::Other) << QStringList{"9", "10", "3"} << QStringList{} << 7;
