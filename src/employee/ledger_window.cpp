@@ -29,19 +29,19 @@ const QString kDeptImage = QStringLiteral("2");
 // The highlighted department's back colour.
 const QColor kHighlight(0, 192, 192);
 
-const ledger::LedgerFrameSpec& employeeFrame() {
-    static const ledger::LedgerFrameSpec spec{QStringLiteral("frm员工收支管理"),
-                                              QStringLiteral("员工收支管理"),
-                                              QStringLiteral("选择员工"),
-                                              75,
-                                              QPoint(60, 1185),
-                                              QStringLiteral("部门"),
-                                              QStringLiteral("显示已离职员工"),
-                                              QStringLiteral("Command18"),
-                                              QRect(2355, 540, 1065, 345),
-                                              8595,
-                                              QStringLiteral("代收代付管理")};
-    return spec;
+const ledger::LedgerFrameSetup& employeeFrame() {
+    static const ledger::LedgerFrameSetup setup{QStringLiteral("frm员工收支管理"),
+                                                QStringLiteral("员工收支管理"),
+                                                QStringLiteral("选择员工"),
+                                                75,
+                                                QPoint(60, 1185),
+                                                QStringLiteral("部门"),
+                                                QStringLiteral("显示已离职员工"),
+                                                QStringLiteral("Command18"),
+                                                QRect(2355, 540, 1065, 345),
+                                                8595,
+                                                QStringLiteral("代收代付管理")};
+    return setup;
 }
 
 QString deptKey(const QString& code) {

@@ -45,9 +45,9 @@ QLabel* placedLabel(QWidget* parent, const char* name, const QString& text, int 
 
 } // namespace
 
-LedgerFrame::LedgerFrame(const LedgerFrameSpec& spec, QWidget* parent) : QWidget(parent) {
-    setObjectName(spec.formName);
-    setWindowTitle(spec.caption);
+LedgerFrame::LedgerFrame(const LedgerFrameSetup& setup, QWidget* parent) : QWidget(parent) {
+    setObjectName(setup.formName);
+    setWindowTitle(setup.caption);
     setFont(QFont(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")}, 9));
     resize(twipsToPixels(17595), twipsToPixels(10650));
 
@@ -60,12 +60,12 @@ LedgerFrame::LedgerFrame(const LedgerFrameSpec& spec, QWidget* parent) : QWidget
     placedLabel(this, "Label1_2", QStringLiteral("代收代付"), 120, 255);
     placedLabel(this, "Label1_0", QStringLiteral("年"), 1920, 255, Combo11);
     placedLabel(this, "Label1_4", QStringLiteral("月"), 3060, 255, Combo12);
-    placedLabel(this, "Label1_3", spec.partyListLabel, spec.partyListLabelLeft, 780, Combo1);
+    placedLabel(this, "Label1_3", setup.partyListLabel, setup.partyListLabelLeft, 780, Combo1);
 
     TreeView1 = named(new platform::TreeView(this), "TreeView1");
-    TreeView1->setAccessibleName(spec.treeName);
+    TreeView1->setAccessibleName(setup.treeName);
     TreeView1->setHeaderHidden(true);
-    TreeView1->setGeometry(twipsRect(spec.treeAt.x(), spec.treeAt.y(), 3630, 6225));
+    TreeView1->setGeometry(twipsRect(setup.treeAt.x(), setup.treeAt.y(), 3630, 6225));
 
     Picture1 = named(new QWidget(this), "Picture1");
     Picture1->setGeometry(twipsRect(60, 7560, 3630, 975));
@@ -73,22 +73,22 @@ LedgerFrame::LedgerFrame(const LedgerFrameSpec& spec, QWidget* parent) : QWidget
     Text6->setReadOnly(true);
     Text6->setGeometry(twipsRect(1020, 105, 2025, 315));
     placedLabel(Picture1, "Label1_1", QStringLiteral("预收余额"), 225, 150, Text6);
-    Check1 = named(new QCheckBox(spec.checkCaption, Picture1), "Check1");
+    Check1 = named(new QCheckBox(setup.checkCaption, Picture1), "Check1");
     Check1->setGeometry(twipsRect(255, 630, 1875, 255));
-    m_exit = makeButton(Picture1, spec.exitName, QStringLiteral("退出"));
+    m_exit = makeButton(Picture1, setup.exitName, QStringLiteral("退出"));
     m_exit->setMinimumWidth(0);
-    m_exit->setGeometry(twipsRect(spec.exitAt.x(), spec.exitAt.y(), spec.exitAt.width(), spec.exitAt.height()));
+    m_exit->setGeometry(twipsRect(setup.exitAt.x(), setup.exitAt.y(), setup.exitAt.width(), setup.exitAt.height()));
 
     Text9 = named(new QLineEdit(this), "Text9");
     Text9->setAccessibleName(QStringLiteral("期间"));
     Text9->hide();
 
     SSTab1 = named(new QTabWidget(this), "SSTab1");
-    SSTab1->setGeometry(twipsRect(3750, 105, 12570, spec.tabHeight));
+    SSTab1->setGeometry(twipsRect(3750, 105, 12570, setup.tabHeight));
 
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
-    common::buildStatusPanels(StatusBar1, spec.statusCaption);
+    common::buildStatusPanels(StatusBar1, setup.statusCaption);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int page) { pageShown(page); });
     connect(m_exit, &QPushButton::clicked, this, [this] { close(); });

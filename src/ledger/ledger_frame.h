@@ -27,7 +27,7 @@ class PaymentsPage;
 class ReceiptsPage;
 
 // Where the frames of the owner and employee ledger windows differ. Positions are in twips.
-struct LedgerFrameSpec {
+struct LedgerFrameSetup {
     QString formName;           // objectName, the main window's key: "frm业主收支管理"
     QString caption;            // "业主收支管理"
     QString partyListLabel;     // heads Combo1: "管理处", "选择员工"
@@ -63,7 +63,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
 protected:
-    LedgerFrame(const LedgerFrameSpec& spec, QWidget* parent);
+    LedgerFrame(const LedgerFrameSetup& setup, QWidget* parent);
     // The three record pages, told what the ledger is; the subclass, which is the context, calls this first.
     void buildPages(LedgerContext& context, const LedgerTexts& texts);
 

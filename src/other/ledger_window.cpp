@@ -26,8 +26,8 @@ OtherLedgerForm::OtherLedgerForm(QWidget* parent) : QWidget(parent) {
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    m_receipts = new OtherPage(*this, receiptPageSpec(), SSTab1);
-    m_payments = new OtherPage(*this, paymentPageSpec(), SSTab1);
+    m_receipts = new OtherPage(*this, receiptPageSetup(), SSTab1);
+    m_payments = new OtherPage(*this, paymentPageSetup(), SSTab1);
     SSTab1->addTab(m_receipts, QStringLiteral("收款记录"));
     SSTab1->addTab(m_payments, QStringLiteral("付款记录"));
     auto* layout = new QVBoxLayout(this);

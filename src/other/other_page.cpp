@@ -39,88 +39,88 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 
 } // namespace
 
-const OtherPageSpec& receiptPageSpec() {
-    static const OtherPageSpec spec{ledger::RecordKind::Receipt,
-                                    common::ItemCategories::Income,
-                                    QStringLiteral("收款年月"),
-                                    QStringLiteral("名称"),
-                                    QStringLiteral("收款日期"),
-                                    QStringLiteral("收款方式"),
-                                    QStringLiteral("收款人"),
-                                    "Combo9",
-                                    "Combo10",
-                                    "Command13",
-                                    "Combo7",
-                                    "Text15",
-                                    "MSFlexGrid1",
-                                    "TreeView2",
-                                    "Text1",
-                                    "Text2",
-                                    "Command1",
-                                    "Text3",
-                                    "DTPicker2",
-                                    "Combo2",
-                                    "Text4",
-                                    "Text7",
-                                    "Combo3",
-                                    "Text5",
-                                    "Combo1",
-                                    "Text8",
-                                    "Command5",
-                                    "Command2",
-                                    "Command3",
-                                    "Command4",
-                                    "Command6"};
-    return spec;
+const OtherPageSetup& receiptPageSetup() {
+    static const OtherPageSetup setup{ledger::RecordKind::Receipt,
+                                      common::ItemCategories::Income,
+                                      QStringLiteral("收款年月"),
+                                      QStringLiteral("名称"),
+                                      QStringLiteral("收款日期"),
+                                      QStringLiteral("收款方式"),
+                                      QStringLiteral("收款人"),
+                                      "Combo9",
+                                      "Combo10",
+                                      "Command13",
+                                      "Combo7",
+                                      "Text15",
+                                      "MSFlexGrid1",
+                                      "TreeView2",
+                                      "Text1",
+                                      "Text2",
+                                      "Command1",
+                                      "Text3",
+                                      "DTPicker2",
+                                      "Combo2",
+                                      "Text4",
+                                      "Text7",
+                                      "Combo3",
+                                      "Text5",
+                                      "Combo1",
+                                      "Text8",
+                                      "Command5",
+                                      "Command2",
+                                      "Command3",
+                                      "Command4",
+                                      "Command6"};
+    return setup;
 }
 
-const OtherPageSpec& paymentPageSpec() {
-    static const OtherPageSpec spec{ledger::RecordKind::Payment,
-                                    common::ItemCategories::Expense,
-                                    QStringLiteral("付款年月"),
-                                    QStringLiteral("名称 "),
-                                    QStringLiteral("付款日期"),
-                                    QStringLiteral("付款方式"),
-                                    QStringLiteral("付款人"),
-                                    "Combo11",
-                                    "Combo12",
-                                    "Command14",
-                                    "Combo8",
-                                    "Text16",
-                                    "MSFlexGrid2",
-                                    "TreeView1",
-                                    "Text6",
-                                    "Text9",
-                                    "Command7",
-                                    "Text10",
-                                    "DTPicker1",
-                                    "Combo5",
-                                    "Text11",
-                                    "Text13",
-                                    "Combo6",
-                                    "Text12",
-                                    "Combo4",
-                                    "Text14",
-                                    "Command11",
-                                    "Command10",
-                                    "Command9",
-                                    "Command8",
-                                    "Command12"};
-    return spec;
+const OtherPageSetup& paymentPageSetup() {
+    static const OtherPageSetup setup{ledger::RecordKind::Payment,
+                                      common::ItemCategories::Expense,
+                                      QStringLiteral("付款年月"),
+                                      QStringLiteral("名称 "),
+                                      QStringLiteral("付款日期"),
+                                      QStringLiteral("付款方式"),
+                                      QStringLiteral("付款人"),
+                                      "Combo11",
+                                      "Combo12",
+                                      "Command14",
+                                      "Combo8",
+                                      "Text16",
+                                      "MSFlexGrid2",
+                                      "TreeView1",
+                                      "Text6",
+                                      "Text9",
+                                      "Command7",
+                                      "Text10",
+                                      "DTPicker1",
+                                      "Combo5",
+                                      "Text11",
+                                      "Text13",
+                                      "Combo6",
+                                      "Text12",
+                                      "Combo4",
+                                      "Text14",
+                                      "Command11",
+                                      "Command10",
+                                      "Command9",
+                                      "Command8",
+                                      "Command12"};
+    return setup;
 }
 
-OtherPage::OtherPage(ledger::LedgerContext& context, const OtherPageSpec& spec, QWidget* parent)
-    : EntryPage(context, otherLedgerTexts(), spec.kind, parent), m_spec(spec) {
+OtherPage::OtherPage(ledger::LedgerContext& context, const OtherPageSetup& setup, QWidget* parent)
+    : EntryPage(context, otherLedgerTexts(), setup.kind, parent), m_setup(setup) {
     // The bar: period, 刷新 and office.
-    m_year = ledger::makeList(this, spec.year, false);
+    m_year = ledger::makeList(this, setup.year, false);
     m_year->setFixedWidth(twipsToPixels(975));
-    m_month = ledger::makeList(this, spec.month, false);
+    m_month = ledger::makeList(this, setup.month, false);
     m_month->setFixedWidth(twipsToPixels(735));
-    m_refresh = button(this, spec.refresh, QStringLiteral("刷新"));
-    m_office = ledger::makeList(this, spec.office, false);
+    m_refresh = button(this, setup.refresh, QStringLiteral("刷新"));
+    m_office = ledger::makeList(this, setup.office, false);
     m_office->setMinimumWidth(twipsToPixels(2790));
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(spec.periodCaption, this));
+    bar->addWidget(new QLabel(setup.periodCaption, this));
     bar->addWidget(m_year);
     bar->addWidget(labelFor(this, QStringLiteral("年"), m_year));
     bar->addWidget(m_month);
@@ -131,35 +131,35 @@ OtherPage::OtherPage(ledger::LedgerContext& context, const OtherPageSpec& spec, 
     bar->addWidget(m_office);
     bar->addStretch();
 
-    m_grid = named(new platform::FlexGrid(this), spec.grid);
+    m_grid = named(new platform::FlexGrid(this), setup.grid);
     m_panel = new QWidget(this);
     m_panel->setFixedHeight(twipsToPixels(panelHeightTwips()));
 
     // Created in reading order, which is also the tab order.
     QWidget* p = m_panel;
-    QLineEdit* name = m_name = ledger::makeTextBox(p, spec.name, db::kNameLength);
-    auto* item = named(new QLineEdit(p), spec.item);
+    QLineEdit* name = m_name = ledger::makeTextBox(p, setup.name, db::kNameLength);
+    auto* item = named(new QLineEdit(p), setup.item);
     item->setReadOnly(true);
-    auto* treeButton = named(new QToolButton(p), spec.treeButton);
+    auto* treeButton = named(new QToolButton(p), setup.treeButton);
     treeButton->setText(QStringLiteral("…"));
     treeButton->setAccessibleName(QStringLiteral("选择项目"));
-    auto* amount = named(new QLineEdit(p), spec.amount);
-    QDateEdit* date = ledger::makeDateEdit(p, spec.date);
-    QComboBox* invoiceType = ledger::makeList(p, spec.invoiceType, false);
-    QLineEdit* invoiceNo = ledger::makeTextBox(p, spec.invoiceNo, db::kInvoiceNoLength);
-    QLineEdit* summary = ledger::makeTextBox(p, spec.summary, db::kSummaryLength);
-    QComboBox* method = ledger::makeList(p, spec.method, false);
-    QLineEdit* billNo = ledger::makeTextBox(p, spec.billNo, db::kBillNoLength);
-    QComboBox* person = ledger::makeList(p, spec.person, texts().collectorTyped);
-    QPlainTextEdit* remark = ledger::makeMemoBox(p, spec.remark, db::kRemarkLength);
-    QPushButton* add = button(p, spec.add, QStringLiteral("新增"));
-    QPushButton* save = button(p, spec.save, QStringLiteral("保存"));
-    QPushButton* remove = button(p, spec.remove, QStringLiteral("删除"));
-    QPushButton* exportGrid = button(p, spec.exportGrid, QStringLiteral("输出到Excel"));
-    QPushButton* exit = button(p, spec.exit, QStringLiteral("退出"));
+    auto* amount = named(new QLineEdit(p), setup.amount);
+    QDateEdit* date = ledger::makeDateEdit(p, setup.date);
+    QComboBox* invoiceType = ledger::makeList(p, setup.invoiceType, false);
+    QLineEdit* invoiceNo = ledger::makeTextBox(p, setup.invoiceNo, db::kInvoiceNoLength);
+    QLineEdit* summary = ledger::makeTextBox(p, setup.summary, db::kSummaryLength);
+    QComboBox* method = ledger::makeList(p, setup.method, false);
+    QLineEdit* billNo = ledger::makeTextBox(p, setup.billNo, db::kBillNoLength);
+    QComboBox* person = ledger::makeList(p, setup.person, texts().collectorTyped);
+    QPlainTextEdit* remark = ledger::makeMemoBox(p, setup.remark, db::kRemarkLength);
+    QPushButton* add = button(p, setup.add, QStringLiteral("新增"));
+    QPushButton* save = button(p, setup.save, QStringLiteral("保存"));
+    QPushButton* remove = button(p, setup.remove, QStringLiteral("删除"));
+    QPushButton* exportGrid = button(p, setup.exportGrid, QStringLiteral("输出到Excel"));
+    QPushButton* exit = button(p, setup.exit, QStringLiteral("退出"));
     m_writeButtons = {add, save, remove, exportGrid};
     // The listed period is kept out of sight at the start of the buttons' row.
-    m_periodBox = named(new QLineEdit(p), spec.periodBox);
+    m_periodBox = named(new QLineEdit(p), setup.periodBox);
     m_periodBox->setAccessibleName(QStringLiteral("期间"));
     m_periodBox->hide();
 
@@ -168,16 +168,16 @@ OtherPage::OtherPage(ledger::LedgerContext& context, const OtherPageSpec& spec, 
     itemBox->setSpacing(0);
     itemBox->addWidget(item);
     itemBox->addWidget(treeButton);
-    addField(form, 0, 0, spec.nameCaption, name);
+    addField(form, 0, 0, setup.nameCaption, name);
     addField(form, 0, 2, QStringLiteral("项目"), item, itemBox);
     addField(form, 0, 4, QStringLiteral("金额"), amount);
-    addField(form, 0, 6, spec.dateCaption, date);
+    addField(form, 0, 6, setup.dateCaption, date);
     addField(form, 1, 0, QStringLiteral("开票类型"), invoiceType);
     addField(form, 1, 2, QStringLiteral("开票号"), invoiceNo);
     addField(form, 1, 4, QStringLiteral("摘要"), summary, 3);
-    addField(form, 2, 0, spec.methodCaption, method);
+    addField(form, 2, 0, setup.methodCaption, method);
     addField(form, 2, 2, QStringLiteral("票据号"), billNo);
-    addField(form, 2, 4, spec.personCaption, person);
+    addField(form, 2, 4, setup.personCaption, person);
     addField(form, 3, 0, QStringLiteral("备注"), remark, 7);
     finishPanelForm(form, {add, save, remove, exportGrid, exit});
 
@@ -188,7 +188,7 @@ OtherPage::OtherPage(ledger::LedgerContext& context, const OtherPageSpec& spec, 
     page->addWidget(m_panel);
 
     // The item tree drops over the grid from the item box.
-    m_tree = named(new platform::TreeView(this), spec.tree);
+    m_tree = named(new platform::TreeView(this), setup.tree);
     m_tree->setAccessibleName(QStringLiteral("项目"));
     m_tree->resize(twipsToPixels(2475), twipsToPixels(2505));
     m_picker = new ledger::ItemPicker(m_tree, item, amount, ledger::ItemPicker::Opens::Upwards);
@@ -233,7 +233,7 @@ void OtherPage::addOffices(const QList<common::Office>& offices) {
 }
 
 void OtherPage::loadItemTree() {
-    m_picker->load(m_spec.itemRoot, common::ItemCategories::Order::ByName);
+    m_picker->load(m_setup.itemRoot, common::ItemCategories::Order::ByName);
 }
 
 void OtherPage::listMonth(const QString& period) {
@@ -245,7 +245,7 @@ void OtherPage::listMonth(const QString& period) {
 std::optional<QList<ledger::RecordRow>> OtherPage::recordsToList() const {
     if (m_office->currentIndex() < 0)
         return QList<ledger::RecordRow>();
-    return ledger::listOfficeRecords(m_spec.kind, ledger::PartyKind::Other,
+    return ledger::listOfficeRecords(m_setup.kind, ledger::PartyKind::Other,
                                      common::CodeNameList::code(m_office->currentText()),
                                      ledger::periodOrThrow(listedPeriod()));
 }

@@ -20,7 +20,7 @@ namespace other {
 
 // What the receipts page and the payments page differ in: the record kind, the item tree's root, captions and
 // the given names of their controls.
-struct OtherPageSpec {
+struct OtherPageSetup {
     ledger::RecordKind kind;
     int itemRoot; // common::ItemCategories::Root
     QString periodCaption;
@@ -34,15 +34,15 @@ struct OtherPageSpec {
         *remark;
     const char *add, *save, *remove, *exportGrid, *exit;
 };
-const OtherPageSpec& receiptPageSpec();
-const OtherPageSpec& paymentPageSpec();
+const OtherPageSetup& receiptPageSetup();
+const OtherPageSetup& paymentPageSetup();
 
 // One page of the other-party ledger: its own period, office list and 刷新 over the month grid of the office's
 // records, the entry panel under it.
 class OtherPage : public ledger::EntryPage {
     Q_OBJECT
 public:
-    OtherPage(ledger::LedgerContext& context, const OtherPageSpec& spec, QWidget* parent);
+    OtherPage(ledger::LedgerContext& context, const OtherPageSetup& setup, QWidget* parent);
 
     platform::FlexGrid* grid() const override { return m_grid; }
     QWidget* panel() const override { return m_panel; }
@@ -83,7 +83,7 @@ protected:
     void clearExtras() override;
 
 private:
-    const OtherPageSpec& m_spec;
+    const OtherPageSetup& m_setup;
     QComboBox* m_year = nullptr;
     QComboBox* m_month = nullptr;
     QPushButton* m_refresh = nullptr;

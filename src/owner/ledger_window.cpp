@@ -34,19 +34,19 @@ using ledger::CodeName;
 const QString kBuildingImage = QStringLiteral("1");
 const QString kRoomImage = QStringLiteral("2");
 
-const ledger::LedgerFrameSpec& ownerFrame() {
-    static const ledger::LedgerFrameSpec spec{QStringLiteral("frm业主收支管理"),
-                                              QStringLiteral("业主收支管理"),
-                                              QStringLiteral("管理处"),
-                                              195,
-                                              QPoint(45, 1200),
-                                              QStringLiteral("业主"),
-                                              QStringLiteral("显示已迁出业主"),
-                                              QStringLiteral("Command20"),
-                                              QRect(2400, 540, 1095, 345),
-                                              9960,
-                                              QStringLiteral("业主代收代付")};
-    return spec;
+const ledger::LedgerFrameSetup& ownerFrame() {
+    static const ledger::LedgerFrameSetup setup{QStringLiteral("frm业主收支管理"),
+                                                QStringLiteral("业主收支管理"),
+                                                QStringLiteral("管理处"),
+                                                195,
+                                                QPoint(45, 1200),
+                                                QStringLiteral("业主"),
+                                                QStringLiteral("显示已迁出业主"),
+                                                QStringLiteral("Command20"),
+                                                QRect(2400, 540, 1095, 345),
+                                                9960,
+                                                QStringLiteral("业主代收代付")};
+    return setup;
 }
 
 } // namespace
