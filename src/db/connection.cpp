@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "fetch_check.h"
 #include "odbc_statement.h"
 
 #include <QFile>
@@ -25,17 +26,15 @@ State& state() {
     return s;
 }
 
+// The server's own text where it gave one, else Qt's (which is then the driver's).
+QString errorText(const QSqlError& e) {
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
 DbError toError(const QSqlError& e) {
     bool ok = false;
-    int number = e.nativeErrorCode().toInt(&ok);
-    if (!ok)
-        number = static_cast<int>(e.type());
-    QString text = e.databaseText();
-    if (text.isEmpty())
-        text = e.text();
-    if (text.isEmpty())
-        text = e.driverText();
-    return DbError(number, text);
+    const int number = e.nativeErrorCode().toInt(&ok);
+    return DbError(ok ? number : int(e.type()), errorText(e));
 }
 
 bool isOdbc() {
@@ -48,13 +47,6 @@ DbError connectionError(const QSqlDatabase& c) {
             return DbError(first->number, first->text);
     }
     return toError(c.lastError());
-}
-
-QString errorText(const QSqlError& e) {
-    QString text = e.databaseText();
-    if (text.isEmpty())
-        text = e.driverText();
-    return text.isEmpty() ? e.text() : text;
 }
 
 void resetConnection() {
@@ -186,6 +178,12 @@ int execAffected(const QString& sql, const QVariantList& params) {
 void execChangingRow(const QString& sql, const QVariantList& params) {
     if (execAffected(sql, params) == 0)
         throw DbError(kRowGone, QStringLiteral("该记录已不存在，可能已被其他用户删除"));
+}
+
+void checkFetched(const QSqlQuery& query) {
+    const QSqlError e = query.lastError();
+    if (e.type() != QSqlError::NoError)
+        throw toError(e);
 }
 
 qint64 insertReturningKey(const QString& sql, const QVariantList& params) {
