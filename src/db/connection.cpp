@@ -43,7 +43,7 @@ bool isOdbc() {
 
 DbError connectionError(const QSqlDatabase& c) {
     if (isOdbc()) {
-        if (auto first = firstDiagnostic(c.driver()->handle(), true))
+        if (auto first = firstDiagnostic(c))
             return DbError(first->number, first->text);
     }
     return toError(c.lastError());

@@ -434,8 +434,8 @@ QSqlResult* newOdbcStatement(const QSqlDatabase& connection) {
     return new OdbcStatement(connection.driver(), handleOf(connection.driver()->handle()));
 }
 
-std::optional<Diagnostic> firstDiagnostic(const QVariant& handle, bool isConnection) {
-    return firstRecord(isConnection ? SQL_HANDLE_DBC : SQL_HANDLE_STMT, handleOf(handle));
+std::optional<Diagnostic> firstDiagnostic(const QSqlDatabase& connection) {
+    return firstRecord(SQL_HANDLE_DBC, handleOf(connection.driver()->handle()));
 }
 
 } // namespace db

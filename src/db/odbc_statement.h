@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 #include <optional>
 
 class QSqlDatabase;
@@ -17,13 +16,13 @@ namespace db {
 // The caller's QSqlQuery takes ownership of the result.
 QSqlResult* newOdbcStatement(const QSqlDatabase& connection);
 
-// The first diagnostic record of an ODBC handle (as Qt hands it out), without the drivers' "[...]" prefixes:
-// the server's own number and text. Qt keeps the last record, which with FreeTDS is a follow-up such as
-// 3621 "The statement has been terminated." rather than 547 or 2627.
+// The first diagnostic record of an open QODBC connection, without the drivers' "[...]" prefixes: the server's
+// own number and text. Qt keeps the last record, which with FreeTDS is a follow-up such as 3621 "The statement
+// has been terminated." rather than 547 or 2627.
 struct Diagnostic {
     int number = 0;
     QString text;
 };
-std::optional<Diagnostic> firstDiagnostic(const QVariant& handle, bool isConnection);
+std::optional<Diagnostic> firstDiagnostic(const QSqlDatabase& connection);
 
 } // namespace db
