@@ -37,12 +37,12 @@ DbError toError(const QSqlError& e) {
     return DbError(ok ? number : int(e.type()), errorText(e));
 }
 
-bool isOdbc() {
-    return theConnection().driverName() == QStringLiteral("QODBC");
+bool isOdbc(const QSqlDatabase& c) {
+    return c.driverName() == QStringLiteral("QODBC");
 }
 
 DbError connectionError(const QSqlDatabase& c) {
-    if (isOdbc()) {
+    if (isOdbc(c)) {
         if (auto first = firstDiagnostic(c))
             return DbError(first->number, first->text);
     }
@@ -151,7 +151,8 @@ void closeConnection() {
 }
 
 QSqlQuery exec(const QString& sql, const QVariantList& params) {
-    QSqlQuery q = isOdbc() ? QSqlQuery(newOdbcStatement(theConnection())) : QSqlQuery(theConnection());
+    const QSqlDatabase c = theConnection();
+    QSqlQuery q = isOdbc(c) ? QSqlQuery(newOdbcStatement(c)) : QSqlQuery(c);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(sql))
