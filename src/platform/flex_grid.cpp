@@ -187,9 +187,10 @@ void FlexGridModel::setRows(int n) {
         m_cells.resize(n);
         if (m_rowData.size() > n)
             m_rowData.resize(n);
-        dropStateOutside(n, m_cols);
+        const bool mergesMoved = dropStateOutside(n, m_cols);
         endRemoveRows();
-        announceMovedMerges();
+        if (mergesMoved)
+            emit mergesChanged();
     }
     m_fixedRows = std::min(m_fixedRows, n);
 }
@@ -215,9 +216,10 @@ void FlexGridModel::setCols(int n) {
         for (QStringList& r : m_cells)
             if (r.size() > n)
                 r.erase(r.begin() + n, r.end());
-        dropStateOutside(rows(), n);
+        const bool mergesMoved = dropStateOutside(rows(), n);
         endRemoveColumns();
-        announceMovedMerges();
+        if (mergesMoved)
+            emit mergesChanged();
     }
     m_fixedCols = std::min(m_fixedCols, n);
 }
@@ -379,7 +381,7 @@ QSize FlexGridModel::span(const QModelIndex& index) const {
     return QSize(1, 1);
 }
 
-void FlexGridModel::moveRowState(int at, int count) {
+bool FlexGridModel::moveRowState(int at, int count) {
     const int removedEnd = at - count; // first row after the removed ones when count < 0
     auto moved = [&](QHash<quint64, QColor>& colours) {
         QHash<quint64, QColor> out;
@@ -414,13 +416,13 @@ void FlexGridModel::moveRowState(int at, int count) {
         if (m.rowSpan >= 1 && (m.rowSpan > 1 || m.colSpan > 1))
             merges.append(m);
     }
-    if (merges != m_merges) {
-        setMerges(std::move(merges));
-        m_mergesMoved = true;
-    }
+    if (merges == m_merges)
+        return false;
+    setMerges(std::move(merges));
+    return true;
 }
 
-void FlexGridModel::dropStateOutside(int rowCount, int colCount) {
+bool FlexGridModel::dropStateOutside(int rowCount, int colCount) {
     auto inside = [&](quint64 key) { return rowOfKey(key) < rowCount && colOfKey(key) < colCount; };
     for (auto* colours : {&m_back, &m_fore}) {
         for (auto it = colours->begin(); it != colours->end();)
@@ -433,17 +435,10 @@ void FlexGridModel::dropStateOutside(int rowCount, int colCount) {
         if (m.rowSpan >= 1 && m.colSpan >= 1 && (m.rowSpan > 1 || m.colSpan > 1))
             merges.append(m);
     }
-    if (merges != m_merges) {
-        setMerges(std::move(merges));
-        m_mergesMoved = true;
-    }
-}
-
-void FlexGridModel::announceMovedMerges() {
-    if (m_mergesMoved) {
-        m_mergesMoved = false;
-        emit mergesChanged();
-    }
+    if (merges == m_merges)
+        return false;
+    setMerges(std::move(merges));
+    return true;
 }
 
 void FlexGridModel::insertRow(int at, const QStringList& cells) {
@@ -456,9 +451,10 @@ void FlexGridModel::insertRow(int at, const QStringList& cells) {
     m_cells.insert(at, r);
     if (at < m_rowData.size())
         m_rowData.insert(at, QVariant());
-    moveRowState(at, 1);
+    const bool mergesMoved = moveRowState(at, 1);
     endInsertRows();
-    announceMovedMerges();
+    if (mergesMoved)
+        emit mergesChanged();
 }
 
 void FlexGridModel::removeRowAt(int row) {
@@ -467,10 +463,11 @@ void FlexGridModel::removeRowAt(int row) {
     m_cells.removeAt(row);
     if (row < m_rowData.size())
         m_rowData.removeAt(row);
-    moveRowState(row, -1);
+    const bool mergesMoved = moveRowState(row, -1);
     endRemoveRows();
     m_fixedRows = std::min(m_fixedRows, rows());
-    announceMovedMerges();
+    if (mergesMoved)
+        emit mergesChanged();
 }
 
 void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData) {

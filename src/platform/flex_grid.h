@@ -91,12 +91,11 @@ private:
     static int colOfKey(quint64 key) { return int(quint32(key)); }
     Qt::Alignment alignmentFor(int row, int col) const;
     // Keeps colours and merges on their rows when `count` rows are inserted (count > 0) or removed (count < 0) at
-    // `at`; colours and merges of removed rows go.
-    void moveRowState(int at, int count);
-    // Drops colours and merges outside rows × cols.
-    void dropStateOutside(int rows, int cols);
-    // Tells the views once the change that moved merges is complete.
-    void announceMovedMerges();
+    // `at`; colours and merges of removed rows go. True when a merge changed: the caller tells the views once its
+    // change is complete.
+    bool moveRowState(int at, int count);
+    // Drops colours and merges outside rows × cols; true when a merge changed, as above.
+    bool dropStateOutside(int rows, int cols);
     void setMerges(QVector<Merge> merges);
 
     QVector<QStringList> m_cells;
@@ -110,7 +109,6 @@ private:
     QHash<quint64, QColor> m_fore;
     QVector<Merge> m_merges;
     int m_mergesEnd = 0; // one past the last row any merge covers: a merge below it overlaps none
-    bool m_mergesMoved = false;
 };
 
 // A grid control: Rows, Cols, FixedRows, FixedCols, TextMatrix, ColWidth (twips), alignments, Row/Col.
