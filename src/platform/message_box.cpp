@@ -13,6 +13,13 @@ MessageRecorder*& activeRecorder() {
     static MessageRecorder* recorder = nullptr;
     return recorder;
 }
+
+// What a test gets for a message nobody answers: Ok to a notice, Cancel or No to a question.
+Answer unanswered(Buttons buttons) {
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
+}
 } // namespace
 
 MessageRecorder::MessageRecorder() : m_previous(activeRecorder()) {
@@ -39,7 +46,7 @@ Answer MessageRecorder::record(const QString& text, Buttons buttons, Icon icon, 
             answer = m_answers.takeFirst();
         } else {
             ++m_unanswered;
-            answer = buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
+            answer = unanswered(buttons);
             reportScriptFault(QStringLiteral("question without a scripted answer: ") + text);
         }
     } else if (!m_answers.isEmpty() && m_answers.first() == Answer::Ok) {
@@ -56,7 +63,7 @@ Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& ti
         return r->record(text, buttons, icon, title);
     // Under a test nothing may wait for a click that never comes.
     if (reportScriptFault(QStringLiteral("message nobody expected: ") + text))
-        return buttons == Buttons::Ok ? Answer::Ok : (buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No);
+        return unanswered(buttons);
 
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(title);
