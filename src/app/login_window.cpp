@@ -168,9 +168,6 @@ void frmLogin::showNotice(const QString& text) {
 
 void frmLogin::cmdOK_Click() {
     showNotice({});
-    QPalette notice = lblNotice->palette();
-    notice.setColor(QPalette::WindowText, QColor(0xa0, 0x28, 0x1e));
-    lblNotice->setPalette(notice);
     const QString user = TxtUser->text();
     if (user.isEmpty()) {
         message(QStringLiteral("用户名不能为空!"));
