@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         err << "cannot create " << dir.filePath(QStringLiteral("icons")) << '\n';
         return 1;
     }
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    // The sizes the build installs and builds into the program.
+    for (int size : {VELMORA_ICON_SIZES}) {
         const QString file = dir.filePath(QStringLiteral("icons/velmora-%1.png").arg(size));
         if (!drawIcon(size).save(file)) {
             err << "cannot write " << file << '\n';
