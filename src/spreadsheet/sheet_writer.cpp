@@ -158,7 +158,6 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
     const QByteArray tName = q(QStringLiteral("t")).toUtf8();
     const QByteArray vName = q(QStringLiteral("v")).toUtf8();
     Formats formats(styles, changes);
-    auto badMarkup = [this] { return Error(QStringLiteral("文件已损坏或不是Excel工作簿（工作表：%1）").arg(part)); };
 
     auto writeCell = [&](MarkupWriter& w, int n, const SheetCell& cell) {
         const int s = formats.ofCell(cell);
@@ -255,7 +254,7 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
             const QByteArrayView content =
                 QByteArrayView(sourceBytes()).sliced(row.contentBegin, row.contentEnd - row.contentBegin);
             if (!isWellFormedContent(content))
-                throw badMarkup();
+                throw damagedSheet(part);
             out.append(content);
         }
         const bool carried = std::any_of(row.cells.begin(), row.cells.end(),
@@ -270,7 +269,7 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
                 w.finish();
             }
             if (!isWellFormedContent(checked.bytes))
-                throw badMarkup();
+                throw damagedSheet(part);
             out.append(checked.bytes);
         } else {
             for (const SheetCell& cell : row.cells)
