@@ -28,15 +28,6 @@ int decimalsOf(const SheetCell& cell) {
     const qsizetype dot = cell.value.indexOf(u'.');
     return dot < 0 ? 0 : int(cell.value.size() - dot - 1);
 }
-
-bool needsCleaning(QStringView text) {
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 // The cell format index of each cell and row as it is written. Neighbouring cells nearly always share a format,
@@ -179,7 +170,7 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         }
         switch (cell.kind) {
         case SheetCell::Text: {
-            const QString cleaned = needsCleaning(cell.value) ? cleanCellText(cell.value) : QString();
+            const QString cleaned = needsCellTextCleaning(cell.value) ? cleanCellText(cell.value) : QString();
             const QStringView text = cleaned.isNull() ? QStringView(cell.value) : QStringView(cleaned);
             w.append(" t=\"inlineStr\"><");
             w.append(isName);

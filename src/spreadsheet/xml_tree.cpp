@@ -301,17 +301,18 @@ QByteArray serializeXml(const XmlNode& root) {
     return out.toUtf8();
 }
 
-QString cleanCellText(const QString& text) {
-    // Most texts need nothing; only then is a copy made.
-    bool clean = true;
+bool needsCellTextCleaning(QStringView text) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe) {
-            clean = false;
-            break;
-        }
+        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe)
+            return true;
     }
-    if (clean)
+    return false;
+}
+
+QString cleanCellText(const QString& text) {
+    // Most texts need nothing; only then is a copy made.
+    if (!needsCellTextCleaning(text))
         return text;
     QString out;
     out.reserve(text.size());

@@ -55,5 +55,7 @@ void appendEscapedText(QString& out, QStringView text);
 void appendEscapedAttr(QString& out, QStringView text);
 // Characters XML 1.0 cannot carry are written the way spreadsheet files escape them (_xHHHH_).
 QString cleanCellText(const QString& text);
+// False when cleanCellText would give the text back unchanged.
+bool needsCellTextCleaning(QStringView text);
 
 } // namespace spreadsheet
