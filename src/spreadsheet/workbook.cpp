@@ -33,6 +33,23 @@ bool isLegacyName(const QString& path) {
     return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
 }
 
+// A folder of its own for the files of an .xls conversion and LibreOffice's profile.
+std::unique_ptr<QTemporaryDir> conversionFolder() {
+    requireOffice();
+    auto temp = std::make_unique<QTemporaryDir>();
+    if (!temp->isValid())
+        throw Error(QStringLiteral("无法创建临时文件夹"));
+    return temp;
+}
+
+// Converts the workbook `xlsx` to .xls in `temp` and puts the result in place of `path`.
+void saveAsLegacy(const QString& xlsx, const QTemporaryDir& temp, const QString& path) {
+    const QString converted =
+        convertWithOffice(xlsx, temp.filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
+                          temp.filePath(QStringLiteral("profile")), kWritingStage);
+    replaceFileContents(path, readFileBytes(converted, kMaxReadBytes));
+}
+
 } // namespace
 
 struct WorkbookData {
@@ -202,11 +219,8 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path) {
     std::unique_ptr<Workbook> book(new Workbook);
     book->d->path = path;
     if (isLegacyName(path)) {
-        requireOffice();
         book->d->legacy = true;
-        book->d->temp = std::make_unique<QTemporaryDir>();
-        if (!book->d->temp->isValid())
-            throw Error(QStringLiteral("无法创建临时文件夹"));
+        book->d->temp = conversionFolder();
         const QString input = book->d->temp->filePath(QStringLiteral("book.xls"));
         replaceFileContents(input, readFileBytes(path, kMaxReadBytes));
         book->d->workCopy =
@@ -225,13 +239,10 @@ std::unique_ptr<Workbook> Workbook::create(const QString& path) {
         createEmpty(path);
         return open(path);
     }
-    requireOffice();
     std::unique_ptr<Workbook> book(new Workbook);
     book->d->path = path;
     book->d->legacy = true;
-    book->d->temp = std::make_unique<QTemporaryDir>();
-    if (!book->d->temp->isValid())
-        throw Error(QStringLiteral("无法创建临时文件夹"));
+    book->d->temp = conversionFolder();
     book->d->workCopy = book->d->temp->filePath(QStringLiteral("book.xlsx"));
     replaceFileContents(book->d->workCopy, emptyWorkbookBytes());
     book->d->pkg.emplace(Package::openFile(book->d->workCopy));
@@ -460,17 +471,10 @@ void Workbook::save() {
     if (!d->pkg)
         throw Error(QStringLiteral("工作簿已保存"));
     prepareParts();
-    if (!d->legacy) {
-        d->pkg->save();
-        d->pkg.reset();
-        return;
-    }
     d->pkg->save();
     d->pkg.reset();
-    const QString converted =
-        convertWithOffice(d->workCopy, d->temp->filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
-                          d->temp->filePath(QStringLiteral("profile")), kWritingStage);
-    replaceFileContents(d->path, readFileBytes(converted, kMaxReadBytes));
+    if (d->legacy)
+        saveAsLegacy(d->workCopy, *d->temp, d->path);
 }
 
 QByteArray Workbook::saveToBytes() {
@@ -543,16 +547,10 @@ void Workbook::createEmpty(const QString& path) {
         replaceFileContents(path, bytes);
         return;
     }
-    requireOffice();
-    QTemporaryDir temp;
-    if (!temp.isValid())
-        throw Error(QStringLiteral("无法创建临时文件夹"));
-    const QString input = temp.filePath(QStringLiteral("book.xlsx"));
+    const auto temp = conversionFolder();
+    const QString input = temp->filePath(QStringLiteral("book.xlsx"));
     replaceFileContents(input, bytes);
-    const QString converted =
-        convertWithOffice(input, temp.filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
-                          temp.filePath(QStringLiteral("profile")), kWritingStage);
-    replaceFileContents(path, readFileBytes(converted, kMaxReadBytes));
+    saveAsLegacy(input, *temp, path);
 }
 
 } // namespace spreadsheet
