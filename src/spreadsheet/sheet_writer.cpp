@@ -131,7 +131,8 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
     BytesSink head;
     {
         MarkupWriter w(head, 4096);
-        w.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<");
+        w.append(kXmlDeclaration);
+        w.append('<');
         w.append(root.name.toUtf8());
         appendAttrs(w, root.attrs);
         w.append('>');

@@ -488,10 +488,16 @@ QByteArray Workbook::saveToBytes() {
 
 QByteArray Workbook::emptyWorkbookBytes() {
     Package pkg = Package::createBytes();
-    pkg.write(
-        QStringLiteral("[Content_Types].xml"),
+    auto put = [&pkg](const QString& part, const QString& markup) {
+        pkg.write(part, QByteArray(kXmlDeclaration) + markup.toUtf8());
+    };
+    auto relationships = [](const char* rows) {
+        return (QStringLiteral("<Relationships xmlns=\"%1\">") + QString::fromUtf8(rows) +
+                QStringLiteral("</Relationships>"))
+            .arg(ns::kPackageRel, ns::kRel);
+    };
+    put(QStringLiteral("[Content_Types].xml"),
         QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
             "<Types xmlns=\"%1\">"
             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
@@ -500,41 +506,26 @@ QByteArray Workbook::emptyWorkbookBytes() {
             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"%2\"/>"
             "<Override PartName=\"/xl/styles.xml\" ContentType=\"%3\"/>"
             "</Types>")
-            .arg(ns::kContentTypes, kWorksheetType, kStylesType)
-            .toUtf8());
-    pkg.write(QStringLiteral("_rels/.rels"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                             "<Relationships xmlns=\"%1\">"
-                             "<Relationship Id=\"rId1\" Type=\"%2/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                             "</Relationships>")
-                  .arg(ns::kPackageRel, ns::kRel)
-                  .toUtf8());
-    pkg.write(QStringLiteral("xl/workbook.xml"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                             "<workbook xmlns=\"%1\" xmlns:r=\"%2\">"
-                             "<bookViews><workbookView/></bookViews>"
-                             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-                             "</workbook>")
-                  .arg(ns::kMain, ns::kRel)
-                  .toUtf8());
-    pkg.write(QStringLiteral("xl/_rels/workbook.xml.rels"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                             "<Relationships xmlns=\"%1\">"
-                             "<Relationship Id=\"rId1\" Type=\"%2/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                             "<Relationship Id=\"rId2\" Type=\"%2/styles\" Target=\"styles.xml\"/>"
-                             "</Relationships>")
-                  .arg(ns::kPackageRel, ns::kRel)
-                  .toUtf8());
-    pkg.write(QStringLiteral("xl/worksheets/sheet1.xml"),
-              QStringLiteral(
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                  "<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><dimension ref=\"A1\"/>"
-                  "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-                  "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
-                  "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
-                  "</worksheet>")
-                  .arg(ns::kMain, ns::kRel)
-                  .toUtf8());
+            .arg(ns::kContentTypes, kWorksheetType, kStylesType));
+    put(QStringLiteral("_rels/.rels"),
+        relationships("<Relationship Id=\"rId1\" Type=\"%2/officeDocument\" Target=\"xl/workbook.xml\"/>"));
+    put(QStringLiteral("xl/workbook.xml"),
+        QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\">"
+                       "<bookViews><workbookView/></bookViews>"
+                       "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                       "</workbook>")
+            .arg(ns::kMain, ns::kRel));
+    put(QStringLiteral("xl/_rels/workbook.xml.rels"),
+        relationships("<Relationship Id=\"rId1\" Type=\"%2/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                      "<Relationship Id=\"rId2\" Type=\"%2/styles\" Target=\"styles.xml\"/>"));
+    put(QStringLiteral("xl/worksheets/sheet1.xml"),
+        QStringLiteral(
+            "<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><dimension ref=\"A1\"/>"
+            "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+            "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
+            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+            "</worksheet>")
+            .arg(ns::kMain, ns::kRel));
     StyleSheet styles;
     styles.createDefault();
     pkg.write(QStringLiteral("xl/styles.xml"), serializeXml(styles.root()));

@@ -296,7 +296,7 @@ void writeNode(QString& out, const XmlNode& node) {
 }
 
 QByteArray serializeXml(const XmlNode& root) {
-    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
+    QString out = QString::fromLatin1(kXmlDeclaration);
     writeNode(out, root);
     return out.toUtf8();
 }

@@ -49,6 +49,8 @@ void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& wha
 constexpr qint64 kMaxTreeBytes = 128 * 1024 * 1024;
 void checkToken(QXmlStreamReader& reader, const QString& what);
 
+// What every part we write starts with.
+inline constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 QByteArray serializeXml(const XmlNode& root);
 void writeNode(QString& out, const XmlNode& node);
 void appendEscapedText(QString& out, QStringView text);
