@@ -5,22 +5,6 @@
 namespace spreadsheet {
 
 namespace {
-void appendAttrs(MarkupWriter& out, const QList<QPair<QString, QString>>& attrs) {
-    for (const auto& a : attrs) {
-        out.append(' ');
-        out.append(a.first.toUtf8());
-        out.append("=\"");
-        out.appendEscaped(a.second, true);
-        out.append('"');
-    }
-}
-
-void appendNode(MarkupWriter& out, const XmlNode& node) {
-    QString text;
-    writeNode(text, node);
-    out.append(text.toUtf8());
-}
-
 // The number of decimals a number cell is shown with; -1 for any other cell.
 int decimalsOf(const SheetCell& cell) {
     if (cell.kind != SheetCell::Number)
@@ -134,10 +118,10 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         w.append(kXmlDeclaration);
         w.append('<');
         w.append(root.name.toUtf8());
-        appendAttrs(w, root.attrs);
+        writeAttributes(w, root.attrs);
         w.append('>');
         for (auto it = root.children.begin(); it != data; ++it)
-            appendNode(w, *it);
+            writeNode(w, *it);
         w.append('<');
         w.append(sheetDataName.toUtf8());
         w.append('>');
@@ -224,12 +208,9 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
                 attrs.append({QStringLiteral("s"), QString::number(formats.ofRow(row))});
                 attrs.append({QStringLiteral("customFormat"), QStringLiteral("1")});
             }
-            BytesSink written;
-            MarkupWriter w(written, 256);
-            appendAttrs(w, attrs);
-            w.finish();
-            out.append(written.bytes);
-            note.rowAttributes.emplace_back(n, written.bytes);
+            const QByteArray written = attributesMarkup(attrs);
+            out.append(written);
+            note.rowAttributes.emplace_back(n, written);
         }
         if (const int last = lastColumnOf(row)) {
             CellRange& c = note.cells;
@@ -279,7 +260,7 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         w.append(sheetDataName.toUtf8());
         w.append('>');
         for (auto it = data == root.children.end() ? data : std::next(data); it != root.children.end(); ++it)
-            appendNode(w, *it);
+            writeNode(w, *it);
         w.append("</");
         w.append(root.name.toUtf8());
         w.append('>');
