@@ -3,7 +3,6 @@
 #include "sheet_markup.h"
 #include "workbook_p.h"
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace spreadsheet {
