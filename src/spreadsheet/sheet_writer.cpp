@@ -112,9 +112,7 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
     const auto data = std::find_if(root.children.begin(), root.children.end(), [](const XmlNode& n) {
         return n.kind == XmlNode::Element && n.localName() == u"sheetData";
     });
-    BytesSink head;
-    {
-        MarkupWriter w(head, 4096);
+    const QByteArray head = markupOf([&](MarkupWriter& w) {
         w.append(kXmlDeclaration);
         w.append('<');
         w.append(root.name.toUtf8());
@@ -125,9 +123,8 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         w.append('<');
         w.append(sheetDataName.toUtf8());
         w.append('>');
-        w.finish();
-    }
-    out.append(head.bytes);
+    });
+    out.append(head);
     const QByteArray rowName = q(QStringLiteral("row")).toUtf8();
     const QByteArray cName = q(QStringLiteral("c")).toUtf8();
     const QByteArray isName = q(QStringLiteral("is")).toUtf8();
@@ -234,16 +231,13 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
                                          [](const SheetCell& c) { return c.kind == SheetCell::Source; });
         if (carried) {
             // A row with cells carried over is checked whole before it goes out.
-            BytesSink checked;
-            {
-                MarkupWriter w(checked, 4096);
+            const QByteArray checked = markupOf([&](MarkupWriter& w) {
                 for (const SheetCell& cell : row.cells)
                     writeCell(w, n, cell);
-                w.finish();
-            }
-            if (!isWellFormedContent(checked.bytes))
+            });
+            if (!isWellFormedContent(checked))
                 throw damagedSheet(part);
-            out.append(checked.bytes);
+            out.append(checked);
         } else {
             for (const SheetCell& cell : row.cells)
                 writeCell(out, n, cell);
@@ -253,9 +247,7 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         out.append('>');
     }
     out.restartHere();
-    BytesSink tail;
-    {
-        MarkupWriter w(tail, 4096);
+    const QByteArray tail = markupOf([&](MarkupWriter& w) {
         w.append("</");
         w.append(sheetDataName.toUtf8());
         w.append('>');
@@ -264,12 +256,11 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         w.append("</");
         w.append(root.name.toUtf8());
         w.append('>');
-        w.finish();
-    }
-    out.append(tail.bytes);
-    note.headLength = quint32(head.bytes.size());
-    note.headCrc = checksum(head.bytes);
-    note.tailCrc = checksum(tail.bytes);
+    });
+    out.append(tail);
+    note.headLength = quint32(head.size());
+    note.headCrc = checksum(head);
+    note.tailCrc = checksum(tail);
     if (const QByteArray encoded = note.encode(); !encoded.isEmpty())
         out.leaveNote(encoded);
     out.finish();

@@ -10,11 +10,7 @@ const QStringList kStyleOrder = {
     QStringLiteral("tableStyles"),  QStringLiteral("colors"),  QStringLiteral("extLst")};
 
 QByteArray serialized(const XmlNode& n) {
-    BytesSink sink;
-    MarkupWriter out(sink, 1024);
-    writeNode(out, n);
-    out.finish();
-    return std::move(sink.bytes);
+    return markupOf([&](MarkupWriter& out) { writeNode(out, n); }, 1024);
 }
 
 QString horizontalName(HAlign a) {

@@ -219,11 +219,7 @@ void writeAttributes(MarkupWriter& out, const QList<QPair<QString, QString>>& at
 }
 
 QByteArray attributesMarkup(const QList<QPair<QString, QString>>& attrs) {
-    BytesSink sink;
-    MarkupWriter out(sink, 256);
-    writeAttributes(out, attrs);
-    out.finish();
-    return std::move(sink.bytes);
+    return markupOf([&](MarkupWriter& out) { writeAttributes(out, attrs); }, 256);
 }
 
 void writeNode(MarkupWriter& out, const XmlNode& node) {
@@ -254,12 +250,12 @@ void writeNode(MarkupWriter& out, const XmlNode& node) {
 }
 
 QByteArray serializeXml(const XmlNode& root) {
-    BytesSink sink;
-    MarkupWriter out(sink, 16 * 1024);
-    out.append(kXmlDeclaration);
-    writeNode(out, root);
-    out.finish();
-    return std::move(sink.bytes);
+    return markupOf(
+        [&](MarkupWriter& out) {
+            out.append(kXmlDeclaration);
+            writeNode(out, root);
+        },
+        16 * 1024);
 }
 
 bool needsCellTextCleaning(QStringView text) {
