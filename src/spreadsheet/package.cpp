@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QUrl>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <zip.h>

@@ -149,4 +149,13 @@ public:
     QByteArray bytes;
 };
 
+// The markup `write` makes with a writer of its own, held in memory.
+template <typename Fn> QByteArray markupOf(Fn&& write, qsizetype capacity = 4096) {
+    BytesSink sink;
+    MarkupWriter out(sink, capacity);
+    write(out);
+    out.finish();
+    return std::move(sink.bytes);
+}
+
 } // namespace spreadsheet

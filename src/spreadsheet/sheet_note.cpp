@@ -1,6 +1,7 @@
 // The note a sheet we wrote leaves with its part: a small record of little-endian numbers and row attributes.
 #include "workbook_p.h"
 
+#include <QtEndian>
 #include <zlib.h>
 
 namespace spreadsheet {
@@ -10,7 +11,8 @@ constexpr char kVersion = 1;
 constexpr qsizetype kMaxBytes = 0x7000; // it must fit one extra field of a zip directory entry
 
 void put32(QByteArray& out, quint32 v) {
-    const char bytes[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char((v >> 24) & 0xff)};
+    char bytes[4];
+    qToLittleEndian(v, bytes);
     out.append(bytes, 4);
 }
 
@@ -21,8 +23,7 @@ public:
     bool get32(quint32& v) {
         if (m_bytes.size() - m_pos < 4)
             return false;
-        const auto* p = reinterpret_cast<const uchar*>(m_bytes.data() + m_pos);
-        v = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+        v = qFromLittleEndian<quint32>(m_bytes.data() + m_pos);
         m_pos += 4;
         return true;
     }

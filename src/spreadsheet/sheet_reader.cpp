@@ -5,7 +5,6 @@
 #include "workbook_p.h"
 
 #include <QStringConverter>
-#include <zlib.h>
 
 namespace spreadsheet {
 

@@ -5,37 +5,12 @@
 namespace spreadsheet {
 
 namespace {
-void appendAttrs(MarkupWriter& out, const QList<QPair<QString, QString>>& attrs) {
-    for (const auto& a : attrs) {
-        out.append(' ');
-        out.append(a.first.toUtf8());
-        out.append("=\"");
-        out.appendEscaped(a.second, true);
-        out.append('"');
-    }
-}
-
-void appendNode(MarkupWriter& out, const XmlNode& node) {
-    QString text;
-    writeNode(text, node);
-    out.append(text.toUtf8());
-}
-
 // The number of decimals a number cell is shown with; -1 for any other cell.
 int decimalsOf(const SheetCell& cell) {
     if (cell.kind != SheetCell::Number)
         return -1;
     const qsizetype dot = cell.value.indexOf(u'.');
     return dot < 0 ? 0 : int(cell.value.size() - dot - 1);
-}
-
-bool needsCleaning(QStringView text) {
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe)
-            return true;
-    }
-    return false;
 }
 } // namespace
 
@@ -137,28 +112,25 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
     const auto data = std::find_if(root.children.begin(), root.children.end(), [](const XmlNode& n) {
         return n.kind == XmlNode::Element && n.localName() == u"sheetData";
     });
-    BytesSink head;
-    {
-        MarkupWriter w(head, 4096);
-        w.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<");
+    const QByteArray head = markupOf([&](MarkupWriter& w) {
+        w.append(kXmlDeclaration);
+        w.append('<');
         w.append(root.name.toUtf8());
-        appendAttrs(w, root.attrs);
+        writeAttributes(w, root.attrs);
         w.append('>');
         for (auto it = root.children.begin(); it != data; ++it)
-            appendNode(w, *it);
+            writeNode(w, *it);
         w.append('<');
         w.append(sheetDataName.toUtf8());
         w.append('>');
-        w.finish();
-    }
-    out.append(head.bytes);
+    });
+    out.append(head);
     const QByteArray rowName = q(QStringLiteral("row")).toUtf8();
     const QByteArray cName = q(QStringLiteral("c")).toUtf8();
     const QByteArray isName = q(QStringLiteral("is")).toUtf8();
     const QByteArray tName = q(QStringLiteral("t")).toUtf8();
     const QByteArray vName = q(QStringLiteral("v")).toUtf8();
     Formats formats(styles, changes);
-    auto badMarkup = [this] { return Error(QStringLiteral("文件已损坏或不是Excel工作簿（工作表：%1）").arg(part)); };
 
     auto writeCell = [&](MarkupWriter& w, int n, const SheetCell& cell) {
         const int s = formats.ofCell(cell);
@@ -180,7 +152,7 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         }
         switch (cell.kind) {
         case SheetCell::Text: {
-            const QString cleaned = needsCleaning(cell.value) ? cleanCellText(cell.value) : QString();
+            const QString cleaned = needsCellTextCleaning(cell.value) ? cleanCellText(cell.value) : QString();
             const QStringView text = cleaned.isNull() ? QStringView(cell.value) : QStringView(cleaned);
             w.append(" t=\"inlineStr\"><");
             w.append(isName);
@@ -233,12 +205,9 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
                 attrs.append({QStringLiteral("s"), QString::number(formats.ofRow(row))});
                 attrs.append({QStringLiteral("customFormat"), QStringLiteral("1")});
             }
-            BytesSink written;
-            MarkupWriter w(written, 256);
-            appendAttrs(w, attrs);
-            w.finish();
-            out.append(written.bytes);
-            note.rowAttributes.emplace_back(n, written.bytes);
+            const QByteArray written = attributesMarkup(attrs);
+            out.append(written);
+            note.rowAttributes.emplace_back(n, written);
         }
         if (const int last = lastColumnOf(row)) {
             CellRange& c = note.cells;
@@ -255,23 +224,20 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
             const QByteArrayView content =
                 QByteArrayView(sourceBytes()).sliced(row.contentBegin, row.contentEnd - row.contentBegin);
             if (!isWellFormedContent(content))
-                throw badMarkup();
+                throw damagedSheet(part);
             out.append(content);
         }
         const bool carried = std::any_of(row.cells.begin(), row.cells.end(),
                                          [](const SheetCell& c) { return c.kind == SheetCell::Source; });
         if (carried) {
             // A row with cells carried over is checked whole before it goes out.
-            BytesSink checked;
-            {
-                MarkupWriter w(checked, 4096);
+            const QByteArray checked = markupOf([&](MarkupWriter& w) {
                 for (const SheetCell& cell : row.cells)
                     writeCell(w, n, cell);
-                w.finish();
-            }
-            if (!isWellFormedContent(checked.bytes))
-                throw badMarkup();
-            out.append(checked.bytes);
+            });
+            if (!isWellFormedContent(checked))
+                throw damagedSheet(part);
+            out.append(checked);
         } else {
             for (const SheetCell& cell : row.cells)
                 writeCell(out, n, cell);
@@ -281,23 +247,20 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         out.append('>');
     }
     out.restartHere();
-    BytesSink tail;
-    {
-        MarkupWriter w(tail, 4096);
+    const QByteArray tail = markupOf([&](MarkupWriter& w) {
         w.append("</");
         w.append(sheetDataName.toUtf8());
         w.append('>');
         for (auto it = data == root.children.end() ? data : std::next(data); it != root.children.end(); ++it)
-            appendNode(w, *it);
+            writeNode(w, *it);
         w.append("</");
         w.append(root.name.toUtf8());
         w.append('>');
-        w.finish();
-    }
-    out.append(tail.bytes);
-    note.headLength = quint32(head.bytes.size());
-    note.headCrc = checksum(head.bytes);
-    note.tailCrc = checksum(tail.bytes);
+    });
+    out.append(tail);
+    note.headLength = quint32(head.size());
+    note.headCrc = checksum(head);
+    note.tailCrc = checksum(tail);
     if (const QByteArray encoded = note.encode(); !encoded.isEmpty())
         out.leaveNote(encoded);
     out.finish();

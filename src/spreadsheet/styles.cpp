@@ -1,3 +1,4 @@
+#include "sheet_markup.h"
 #include "workbook_p.h"
 
 namespace spreadsheet {
@@ -8,10 +9,8 @@ const QStringList kStyleOrder = {
     QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"), QStringLiteral("cellStyles"), QStringLiteral("dxfs"),
     QStringLiteral("tableStyles"),  QStringLiteral("colors"),  QStringLiteral("extLst")};
 
-QString serialized(const XmlNode& n) {
-    QString out;
-    writeNode(out, n);
-    return out;
+QByteArray serialized(const XmlNode& n) {
+    return markupOf([&](MarkupWriter& out) { writeNode(out, n); }, 1024);
 }
 
 QString horizontalName(HAlign a) {
@@ -149,9 +148,9 @@ XmlNode* StyleSheet::ensure(const QString& local) {
     return &*it;
 }
 
-int StyleSheet::appendDeduplicated(const QString& section, XmlNode item, QHash<QString, int>& seen,
+int StyleSheet::appendDeduplicated(const QString& section, XmlNode item, QHash<QByteArray, int>& seen,
                                    const QString& itemLocal) {
-    const QString key = serialized(item);
+    const QByteArray key = serialized(item);
     if (const auto it = seen.constFind(key); it != seen.cend())
         return it.value();
     XmlNode* list = ensure(section);

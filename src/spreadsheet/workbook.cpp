@@ -3,7 +3,6 @@
 #include "sheet_markup.h"
 #include "workbook_p.h"
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace spreadsheet {
@@ -31,6 +30,23 @@ const QString kWritingStage = QStringLiteral("正在用LibreOffice保存为.xls�
 
 bool isLegacyName(const QString& path) {
     return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
+}
+
+// A folder of its own for the files of an .xls conversion and LibreOffice's profile.
+std::unique_ptr<QTemporaryDir> conversionFolder() {
+    requireOffice();
+    auto temp = std::make_unique<QTemporaryDir>();
+    if (!temp->isValid())
+        throw Error(QStringLiteral("无法创建临时文件夹"));
+    return temp;
+}
+
+// Converts the workbook `xlsx` to .xls in `temp` and puts the result in place of `path`.
+void saveAsLegacy(const QString& xlsx, const QTemporaryDir& temp, const QString& path) {
+    const QString converted =
+        convertWithOffice(xlsx, temp.filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
+                          temp.filePath(QStringLiteral("profile")), kWritingStage);
+    replaceFileContents(path, readFileBytes(converted, kMaxReadBytes));
 }
 
 } // namespace
@@ -202,11 +218,8 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path) {
     std::unique_ptr<Workbook> book(new Workbook);
     book->d->path = path;
     if (isLegacyName(path)) {
-        requireOffice();
         book->d->legacy = true;
-        book->d->temp = std::make_unique<QTemporaryDir>();
-        if (!book->d->temp->isValid())
-            throw Error(QStringLiteral("无法创建临时文件夹"));
+        book->d->temp = conversionFolder();
         const QString input = book->d->temp->filePath(QStringLiteral("book.xls"));
         replaceFileContents(input, readFileBytes(path, kMaxReadBytes));
         book->d->workCopy =
@@ -225,13 +238,10 @@ std::unique_ptr<Workbook> Workbook::create(const QString& path) {
         createEmpty(path);
         return open(path);
     }
-    requireOffice();
     std::unique_ptr<Workbook> book(new Workbook);
     book->d->path = path;
     book->d->legacy = true;
-    book->d->temp = std::make_unique<QTemporaryDir>();
-    if (!book->d->temp->isValid())
-        throw Error(QStringLiteral("无法创建临时文件夹"));
+    book->d->temp = conversionFolder();
     book->d->workCopy = book->d->temp->filePath(QStringLiteral("book.xlsx"));
     replaceFileContents(book->d->workCopy, emptyWorkbookBytes());
     book->d->pkg.emplace(Package::openFile(book->d->workCopy));
@@ -460,17 +470,10 @@ void Workbook::save() {
     if (!d->pkg)
         throw Error(QStringLiteral("工作簿已保存"));
     prepareParts();
-    if (!d->legacy) {
-        d->pkg->save();
-        d->pkg.reset();
-        return;
-    }
     d->pkg->save();
     d->pkg.reset();
-    const QString converted =
-        convertWithOffice(d->workCopy, d->temp->filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
-                          d->temp->filePath(QStringLiteral("profile")), kWritingStage);
-    replaceFileContents(d->path, readFileBytes(converted, kMaxReadBytes));
+    if (d->legacy)
+        saveAsLegacy(d->workCopy, *d->temp, d->path);
 }
 
 QByteArray Workbook::saveToBytes() {
@@ -484,10 +487,16 @@ QByteArray Workbook::saveToBytes() {
 
 QByteArray Workbook::emptyWorkbookBytes() {
     Package pkg = Package::createBytes();
-    pkg.write(
-        QStringLiteral("[Content_Types].xml"),
+    auto put = [&pkg](const QString& part, const QString& markup) {
+        pkg.write(part, QByteArray(kXmlDeclaration) + markup.toUtf8());
+    };
+    auto relationships = [](const char* rows) {
+        return (QStringLiteral("<Relationships xmlns=\"%1\">") + QString::fromUtf8(rows) +
+                QStringLiteral("</Relationships>"))
+            .arg(ns::kPackageRel, ns::kRel);
+    };
+    put(QStringLiteral("[Content_Types].xml"),
         QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
             "<Types xmlns=\"%1\">"
             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
@@ -496,41 +505,26 @@ QByteArray Workbook::emptyWorkbookBytes() {
             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"%2\"/>"
             "<Override PartName=\"/xl/styles.xml\" ContentType=\"%3\"/>"
             "</Types>")
-            .arg(ns::kContentTypes, kWorksheetType, kStylesType)
-            .toUtf8());
-    pkg.write(QStringLiteral("_rels/.rels"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                             "<Relationships xmlns=\"%1\">"
-                             "<Relationship Id=\"rId1\" Type=\"%2/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                             "</Relationships>")
-                  .arg(ns::kPackageRel, ns::kRel)
-                  .toUtf8());
-    pkg.write(QStringLiteral("xl/workbook.xml"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                             "<workbook xmlns=\"%1\" xmlns:r=\"%2\">"
-                             "<bookViews><workbookView/></bookViews>"
-                             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-                             "</workbook>")
-                  .arg(ns::kMain, ns::kRel)
-                  .toUtf8());
-    pkg.write(QStringLiteral("xl/_rels/workbook.xml.rels"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                             "<Relationships xmlns=\"%1\">"
-                             "<Relationship Id=\"rId1\" Type=\"%2/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                             "<Relationship Id=\"rId2\" Type=\"%2/styles\" Target=\"styles.xml\"/>"
-                             "</Relationships>")
-                  .arg(ns::kPackageRel, ns::kRel)
-                  .toUtf8());
-    pkg.write(QStringLiteral("xl/worksheets/sheet1.xml"),
-              QStringLiteral(
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                  "<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><dimension ref=\"A1\"/>"
-                  "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-                  "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
-                  "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
-                  "</worksheet>")
-                  .arg(ns::kMain, ns::kRel)
-                  .toUtf8());
+            .arg(ns::kContentTypes, kWorksheetType, kStylesType));
+    put(QStringLiteral("_rels/.rels"),
+        relationships("<Relationship Id=\"rId1\" Type=\"%2/officeDocument\" Target=\"xl/workbook.xml\"/>"));
+    put(QStringLiteral("xl/workbook.xml"),
+        QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\">"
+                       "<bookViews><workbookView/></bookViews>"
+                       "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                       "</workbook>")
+            .arg(ns::kMain, ns::kRel));
+    put(QStringLiteral("xl/_rels/workbook.xml.rels"),
+        relationships("<Relationship Id=\"rId1\" Type=\"%2/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                      "<Relationship Id=\"rId2\" Type=\"%2/styles\" Target=\"styles.xml\"/>"));
+    put(QStringLiteral("xl/worksheets/sheet1.xml"),
+        QStringLiteral(
+            "<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><dimension ref=\"A1\"/>"
+            "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+            "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
+            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+            "</worksheet>")
+            .arg(ns::kMain, ns::kRel));
     StyleSheet styles;
     styles.createDefault();
     pkg.write(QStringLiteral("xl/styles.xml"), serializeXml(styles.root()));
@@ -543,16 +537,10 @@ void Workbook::createEmpty(const QString& path) {
         replaceFileContents(path, bytes);
         return;
     }
-    requireOffice();
-    QTemporaryDir temp;
-    if (!temp.isValid())
-        throw Error(QStringLiteral("无法创建临时文件夹"));
-    const QString input = temp.filePath(QStringLiteral("book.xlsx"));
+    const auto temp = conversionFolder();
+    const QString input = temp->filePath(QStringLiteral("book.xlsx"));
     replaceFileContents(input, bytes);
-    const QString converted =
-        convertWithOffice(input, temp.filePath(QStringLiteral("out")), QStringLiteral("xls:MS Excel 97"),
-                          temp.filePath(QStringLiteral("profile")), kWritingStage);
-    replaceFileContents(path, readFileBytes(converted, kMaxReadBytes));
+    saveAsLegacy(input, *temp, path);
 }
 
 } // namespace spreadsheet

@@ -43,12 +43,13 @@ private:
     int fontWithSize(int baseFont, double size);
     int thinBorder();
     int numberFormat(int decimals);
-    int appendDeduplicated(const QString& section, XmlNode item, QHash<QString, int>& seen, const QString& itemLocal);
+    int appendDeduplicated(const QString& section, XmlNode item, QHash<QByteArray, int>& seen,
+                           const QString& itemLocal);
     XmlNode m_root;
     bool m_modified = false;
     QHash<StyleKey, int> m_resolved;
-    QHash<QString, int> m_fonts;
-    QHash<QString, int> m_xfs;
+    QHash<QByteArray, int> m_fonts;
+    QHash<QByteArray, int> m_xfs;
     bool m_indexed = false;
     int m_thinBorder = -1;
 };

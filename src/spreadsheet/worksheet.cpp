@@ -106,10 +106,7 @@ QString patchAttribute(const QString& markup, const QString& name, const QString
         if (m.captured(1) != name)
             kept += m.captured(0);
     }
-    QString attr = QStringLiteral(" ") + name + QStringLiteral("=\"");
-    appendEscapedAttr(attr, value);
-    attr += u'"';
-    return markup.left(nameEnd) + attr + kept + markup.mid(end);
+    return markup.left(nameEnd) + QString::fromUtf8(attributesMarkup({{name, value}})) + kept + markup.mid(end);
 }
 
 int lastColumnOf(const SheetRow& row) {

@@ -208,110 +208,68 @@ XmlNode parseXml(QByteArray bytes, const QString& what) {
     return root;
 }
 
-void appendEscapedText(QString& out, QStringView text) {
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != '&' && c != '<' && c != '>' && c != '\r')
-            continue;
-        out.append(text.mid(run, i - run));
-        run = i + 1;
-        switch (c) {
-        case '&':
-            out += QStringView(u"&amp;");
-            break;
-        case '<':
-            out += QStringView(u"&lt;");
-            break;
-        case '>':
-            out += QStringView(u"&gt;");
-            break;
-        default:
-            out += QStringView(u"&#13;");
-        }
-    }
-    out.append(text.mid(run));
-}
-
-void appendEscapedAttr(QString& out, QStringView text) {
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QStringLiteral("&amp;");
-            break;
-        case '<':
-            out += QStringLiteral("&lt;");
-            break;
-        case '>':
-            out += QStringLiteral("&gt;");
-            break;
-        case '"':
-            out += QStringLiteral("&quot;");
-            break;
-        case '\t':
-            out += QStringLiteral("&#9;");
-            break;
-        case '\n':
-            out += QStringLiteral("&#10;");
-            break;
-        case '\r':
-            out += QStringLiteral("&#13;");
-            break;
-        default:
-            out += c;
-        }
+void writeAttributes(MarkupWriter& out, const QList<QPair<QString, QString>>& attrs) {
+    for (const auto& a : attrs) {
+        out.append(' ');
+        out.append(a.first.toUtf8());
+        out.append("=\"");
+        out.appendEscaped(a.second, true);
+        out.append('"');
     }
 }
 
-void writeNode(QString& out, const XmlNode& node) {
+QByteArray attributesMarkup(const QList<QPair<QString, QString>>& attrs) {
+    return markupOf([&](MarkupWriter& out) { writeAttributes(out, attrs); }, 256);
+}
+
+void writeNode(MarkupWriter& out, const XmlNode& node) {
     switch (node.kind) {
     case XmlNode::Text:
-        appendEscapedText(out, node.text);
+        out.appendEscaped(node.text);
         return;
     case XmlNode::Verbatim:
-        out += node.text;
+        out.append(node.text.toUtf8());
         return;
     case XmlNode::Element:
         break;
     }
-    out += u'<';
-    out += node.name;
-    for (const auto& a : node.attrs) {
-        out += u' ';
-        out += a.first;
-        out += QStringLiteral("=\"");
-        appendEscapedAttr(out, a.second);
-        out += u'"';
-    }
+    const QByteArray name = node.name.toUtf8();
+    out.append('<');
+    out.append(name);
+    writeAttributes(out, node.attrs);
     if (node.children.empty()) {
-        out += QStringLiteral("/>");
+        out.append("/>");
         return;
     }
-    out += u'>';
+    out.append('>');
     for (const auto& c : node.children)
         writeNode(out, c);
-    out += QStringLiteral("</");
-    out += node.name;
-    out += u'>';
+    out.append("</");
+    out.append(name);
+    out.append('>');
 }
 
 QByteArray serializeXml(const XmlNode& root) {
-    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
-    writeNode(out, root);
-    return out.toUtf8();
+    return markupOf(
+        [&](MarkupWriter& out) {
+            out.append(kXmlDeclaration);
+            writeNode(out, root);
+        },
+        16 * 1024);
+}
+
+bool needsCellTextCleaning(QStringView text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe)
+            return true;
+    }
+    return false;
 }
 
 QString cleanCellText(const QString& text) {
     // Most texts need nothing; only then is a copy made.
-    bool clean = true;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == '_' || c.isSurrogate() || u >= 0xfffe) {
-            clean = false;
-            break;
-        }
-    }
-    if (clean)
+    if (!needsCellTextCleaning(text))
         return text;
     QString out;
     out.reserve(text.size());

@@ -11,6 +11,8 @@ class QXmlStreamReader;
 
 namespace spreadsheet {
 
+class MarkupWriter;
+
 // A small element tree for the workbook's shared parts. Names are kept qualified exactly as read
 // (no namespace processing), so prefixes and declarations survive a rewrite unchanged.
 struct XmlNode {
@@ -49,11 +51,16 @@ void readElementInto(QXmlStreamReader& reader, XmlNode& node, const QString& wha
 constexpr qint64 kMaxTreeBytes = 128 * 1024 * 1024;
 void checkToken(QXmlStreamReader& reader, const QString& what);
 
+// What every part we write starts with.
+inline constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 QByteArray serializeXml(const XmlNode& root);
-void writeNode(QString& out, const XmlNode& node);
-void appendEscapedText(QString& out, QStringView text);
-void appendEscapedAttr(QString& out, QStringView text);
+void writeNode(MarkupWriter& out, const XmlNode& node);
+// ` name="value"` for each attribute.
+void writeAttributes(MarkupWriter& out, const QList<QPair<QString, QString>>& attrs);
+QByteArray attributesMarkup(const QList<QPair<QString, QString>>& attrs);
 // Characters XML 1.0 cannot carry are written the way spreadsheet files escape them (_xHHHH_).
 QString cleanCellText(const QString& text);
+// False when cleanCellText would give the text back unchanged.
+bool needsCellTextCleaning(QStringView text);
 
 } // namespace spreadsheet

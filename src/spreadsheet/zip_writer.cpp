@@ -4,6 +4,7 @@
 #include "file_io.h"
 
 #include <QDateTime>
+#include <QtEndian>
 #include <zlib.h>
 
 namespace spreadsheet {
@@ -24,13 +25,11 @@ Error tooLarge() {
 }
 
 void put16(char* p, quint32 v) {
-    p[0] = char(v & 0xff);
-    p[1] = char((v >> 8) & 0xff);
+    qToLittleEndian(quint16(v), p);
 }
 
 void put32(char* p, quint64 v) {
-    put16(p, quint32(v & 0xffff));
-    put16(p + 2, quint32((v >> 16) & 0xffff));
+    qToLittleEndian(quint32(v), p);
 }
 
 quint16 flagsFor(const QByteArray& name) {
@@ -58,10 +57,7 @@ QByteArray encodeNote(const PartNote& note) {
 std::optional<PartNote> decodeNote(QByteArrayView field) {
     if (field.size() < 17 || field[0] != 1)
         return std::nullopt;
-    auto get32 = [&](qsizetype at) {
-        const auto* p = reinterpret_cast<const uchar*>(field.data() + at);
-        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-    };
+    auto get32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(field.data() + at); };
     PartNote note;
     note.crc = get32(1);
     note.size = get32(5);
