@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,13 +119,6 @@ void twins() {
 
 int count(const QString& table) {
     return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
-QStringList entries(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
 }
 
 void clickCell(platform::FlexGrid* grid, int row, int col) {

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,20 +61,6 @@ struct Fixture {
 
 int count(const QString& table) {
     return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
-QStringList entries(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
-QStringList gridRow(const platform::FlexGrid* grid, int row) {
-    QStringList out;
-    for (int c = 0; c < grid->cols(); ++c)
-        out << grid->textMatrix(row, c);
-    return out;
 }
 
 void clickCell(platform::FlexGrid* grid, int row, int col) {

@@ -6,13 +6,45 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <QWindow>
 
 #include <memory>
+
+// A window's control by its given name; a missing one stops the run, as a renamed control should.
+template <typename T> T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+inline QStringList entries(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+inline QStringList childTexts(const QTreeWidgetItem* node) {
+    QStringList out;
+    for (int i = 0; i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
+    return out;
+}
+
+// The cells of one grid row, the fixed column included.
+inline QStringList gridRow(const platform::FlexGrid* grid, int row) {
+    QStringList out;
+    for (int c = 0; c < grid->cols(); ++c)
+        out << grid->textMatrix(row, c);
+    return out;
+}
 
 // What pressing an export button brought up; the dialog is closed again before this returns.
 struct ExportSeen {
