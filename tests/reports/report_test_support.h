@@ -66,14 +66,6 @@ template <typename Form> Form* showForm() {
     return form;
 }
 
-// The tree's node keys, depth first.
-inline QStringList keysInOrder(const platform::TreeView* tree) {
-    QStringList keys;
-    for (const QTreeWidgetItem* n : tree->nodesInOrder())
-        keys << platform::TreeView::keyOf(n);
-    return keys;
-}
-
 // Each row of the grid under the header, its cells joined by "|"; columns picks which (all when empty).
 inline QStringList gridRows(const platform::FlexGrid* grid, const QList<int>& columns = {}) {
     QStringList rows;

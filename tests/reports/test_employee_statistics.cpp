@@ -28,14 +28,15 @@ private slots:
     // The tree is complete at opening; the leavers box rebuilds it and drops the ticks, the report stays.
     void staffTreeAndLeaversBox() {
         EmployeeDetailForm* f = m_form;
-        QCOMPARE(keysInOrder(f->TreeView1), (kDepartments + QStringList{"$D1#E01", "$D1#E05", "$D21#E02", "$D22#E01"}));
+        QCOMPARE(keysInOrder(*f->TreeView1),
+                 (kDepartments + QStringList{"$D1#E01", "$D1#E05", "$D21#E02", "$D22#E01"}));
         QCOMPARE(f->TreeView1->node("$D21#E02")->text(0), QStringLiteral("E02 李四"));
         tick(f->TreeView1, QStringLiteral("$D21#E02"));
         chooseRun(f, QStringLiteral("10000"));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
         const QStringList report = gridRows(f->MSFlexGrid1);
         QTest::mouseClick(f->Check1, Qt::LeftButton);
-        QCOMPARE(keysInOrder(f->TreeView1), (kDepartments + QStringList{"$D21#E03"}));
+        QCOMPARE(keysInOrder(*f->TreeView1), (kDepartments + QStringList{"$D21#E03"}));
         QVERIFY(!anyTicked());
         QCOMPARE(gridRows(f->MSFlexGrid1), report);
         QTest::mouseClick(f->Check1, Qt::LeftButton);

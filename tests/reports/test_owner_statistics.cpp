@@ -110,7 +110,7 @@ private slots:
             QTest::mouseClick(f->Check1, Qt::LeftButton);
         QCOMPARE(f->TreeView1->nodeCount(), 0);
         chooseOffice(QStringLiteral("9"));
-        QCOMPARE(keysInOrder(f->TreeView1), keys);
+        QCOMPARE(keysInOrder(*f->TreeView1), keys);
         QStringList texts;
         for (const QTreeWidgetItem* n : f->TreeView1->nodesInOrder()) {
             if (n->parent())
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(checkedCount(), 0);
         QTest::mouseClick(f->Check7, Qt::LeftButton);
         chooseOffice(QStringLiteral("10"));
-        QCOMPARE(keysInOrder(f->TreeView1), (QStringList{"L21", "L21S201Z6"}));
+        QCOMPARE(keysInOrder(*f->TreeView1), (QStringList{"L21", "L21S201Z6"}));
         QCOMPARE(checkedCount(), 0);
         QVERIFY(f->Check7->isChecked());
     }

@@ -2,6 +2,7 @@
 
 #include "common/export_dialog.h"
 #include "platform/flex_grid.h"
+#include "platform/tree_view.h"
 #include "test_database.h"
 
 #include <QAbstractButton>
@@ -36,6 +37,14 @@ inline QStringList childTexts(const QTreeWidgetItem* node) {
     for (int i = 0; i < node->childCount(); ++i)
         out << node->child(i)->text(0);
     return out;
+}
+
+// The tree's node keys in the order the nodes were added.
+inline QStringList keysInOrder(const platform::TreeView& tree) {
+    QStringList keys;
+    for (const QTreeWidgetItem* n : tree.nodesInOrder())
+        keys << platform::TreeView::keyOf(n);
+    return keys;
 }
 
 // The cells of one grid row, the fixed column included.
