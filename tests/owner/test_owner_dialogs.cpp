@@ -59,10 +59,6 @@ struct Fixture {
     TestLedger ledger;
 };
 
-int count(const QString& table) {
-    return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
 void clickCell(platform::FlexGrid* grid, int row, int col) {
     const QRect r = grid->visualRect(grid->model()->index(row, col));
     QVERIFY(r.isValid());
@@ -134,7 +130,7 @@ private slots:
     void writeOffMainPath() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         {
             owner::FrmZhDSDF d(f.ledger, &f.ledger.window);
             showFor(d, 7, QStringLiteral("01"));
@@ -175,7 +171,7 @@ private slots:
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QCOMPARE(f.ledger.refreshes, 1);
         }
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 2);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 2);
         QSqlQuery q = db::exec(QStringLiteral("SELECT p.金额, p.项目, p.摘要, p.开票类型, p.开票号, p.付款方式, "
                                               "p.付款人, p.备注, p.管理处, p.CzyDH, l.SK_ID "
                                               "FROM DSDF付款记录New p INNER JOIN DSDF代收代付New l ON l.FK_ID = "
@@ -261,21 +257,21 @@ private slots:
             QCOMPARE(d.result(), int(QDialog::Rejected));
         }
         // Receipts but no amount: nothing written, the list refreshed, no message, closed.
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         owner::FrmZhDSDF d(f.ledger);
         showFor(d, 7);
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(f.ledger.refreshes, 1);
         QVERIFY(f.messages.texts().isEmpty());
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
     }
 
     void aFailureMidwayWritesNothing() {
         Fixture f({QStringLiteral("dialogs_base.sql"), QStringLiteral("dialogs_link_trigger.sql")});
         VELMORA_REQUIRE_DB(f.db);
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
-        const int links = count(QStringLiteral("DSDF代收代付New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+        const int links = TestDatabase::rowCount(QStringLiteral("DSDF代收代付New"));
         owner::FrmZhDSDF d(f.ledger);
         showFor(d, 7, QStringLiteral("01"));
         clickCell(d.MSFlexGrid1, 1, 6);
@@ -286,8 +282,8 @@ private slots:
         QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("错误号：")), qPrintable(f.messages.lastText()));
         QVERIFY(f.messages.lastText().contains(QStringLiteral("描述：")));
         QVERIFY(f.messages.lastText().contains(QStringLiteral("link refused")));
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
-        QCOMPARE(count(QStringLiteral("DSDF代收代付New")), links);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF代收代付New")), links);
         QVERIFY(d.isVisible());
         QCOMPARE(f.ledger.refreshes, 0);
         QCOMPARE(d.MSFlexGrid1->textMatrix(1, 6), QStringLiteral("10.00"));
@@ -312,11 +308,11 @@ private slots:
                 q.exec(QStringLiteral("INSERT INTO DSDF代收代付New (FK_ID, SK_ID) VALUES (last_insert_rowid(), 1)")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
 
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("输入金额不能大于余额(10.00)")});
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
         QVERIFY(d.isVisible());
         QCOMPARE(f.ledger.refreshes, 0);
         QCOMPARE(d.MSFlexGrid1->textMatrix(1, 5), QStringLiteral("10.00"));
@@ -325,7 +321,7 @@ private slots:
         enterAmount(d, QStringLiteral("10"));
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(f.messages.lastText(), QStringLiteral("核销代收代付成功"));
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 1);
     }
 
     void openingNeedsAnOwnerAndTakesTheOwnersOffice() {
@@ -451,7 +447,7 @@ private slots:
         QTest::mouseClick(d.Command2, Qt::LeftButton);
         QCOMPARE(f.messages.lastText(), QStringLiteral("请输入金额，不能输入其他类型数据"));
         QVERIFY(d.isVisible());
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         QCOMPARE(f.ledger.refreshes, 0);
 
         // More than the balance is allowed; the balance box then shows the overdraft.
@@ -464,7 +460,7 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(f.ledger.balance, QStringLiteral("-120.00"));
         QCOMPARE(f.ledger.refreshes, 1);
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 1);
         QSqlQuery q = db::exec(QStringLiteral(
             "SELECT 名称, 对象类型, 项目, 付款日期, 金额, 摘要, 开票类型, 付款方式, 票据号, 付款人, 预收支付, 备注, "
             "sc, "
