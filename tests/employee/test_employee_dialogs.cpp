@@ -138,17 +138,6 @@ void pickItem(ledger::AdvancePaymentDialog& d, const QString& key) {
                       d.TreeView1->visualItemRect(d.TreeView1->node(key)).center());
 }
 
-// Runs fn on the modal dialog that opens next, then closes it.
-template <typename Dialog, typename Fn> void onNextModal(Fn fn) {
-    QTimer::singleShot(0, [fn] {
-        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        fn(*d);
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
 // A refresh that fails as a lost connection would.
 void refreshFails(TestLedgerContext& ledger) {
     ledger.onReload = [] { throw db::DbError(-2147467259, QStringLiteral("连接已断开")); };

@@ -105,17 +105,6 @@ int rowOf(const platform::FlexGrid* grid, qint64 receiptId) {
     return 0;
 }
 
-// Runs fn on the modal dialog that opens next, then closes it.
-template <typename Dialog, typename Fn> void onNextModal(Fn fn) {
-    QTimer::singleShot(0, [fn] {
-        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        fn(*d);
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
 } // namespace
 
 class TestOwnerDialogs : public QObject {

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the window tests share: finding and reading controls, answering the next modal dialog, the export check
+// and a fresh fixture database per case.
 #include "common/export_dialog.h"
 #include "platform/flex_grid.h"
 #include "platform/tree_view.h"
@@ -53,6 +55,17 @@ inline QStringList gridRow(const platform::FlexGrid* grid, int row) {
     for (int c = 0; c < grid->cols(); ++c)
         out << grid->textMatrix(row, c);
     return out;
+}
+
+// Runs fn on the modal dialog that opens next, then closes it.
+template <typename Dialog, typename Fn> void onNextModal(Fn fn) {
+    QTimer::singleShot(0, [fn] {
+        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        fn(*d);
+        if (d->isVisible())
+            d->reject();
+    });
 }
 
 // What pressing an export button brought up; the dialog is closed again before this returns.
