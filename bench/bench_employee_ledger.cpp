@@ -59,7 +59,6 @@ void generateRecords(const QString& type, const QString& who, const QString& off
 }
 
 void generate() {
-    db::Transaction tx;
     db::runScriptText(QStringLiteral(
         "INSERT INTO 设置管理处 (GYD_DH, GYD_Name, 对应部门代号, 商用物业) VALUES ('01', '一区管理处', 'D01', 0);\n"
         "INSERT INTO DSDF项目类别 (代号, 名称, 上级代号, 级别, 顶级类别) VALUES ('I01', '物业费', 'XMLX001', 1, "
@@ -111,8 +110,6 @@ void generate() {
                                         "'E00001' FROM n WHERE i <= 5"),
                  party);
     }
-    tx.commit();
-    db::exec(QStringLiteral("ANALYZE"));
 }
 
 // The person clicked: the 1,234th, with records in the benchmark's month (2024-03) like most others.
@@ -149,13 +146,7 @@ void ownerLedger() {
                       emit form->Combo1->activated(0);
                       QApplication::processEvents();
                   }));
-    QTreeWidgetItem* node = nullptr;
-    for (QTreeWidgetItem* n : form->TreeView1->nodesInOrder()) {
-        if (platform::TreeView::keyOf(n).endsWith(QStringLiteral("Z%1").arg(kChosen)))
-            node = n;
-    }
-    if (!node)
-        qFatal("owner node missing");
+    QTreeWidgetItem* node = bench::ownerNode(*form, kChosen);
     bench::report("click an owner (three lists + balance)", bench::measure(kRuns, [&] {
                       emit form->TreeView1->nodeClicked(node);
                       QApplication::processEvents();
@@ -170,13 +161,9 @@ void ownerLedger() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    bench::openDatabase(dir, VELMORA_SQL_DIR "/sqlite/schema.sql");
-    QElapsedTimer timer;
-    timer.start();
-    generate();
-    std::printf("generated %d employees and %d owners with %d records each in %lld ms\n", kPeople, kPeople, kRecords,
-                static_cast<long long>(timer.elapsed()));
+    const auto dir = bench::openGenerated(
+        generate,
+        qPrintable(QStringLiteral("%1 employees and %1 owners with %2 records each").arg(kPeople).arg(kRecords)));
 
     db::LoginIdentity& who = db::loginIdentity();
     who.employeeNo = QStringLiteral("E00001");
@@ -188,9 +175,7 @@ int main(int argc, char** argv) {
     bench::traceStatements();
     employeeLedger();
     ownerLedger();
-    if (!messages.messages().isEmpty())
-        std::printf("%lld messages, the last: %s\n", static_cast<long long>(messages.messages().size()),
-                    qPrintable(messages.lastText()));
+    bench::printMessages(messages);
     db::closeConnection();
     return 0;
 }

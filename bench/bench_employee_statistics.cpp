@@ -7,7 +7,6 @@
 #include "report_bench_support.h"
 #include "reports/employee_detail_form.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 
 namespace {
@@ -68,10 +67,7 @@ int main(int argc, char** argv) {
     form.resize(1400, 860);
     form.show();
     reports::setEveryNodeChecked(form.TreeView1, true);
-    form.DTPicker1->setDate(QDate(2024, 1, 1));
-    for (QCheckBox* box : form.kindBoxes)
-        box->setChecked(true);
-    form.TreeView2->node(QStringLiteral("Root"))->setCheckState(0, Qt::Checked);
+    bench::tickWholeYear(form);
     app.processEvents();
 
     const int code = bench::compareWithReferences(

@@ -34,7 +34,6 @@ constexpr int kBusyOwner = 4321; // every 499th record, all in the benchmark's m
 constexpr int kTypicalOwner = 1234;
 
 void generate() {
-    db::Transaction tx;
     db::runScriptText(QStringLiteral(
         "INSERT INTO 员工档案 (工号, 姓名) VALUES ('E001', '张会计');\n"
         "INSERT INTO 设置管理处 (GYD_DH, GYD_Name, 对应部门代号, 商用物业) VALUES ('01', '一区管理处', 'D1', 0);\n"
@@ -78,8 +77,6 @@ void generate() {
     db::exec(records + QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 付款日期, 金额, 项目, 预收支付, "
                                       "管理处, CzyDH) SELECT CAST(who AS TEXT), '业主', day, amount, 'X01', 1, '01', "
                                       "'E001' FROM r WHERE kind = 4"));
-    tx.commit();
-    db::exec(QStringLiteral("ANALYZE"));
 }
 
 // The office's tree rows read one statement per building, as the tree was first built: the same rows, in the
@@ -118,25 +115,14 @@ QList<owner::TreeRow> treeRowsPerBuilding(const QString& office) {
     return rows;
 }
 
-QTreeWidgetItem* ownerNode(owner::OwnerLedgerForm& form, int ownerId) {
-    for (QTreeWidgetItem* n : form.TreeView1->nodesInOrder())
-        if (platform::TreeView::keyOf(n).endsWith(QStringLiteral("Z%1").arg(ownerId)))
-            return n;
-    qFatal("owner node missing");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    bench::openDatabase(dir, VELMORA_SQL_DIR "/sqlite/schema.sql");
-    QElapsedTimer timer;
-    timer.start();
-    generate();
-    std::printf("generated %d owners in %d buildings, %d records in %lld ms\n", kOwners, kBuildings, kRecords,
-                static_cast<long long>(timer.elapsed()));
+    const auto dir = bench::openGenerated(
+        generate,
+        qPrintable(QStringLiteral("%1 owners in %2 buildings, %3 records").arg(kOwners).arg(kBuildings).arg(kRecords)));
 
     db::LoginIdentity& who = db::loginIdentity();
     who.employeeNo = QStringLiteral("E001");
@@ -171,7 +157,7 @@ int main(int argc, char** argv) {
 
     for (const auto& [label, ownerId] : {std::pair{"click a typical owner (three lists + balance)", kTypicalOwner},
                                          std::pair{"click the busiest owner (three lists + balance)", kBusyOwner}}) {
-        QTreeWidgetItem* node = ownerNode(*form, ownerId);
+        QTreeWidgetItem* node = bench::ownerNode(*form, ownerId);
         bench::report(label, bench::measure(kRuns, [&] {
                           emit form->TreeView1->nodeClicked(node);
                           QApplication::processEvents();
@@ -180,9 +166,7 @@ int main(int argc, char** argv) {
     }
     bench::report("add a receipt (save + balance)",
                   bench::measure(kRuns, [&] { bench::addReceipt(form->receiptsPage()); }));
-    if (!messages.messages().isEmpty())
-        std::printf("%lld messages, the last: %s\n", static_cast<long long>(messages.messages().size()),
-                    qPrintable(messages.lastText()));
+    bench::printMessages(messages);
     db::closeConnection();
     return 0;
 }

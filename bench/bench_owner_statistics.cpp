@@ -74,10 +74,7 @@ int main(int argc, char** argv) {
     form.Combo1->setCurrentIndex(0);
     emit form.Combo1->activated(0);
     form.Check7->click();
-    form.DTPicker1->setDate(QDate(2024, 1, 1));
-    for (QCheckBox* box : form.kindBoxes)
-        box->setChecked(true);
-    form.TreeView2->node(QStringLiteral("Root"))->setCheckState(0, Qt::Checked);
+    bench::tickWholeYear(form);
     app.processEvents();
 
     const int code = bench::compareWithReferences(

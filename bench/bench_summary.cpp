@@ -2,6 +2,7 @@
 // beside a replay of the per-office, per-item statements the report first ran, on the same data, and the window's
 // "统计" as a user presses it. The grids must be equal; each is timed over several runs (min and median) and its
 // statements counted with SQLite's statement trace.
+#include "bench_support.h"
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
@@ -16,10 +17,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -50,7 +49,6 @@ void generate() {
     const QString day = QStringLiteral("date('2023-07-01', '+' || ((h / 300000) % 730) || ' days')");
     const QString party = QStringLiteral("CASE WHEN i % 17 = 0 THEN '其他' ELSE '业主' END");
     const QString deleted = QStringLiteral("CASE WHEN i % 23 = 0 THEN 1 ELSE 0 END");
-    db::Transaction tx;
     db::runScriptText(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)\n"
                        "INSERT INTO 设置管理处 (GYD_DH, GYD_Name, 对应部门代号, 商用物业)\n"
@@ -73,8 +71,6 @@ void generate() {
                                       "SELECT CAST(i % 5000 AS TEXT), '业主', %1, (i * 4001) % 3000000, %2, %3 "
                                       "FROM r WHERE (h / 30000) % 10 >= 8")
                            .arg(day, office, deleted));
-    tx.commit();
-    db::exec(QStringLiteral("ANALYZE"));
 }
 
 QList<reports::SummaryUnit> allOffices() {
@@ -202,33 +198,14 @@ void report(const char* what, const Figures& f) {
                 static_cast<long long>(f.median), f.statements, static_cast<long long>(f.rows.size()));
 }
 
-Rows gridBody(const platform::FlexGrid* g) {
-    Rows rows;
-    for (int r = 1; r < g->rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < g->cols(); ++c)
-            cells << g->textMatrix(r, c);
-        rows << cells;
-    }
-    return rows;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.db"));
-    QFile(path).open(QIODevice::WriteOnly);
-    if (auto err = db::openSqliteFile(path))
-        qFatal("%s", qPrintable(*err));
-    db::runScript(QStringLiteral(VELMORA_SQL_DIR "/sqlite/schema.sql"));
-    QElapsedTimer timer;
-    timer.start();
-    generate();
-    std::printf("generated %d offices, %d items, %d records in %lld ms\n", kOffices, kItems, kRecords,
-                static_cast<long long>(timer.elapsed()));
+    const auto dir = bench::openGenerated(
+        generate,
+        qPrintable(QStringLiteral("%1 offices, %2 items, %3 records").arg(kOffices).arg(kItems).arg(kRecords)));
 
     const QList<reports::SummaryUnit> units = allOffices();
     const QStringList items = allItems();
@@ -256,7 +233,7 @@ int main(int argc, char** argv) {
         form.Command1->click();
         return Rows();
     });
-    window.rows = gridBody(form.MSFlexGrid1);
+    window.rows = bench::gridBody(form.MSFlexGrid1);
     report("the window's 统计 (grid, merges, yields)", window);
     if (window.rows != grouped.rows || !messages.messages().isEmpty())
         qFatal("the window's grid differs");

@@ -1,23 +1,22 @@
 #pragma once
 
-// What the ledger benchmarks share: a fresh SQLite database from the schema, SQLite's own statement trace,
-// timing an action over several runs (min and median) with the statements one run takes, and the steps they
-// take in a ledger window.
+// What the ledger benchmarks share: SQLite's own statement trace, timing an action over several runs (min and
+// median) with the statements one run takes, and the steps they take in a ledger window.
+#include "bench_support.h"
 #include "db/connection.h"
 #include "ledger/advances_page.h"
 #include "ledger/ledger_frame.h"
 #include "ledger/payments_page.h"
 #include "ledger/receipts_page.h"
 #include "platform/flex_grid.h"
+#include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "statement_count.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -26,15 +25,6 @@
 #include <vector>
 
 namespace bench {
-
-// Opens theConnection on a new database file in dir, built from the schema.
-inline void openDatabase(const QTemporaryDir& dir, const char* schema) {
-    const QString path = dir.filePath(QStringLiteral("bench.db"));
-    QFile(path).open(QIODevice::WriteOnly);
-    if (auto err = db::openSqliteFile(path))
-        qFatal("%s", qPrintable(*err));
-    db::runScript(QString::fromUtf8(schema));
-}
 
 struct Figures {
     double minMs = 0;
@@ -76,6 +66,14 @@ template <typename Form> std::unique_ptr<Form> openForm() {
     return form;
 }
 
+// The owner's node in the window's tree.
+inline QTreeWidgetItem* ownerNode(ledger::LedgerFrame& form, int ownerId) {
+    for (QTreeWidgetItem* n : form.TreeView1->nodesInOrder())
+        if (platform::TreeView::keyOf(n).endsWith(QStringLiteral("Z%1").arg(ownerId)))
+            return n;
+    qFatal("owner node missing");
+}
+
 // 新增, an item from the picker, an amount, 保存.
 inline void addReceipt(ledger::ReceiptsPage* p) {
     p->Command5->click();
@@ -90,6 +88,13 @@ inline void printRows(ledger::LedgerFrame& form) {
     std::printf("    receipts %d, advances %d, payments %d rows; balance %s\n", form.receiptsPage()->grid()->rows() - 1,
                 form.advancesPage()->grid()->rows() - 1, form.paymentsPage()->grid()->rows() - 1,
                 qPrintable(form.Text6->text()));
+}
+
+// The messages the run brought up, none expected.
+inline void printMessages(const platform::MessageRecorder& messages) {
+    if (!messages.messages().isEmpty())
+        std::printf("%lld messages, the last: %s\n", static_cast<long long>(messages.messages().size()),
+                    qPrintable(messages.lastText()));
 }
 
 } // namespace bench

@@ -2,6 +2,7 @@
 
 // What the statistics benchmarks share: a statement counter on SQLite's own trace, the process's memory, timing
 // an action several times, and replaying the one-statement-per-party-and-kind listings as a reference.
+#include "bench_support.h"
 #include "db/connection.h"
 #include "db/sql_dialect.h"
 #include "platform/flex_grid.h"
@@ -12,9 +13,9 @@
 #include "statement_count.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,17 +68,6 @@ inline Timing timeRuns(int runs, const std::function<void()>& action) {
 inline void report(const char* what, const Timing& t) {
     std::printf("%-52s min %7lld ms  median %7lld ms  %6d statements\n", what, static_cast<long long>(t.min),
                 static_cast<long long>(t.median), t.statements);
-}
-
-inline QVector<QStringList> gridBody(const platform::FlexGrid* grid) {
-    QVector<QStringList> rows;
-    for (int r = 1; r < grid->rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid->cols(); ++c)
-            cells << grid->textMatrix(r, c);
-        rows << cells;
-    }
-    return rows;
 }
 
 // The reference: one listing statement per party and kind, then the unified-payment and total rows. Row by row,
@@ -209,24 +199,12 @@ private:
     QList<int> m_subtotals;
 };
 
-// A fresh database from the schema in a folder of its own, filled by the generator and analysed.
-inline std::unique_ptr<QTemporaryDir> openGenerated(const std::function<void()>& generate, const char* what) {
-    auto dir = std::make_unique<QTemporaryDir>();
-    const QString path = dir->filePath(QStringLiteral("bench.db"));
-    QFile(path).open(QIODevice::WriteOnly);
-    if (auto err = db::openSqliteFile(path))
-        qFatal("%s", qPrintable(*err));
-    db::runScript(QStringLiteral(VELMORA_SQL_DIR "/sqlite/schema.sql"));
-    QElapsedTimer timer;
-    timer.start();
-    {
-        db::Transaction tx;
-        generate();
-        tx.commit();
-    }
-    db::exec(QStringLiteral("ANALYZE"));
-    std::printf("generated %s in %lld ms\n", what, static_cast<long long>(timer.elapsed()));
-    return dir;
+// Every kind and every item ticked from 2024-01-01, as the runs compared take them; the parties are the caller's.
+inline void tickWholeYear(reports::DetailForm& form) {
+    form.DTPicker1->setDate(QDate(2024, 1, 1));
+    for (QCheckBox* box : form.kindBoxes)
+        box->setChecked(true);
+    form.TreeView2->node(QStringLiteral("Root"))->setCheckState(0, Qt::Checked);
 }
 
 // Times the window's run, then the references on the same ticks (replay lists every party into the listings),

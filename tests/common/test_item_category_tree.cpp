@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "platform/tree_view.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -10,18 +11,6 @@
 using common::CodeNameList;
 using common::ItemCategoryTree;
 using platform::TreeView;
-
-namespace {
-
-// Keys in the order the nodes were added.
-QStringList keysInOrder(const TreeView& tree) {
-    QStringList keys;
-    for (const QTreeWidgetItem* n : tree.nodesInOrder())
-        keys << TreeView::keyOf(n);
-    return keys;
-}
-
-} // namespace
 
 class TestItemCategoryTree : public QObject {
     Q_OBJECT

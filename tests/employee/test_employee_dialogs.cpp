@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -116,17 +117,6 @@ void twins() {
         QTest::newRow(kTwins[i].name) << i;
 }
 
-int count(const QString& table) {
-    return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
-QStringList entries(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
 void clickCell(platform::FlexGrid* grid, int row, int col) {
     const QRect r = grid->visualRect(grid->model()->index(row, col));
     QVERIFY(r.isValid());
@@ -146,17 +136,6 @@ void pickItem(ledger::AdvancePaymentDialog& d, const QString& key) {
     d.TreeView1->expandAll();
     QTest::mouseClick(d.TreeView1->viewport(), Qt::LeftButton, {},
                       d.TreeView1->visualItemRect(d.TreeView1->node(key)).center());
-}
-
-// Runs fn on the modal dialog that opens next, then closes it.
-template <typename Dialog, typename Fn> void onNextModal(Fn fn) {
-    QTimer::singleShot(0, [fn] {
-        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        fn(*d);
-        if (d->isVisible())
-            d->reject();
-    });
 }
 
 // A refresh that fails as a lost connection would.
@@ -269,8 +248,8 @@ private slots:
         TestDatabase::run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DSDF代收代付New WHEN NEW.SK_ID = %1 "
                                          "BEGIN SELECT RAISE(ABORT, 'link refused'); END;")
                               .arg(t.base + 3));
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
-        const int links = count(QStringLiteral("DSDF代收代付New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+        const int links = TestDatabase::rowCount(QStringLiteral("DSDF代收代付New"));
         TestLedgerContext& ledger = ledgerFor(twin);
         std::unique_ptr<ledger::WriteOffDialog> d(t.writeOff(ledger));
         d->show();
@@ -281,8 +260,8 @@ private slots:
         QCOMPARE(messages().texts().size(), 1);
         QVERIFY(messages().lastText().startsWith(QStringLiteral("错误号：")));
         QVERIFY(messages().lastText().contains(QStringLiteral("link refused")));
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
-        QCOMPARE(count(QStringLiteral("DSDF代收代付New")), links);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF代收代付New")), links);
         QVERIFY(d->isVisible());
         QVERIFY(d->Command1->isEnabled());
         QCOMPARE(ledger.reloads, 0);
@@ -308,10 +287,10 @@ private slots:
                                .arg(t.base + 1)));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         QTest::mouseClick(d->Command1, Qt::LeftButton);
         QCOMPARE(messages().texts(), QStringList{QStringLiteral("输入金额不能大于余额(10.00)")});
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
         QVERIFY(d->isVisible());
         QCOMPARE(d->MSFlexGrid1->textMatrix(1, 5), QStringLiteral("10.00"));
     }
@@ -343,7 +322,7 @@ private slots:
 
         // More than the balance is paid; the balance box shows the overdraft.
         messages().clear();
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         d->Text3->setText(QStringLiteral("500"));
         d->DTPicker1->setDate(QDate(2024, 3, 20));
         QTest::mouseClick(d->Command2, Qt::LeftButton);
@@ -351,7 +330,7 @@ private slots:
         QCOMPARE(d->result(), int(QDialog::Accepted));
         QCOMPARE(ledger.balance, QStringLiteral("-120.00"));
         QCOMPARE(ledger.reloads, 1);
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 1);
         QSqlQuery q =
             db::exec(QStringLiteral("SELECT 名称, 对象类型, 项目, 金额, 预收支付, 付款人, 开票类型, 摘要, 管理处 "
                                     "FROM DSDF付款记录New WHERE FK_ID = (SELECT MAX(FK_ID) FROM "
@@ -446,7 +425,7 @@ private slots:
         const Twin& t = kTwins[twin];
         TestLedgerContext& ledger = ledgerFor(twin);
         refreshFails(ledger);
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         std::unique_ptr<QDialog> d;
         QAbstractButton* ok = nullptr;
         QString done;
@@ -481,10 +460,10 @@ private slots:
                  qPrintable(texts[0]));
         QCOMPARE(texts[1], done);
         QCOMPARE(d->result(), int(QDialog::Accepted));
-        const int stored = count(QStringLiteral("DSDF付款记录New"));
+        const int stored = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         QCOMPARE(stored, payments + (dialog == QStringLiteral("payment edit") ? 0 : 1));
         ok->click();
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), stored);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), stored);
         QCOMPARE(messages().texts().size(), 2);
     }
 

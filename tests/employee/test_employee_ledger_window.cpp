@@ -6,11 +6,11 @@
 #include "ledger/advances_page.h"
 #include "ledger/payments_page.h"
 #include "ledger/receipts_page.h"
-#include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,31 +35,10 @@ namespace {
 
 const QColor kHighlight(0, 192, 192);
 
-template <typename T> T* child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-QStringList entries(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
 QStringList texts(const QList<QTreeWidgetItem*>& nodes) {
     QStringList out;
     for (const QTreeWidgetItem* n : nodes)
         out << n->text(0);
-    return out;
-}
-
-QStringList childTexts(const QTreeWidgetItem* node) {
-    QStringList out;
-    for (int i = 0; i < node->childCount(); ++i)
-        out << node->child(i)->text(0);
     return out;
 }
 

@@ -8,10 +8,10 @@
 #include "ledger/advances_page.h"
 #include "ledger/receipts_page.h"
 #include "owner/ledger_window.h"
-#include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
+#include "widget_test_support.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,13 +76,6 @@ QVariant column(const QString& table, const QString& key, qint64 id, const QStri
 }
 QVariant receipt(qint64 id, const QString& col) {
     return column(QStringLiteral("DSDF收款记录New"), QStringLiteral("SK_ID"), id, col);
-}
-
-QStringList entries(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
 }
 
 // A twin's window on its own fixture, logged in as E001 on 2024-03-20, with its party chosen.

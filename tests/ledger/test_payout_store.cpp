@@ -15,10 +15,6 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 4, 2), QTime(10, 30, 0));
 
-int count(const QString& table) {
-    return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
 QMap<qint64, QString> openRemainders(const Party& party) {
     QMap<qint64, QString> out;
     ledger::readOpenReceipts(party,
@@ -70,7 +66,7 @@ private slots:
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
         const Party party = Party::owner(7, QString(), QStringLiteral("01"));
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         ledger::WriteOffFields f{QDate(2024, 4, 1),   QString(), QString(),           QStringLiteral("KP9"),
                                  QStringLiteral("2"), QString(), QStringLiteral("  ")};
         const auto refused = ledger::writeOff(party,
@@ -78,7 +74,7 @@ private slots:
                                                line(3, QStringLiteral("D01"), QString(), 1)},
                                               f, QStringLiteral("E01"), kNow);
         QVERIFY(!refused);
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 2);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 2);
 
         QSqlQuery q = db::exec(
             QStringLiteral("SELECT p.名称, p.对象类型, p.项目, p.付款日期, p.金额, p.摘要, p.开票类型, p.开票号, "
@@ -138,8 +134,8 @@ private slots:
         QFETCH(QString, fresh);
         TestDatabase t({QStringLiteral("dialogs_base.sql")});
         VELMORA_REQUIRE_DB(t);
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
-        const int links = count(QStringLiteral("DSDF代收代付New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+        const int links = TestDatabase::rowCount(QStringLiteral("DSDF代收代付New"));
         // A good first line must not survive the refusal of the second.
         const auto refused = ledger::writeOff(
             Party::owner(7, QString(), QStringLiteral("01")),
@@ -148,8 +144,8 @@ private slots:
         QVERIFY(refused);
         QCOMPARE(refused->line, 1);
         QCOMPARE(refused->freshRemainder.toString(), fresh);
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
-        QCOMPARE(count(QStringLiteral("DSDF代收代付New")), links);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF代收代付New")), links);
     }
 
     void writeOffAcceptsExactlyTheRemainderZeroAndNegative() {
@@ -169,8 +165,8 @@ private slots:
     void aFailedStatementRollsBackTheWholeWriteOff() {
         TestDatabase t({QStringLiteral("dialogs_base.sql"), QStringLiteral("dialogs_link_trigger.sql")});
         VELMORA_REQUIRE_DB(t);
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
-        const int links = count(QStringLiteral("DSDF代收代付New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+        const int links = TestDatabase::rowCount(QStringLiteral("DSDF代收代付New"));
         bool threw = false;
         try {
             ledger::writeOff(
@@ -182,12 +178,12 @@ private slots:
             QVERIFY2(e.description().contains(QStringLiteral("link refused")), qPrintable(e.description()));
         }
         QVERIFY(threw);
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
-        QCOMPARE(count(QStringLiteral("DSDF代收代付New")), links);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF代收代付New")), links);
         // The connection is usable again: no transaction was left open.
         QVERIFY(!ledger::writeOff(Party::owner(7, QString(), QStringLiteral("01")),
                                   {line(1, QStringLiteral("D01"), QString(), 1000)}, {}, QStringLiteral("E01"), kNow));
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 1);
     }
 
     void aWriteOffMadeMeanwhileOnAnotherConnectionIsTakenIntoAccount() {
@@ -206,12 +202,12 @@ private slots:
                 q.exec(QStringLiteral("INSERT INTO DSDF代收代付New (FK_ID, SK_ID) VALUES (last_insert_rowid(), 1)")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other-client"));
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         const auto refused =
             ledger::writeOff(party, {line(1, QStringLiteral("D01"), QString(), 2000)}, {}, QStringLiteral("E01"), kNow);
         QVERIFY(refused);
         QCOMPARE(refused->freshRemainder.toString(), QStringLiteral("10.00"));
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
         QVERIFY(!ledger::writeOff(party, {line(1, QStringLiteral("D01"), QString(), 1000)}, {}, QStringLiteral("E01"),
                                   kNow));
     }

@@ -1,4 +1,3 @@
-#include "../owner/owner_test_support.h"
 #include "../spreadsheet/workbook_reader.h"
 #include "common/export_dialog.h"
 #include "common/mdi_util.h"
@@ -13,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,20 +58,6 @@ const Page kPages[2] = {
 };
 const int kKeyColumn = 17;
 
-QStringList entries(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
-QStringList rowTexts(const FlexGrid* g, int row) {
-    QStringList out;
-    for (int c = 0; c < g->cols(); ++c)
-        out << g->textMatrix(row, c);
-    return out;
-}
-
 QStringList keys(const FlexGrid* g) {
     QStringList out;
     for (int r = 1; r < g->rows(); ++r)
@@ -99,12 +85,7 @@ struct Ledger {
     Ledger(const Ledger&) = delete;
     Ledger& operator=(const Ledger&) = delete;
 
-    template <typename T> T* c(const char* name) const {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
+    template <typename T> T* c(const char* name) const { return child<T>(form, name); }
     QLineEdit* box(const char* name) const { return c<QLineEdit>(name); }
     QComboBox* list(const char* name) const { return c<QComboBox>(name); }
     QPushButton* button(const char* name) const { return c<QPushButton>(name); }
@@ -206,14 +187,14 @@ private slots:
         // Receipts: the month of office 2, the first shown in the panel. Payments: listed, panel empty.
         FlexGrid* receipts = l.grid(kPages[0]);
         QCOMPARE(keys(receipts), (QStringList{"1", "2", "3"}));
-        QCOMPARE(rowTexts(receipts, 0), (QStringList{"序", "名称", "项目", "金额", "收款日期", "摘要", "开票类型",
-                                                     "开票号", "收款方式", "票据号", "收款人", "备注", "管理处", "工号",
-                                                     "收款方式代号", "开票类型代号", "项目代号", "SK_ID"}));
-        QCOMPARE(rowTexts(receipts, 1),
+        QCOMPARE(gridRow(receipts, 0), (QStringList{"序", "名称", "项目", "金额", "收款日期", "摘要", "开票类型",
+                                                    "开票号", "收款方式", "票据号", "收款人", "备注", "管理处", "工号",
+                                                    "收款方式代号", "开票类型代号", "项目代号", "SK_ID"}));
+        QCOMPARE(gridRow(receipts, 1),
                  (QStringList{"1", "华润燃气", "物业费", "123.45", "2024-03-05", "三月场地", "普通发票", "FP1", "现金",
                               "PJ1", "张会计", "备注一", "2 南区管理处", "E001", "F1", "K1", "I01", "1"}));
-        QCOMPARE(rowTexts(receipts, 2), (QStringList{"2", "个体商户", "场地费", "0", "2024-03-31", "", "无", "", "无",
-                                                     "", "无", "", "2 南区管理处", "", "", "", "I02", "2"}));
+        QCOMPARE(gridRow(receipts, 2), (QStringList{"2", "个体商户", "场地费", "0", "2024-03-31", "", "无", "", "无",
+                                                    "", "无", "", "2 南区管理处", "", "", "", "I02", "2"}));
         for (int c = 13; c <= kKeyColumn; ++c)
             QCOMPARE(receipts->colWidth(c), 0);
         QVERIFY(receipts->colWidth(5) > 0);

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,24 +59,6 @@ struct Fixture {
     TestLedger ledger;
 };
 
-int count(const QString& table) {
-    return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
-QStringList entries(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
-QStringList gridRow(const platform::FlexGrid* grid, int row) {
-    QStringList out;
-    for (int c = 0; c < grid->cols(); ++c)
-        out << grid->textMatrix(row, c);
-    return out;
-}
-
 void clickCell(platform::FlexGrid* grid, int row, int col) {
     const QRect r = grid->visualRect(grid->model()->index(row, col));
     QVERIFY(r.isValid());
@@ -122,17 +105,6 @@ int rowOf(const platform::FlexGrid* grid, qint64 receiptId) {
     return 0;
 }
 
-// Runs fn on the modal dialog that opens next, then closes it.
-template <typename Dialog, typename Fn> void onNextModal(Fn fn) {
-    QTimer::singleShot(0, [fn] {
-        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        fn(*d);
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
 } // namespace
 
 class TestOwnerDialogs : public QObject {
@@ -147,7 +119,7 @@ private slots:
     void writeOffMainPath() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         {
             owner::FrmZhDSDF d(f.ledger, &f.ledger.window);
             showFor(d, 7, QStringLiteral("01"));
@@ -188,7 +160,7 @@ private slots:
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QCOMPARE(f.ledger.refreshes, 1);
         }
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 2);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 2);
         QSqlQuery q = db::exec(QStringLiteral("SELECT p.金额, p.项目, p.摘要, p.开票类型, p.开票号, p.付款方式, "
                                               "p.付款人, p.备注, p.管理处, p.CzyDH, l.SK_ID "
                                               "FROM DSDF付款记录New p INNER JOIN DSDF代收代付New l ON l.FK_ID = "
@@ -274,21 +246,21 @@ private slots:
             QCOMPARE(d.result(), int(QDialog::Rejected));
         }
         // Receipts but no amount: nothing written, the list refreshed, no message, closed.
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         owner::FrmZhDSDF d(f.ledger);
         showFor(d, 7);
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(f.ledger.refreshes, 1);
         QVERIFY(f.messages.texts().isEmpty());
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
     }
 
     void aFailureMidwayWritesNothing() {
         Fixture f({QStringLiteral("dialogs_base.sql"), QStringLiteral("dialogs_link_trigger.sql")});
         VELMORA_REQUIRE_DB(f.db);
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
-        const int links = count(QStringLiteral("DSDF代收代付New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+        const int links = TestDatabase::rowCount(QStringLiteral("DSDF代收代付New"));
         owner::FrmZhDSDF d(f.ledger);
         showFor(d, 7, QStringLiteral("01"));
         clickCell(d.MSFlexGrid1, 1, 6);
@@ -299,8 +271,8 @@ private slots:
         QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("错误号：")), qPrintable(f.messages.lastText()));
         QVERIFY(f.messages.lastText().contains(QStringLiteral("描述：")));
         QVERIFY(f.messages.lastText().contains(QStringLiteral("link refused")));
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
-        QCOMPARE(count(QStringLiteral("DSDF代收代付New")), links);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF代收代付New")), links);
         QVERIFY(d.isVisible());
         QCOMPARE(f.ledger.refreshes, 0);
         QCOMPARE(d.MSFlexGrid1->textMatrix(1, 6), QStringLiteral("10.00"));
@@ -325,11 +297,11 @@ private slots:
                 q.exec(QStringLiteral("INSERT INTO DSDF代收代付New (FK_ID, SK_ID) VALUES (last_insert_rowid(), 1)")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
 
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("输入金额不能大于余额(10.00)")});
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
         QVERIFY(d.isVisible());
         QCOMPARE(f.ledger.refreshes, 0);
         QCOMPARE(d.MSFlexGrid1->textMatrix(1, 5), QStringLiteral("10.00"));
@@ -338,7 +310,7 @@ private slots:
         enterAmount(d, QStringLiteral("10"));
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(f.messages.lastText(), QStringLiteral("核销代收代付成功"));
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 1);
     }
 
     void openingNeedsAnOwnerAndTakesTheOwnersOffice() {
@@ -464,7 +436,7 @@ private slots:
         QTest::mouseClick(d.Command2, Qt::LeftButton);
         QCOMPARE(f.messages.lastText(), QStringLiteral("请输入金额，不能输入其他类型数据"));
         QVERIFY(d.isVisible());
-        const int payments = count(QStringLiteral("DSDF付款记录New"));
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         QCOMPARE(f.ledger.refreshes, 0);
 
         // More than the balance is allowed; the balance box then shows the overdraft.
@@ -477,7 +449,7 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(f.ledger.balance, QStringLiteral("-120.00"));
         QCOMPARE(f.ledger.refreshes, 1);
-        QCOMPARE(count(QStringLiteral("DSDF付款记录New")), payments + 1);
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 1);
         QSqlQuery q = db::exec(QStringLiteral(
             "SELECT 名称, 对象类型, 项目, 付款日期, 金额, 摘要, 开票类型, 付款方式, 票据号, 付款人, 预收支付, 备注, "
             "sc, "

@@ -6,11 +6,11 @@
 #include "ledger/receipts_page.h"
 #include "owner/ledger_window.h"
 #include "owner/owner_windows.h"
-#include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,31 +33,10 @@ using platform::MessageRecorder;
 
 namespace {
 
-template <typename T> T* child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-QStringList entries(QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
 QStringList topTexts(platform::TreeView* tree) {
     QStringList out;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         out << tree->topLevelItem(i)->text(0);
-    return out;
-}
-
-QStringList childTexts(QTreeWidgetItem* node) {
-    QStringList out;
-    for (int i = 0; i < node->childCount(); ++i)
-        out << node->child(i)->text(0);
     return out;
 }
 

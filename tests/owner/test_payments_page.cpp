@@ -3,10 +3,10 @@
 #include "ledger/record_store.h"
 #include "ledger_test_context.h"
 #include "owner/owner_texts.h"
-#include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QItemSelectionModel>
 #include <QPushButton>

@@ -4,10 +4,10 @@
 #include "ledger_test_context.h"
 #include "owner/unified_page.h"
 #include "owner/unified_store.h"
-#include "owner_test_support.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

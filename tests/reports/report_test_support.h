@@ -1,19 +1,17 @@
 #pragma once
 
-#include "common/export_dialog.h"
 #include "db/clock.h"
 #include "db/login_identity.h"
 #include "platform/flex_grid.h"
+#include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "reports/detail_form.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -33,6 +31,39 @@ inline void logInForReports() {
 inline void logOut() {
     db::loginIdentity() = {};
     db::setFixedNow(std::nullopt);
+}
+
+// What each report window case runs in: its own copy of reports.sql, the operator above logged in and the
+// messages recorded. open() from init(), close() from cleanup(); close() fails the case when a scripted answer
+// was left unused or a question went unanswered.
+class ReportCase {
+public:
+    void open() {
+        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("reports.sql")});
+        VELMORA_REQUIRE_DB(*m_db);
+        logInForReports();
+        m_messages = std::make_unique<platform::MessageRecorder>();
+    }
+    void close() {
+        const bool settled = !m_messages || m_messages->settled();
+        m_messages.reset();
+        m_db.reset();
+        logOut();
+        QVERIFY2(settled, "a question was not answered as the test expected");
+    }
+    platform::MessageRecorder& messages() { return *m_messages; }
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<platform::MessageRecorder> m_messages;
+};
+
+// A window shown at a working size.
+template <typename Form> Form* showForm() {
+    auto* form = new Form;
+    form->resize(1400, 860);
+    form->show();
+    return form;
 }
 
 // Each row of the grid under the header, its cells joined by "|"; columns picks which (all when empty).
@@ -73,26 +104,6 @@ inline void chooseRun(reports::DetailForm* form, const QString& kinds, QDate fir
     for (int i = 0; i < form->kindBoxes.size(); ++i)
         form->kindBoxes[i]->setChecked(i < kinds.size() && kinds[i] == u'1');
     userTick(form->TreeView2, QStringLiteral("Root"));
-}
-
-struct ExportSeen {
-    bool isExportDialog = false;
-    platform::FlexGrid* grid = nullptr;
-};
-
-inline ExportSeen pressExport(QAbstractButton* button) {
-    ExportSeen seen;
-    QTimer::singleShot(0, [&seen] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            if (auto* toExcel = qobject_cast<common::frmToExcel*>(dialog)) {
-                seen.isExportDialog = true;
-                seen.grid = toExcel->Grid;
-            }
-            dialog->reject();
-        }
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    return seen;
 }
 
 // Rows of the grid whose cells show the "合计" colours, and the merges of column 1 (first row, length).

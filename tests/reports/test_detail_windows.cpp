@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-using platform::MessageRecorder;
 using reports::DetailForm;
 
 namespace {
@@ -54,19 +53,11 @@ void chooseParty(DetailForm* form, bool on = true) {
 class TestDetailWindows : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("reports.sql")});
-        VELMORA_REQUIRE_DB(*m_db);
-        logInForReports();
-        m_messages = std::make_unique<MessageRecorder>();
-    }
+    void init() { m_case.open(); }
     void cleanup() {
         delete m_form;
         m_form = nullptr;
-        QVERIFY(m_messages->settled());
-        m_messages.reset();
-        m_db.reset();
-        logOut();
+        m_case.close();
     }
 
     void frame_data() {
@@ -121,7 +112,7 @@ private slots:
             if (input && !part && w->isVisibleTo(m_form))
                 QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
         }
-        QVERIFY(m_messages->messages().isEmpty());
+        QVERIFY(m_case.messages().messages().isEmpty());
     }
 
     // The checks in order, each ending the run on an empty grid; the first is the window's own.
@@ -162,11 +153,11 @@ private slots:
             m_form->kindBoxes.first()->setChecked(true);
         userTick(m_form->TreeView2, QStringLiteral("Root"), false);
         m_form->Command1->setFocus();
-        m_messages->clear();
+        m_case.messages().clear();
         QTest::mouseClick(m_form->Command1, Qt::LeftButton);
-        QCOMPARE(m_messages->texts(), QStringList{message});
-        QCOMPARE(m_messages->messages().first().title, QStringLiteral("系统提示"));
-        QCOMPARE(m_messages->messages().first().icon, platform::Icon::Information);
+        QCOMPARE(m_case.messages().texts(), QStringList{message});
+        QCOMPARE(m_case.messages().messages().first().title, QStringLiteral("系统提示"));
+        QCOMPARE(m_case.messages().messages().first().icon, platform::Icon::Information);
         QCOMPARE(m_form->MSFlexGrid1->rows(), 1);
         QVERIFY(m_form->grandTotal().isZero());
         QWidget* focused = QApplication::focusWidget();
@@ -202,13 +193,14 @@ private slots:
         TestDatabase::run(QStringLiteral("DROP TABLE %1;").arg(drop));
         // The message comes when the window is back: normal pointer, buttons shown.
         bool backAtMessage = false;
-        m_messages->onMessage = [&](const platform::RecordedMessage&) {
+        m_case.messages().onMessage = [&](const platform::RecordedMessage&) {
             backAtMessage = !QApplication::overrideCursor() && m_form->Command1->isVisible() && !m_form->isBusy();
         };
         QTest::mouseClick(m_form->Command1, Qt::LeftButton);
         QVERIFY(backAtMessage);
-        QCOMPARE(m_messages->texts().size(), 1);
-        QVERIFY2(m_messages->lastText().startsWith(QStringLiteral("错误号：")), qPrintable(m_messages->lastText()));
+        QCOMPARE(m_case.messages().texts().size(), 1);
+        QVERIFY2(m_case.messages().lastText().startsWith(QStringLiteral("错误号：")),
+                 qPrintable(m_case.messages().lastText()));
         QCOMPARE(gridRows(m_form->MSFlexGrid1, {1, 2, 4}), rows);
         QVERIFY(m_form->MSFlexGrid1->isVisible());
         QVERIFY(m_form->Command1->isVisible() && m_form->Frame1->isEnabled());
@@ -256,8 +248,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<MessageRecorder> m_messages;
+    ReportCase m_case;
     DetailForm* m_form = nullptr;
 };
 

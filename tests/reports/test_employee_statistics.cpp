@@ -5,17 +5,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-using platform::MessageRecorder;
 using reports::EmployeeDetailForm;
 
 namespace {
-
-QStringList keysInOrder(const platform::TreeView* tree) {
-    QStringList keys;
-    for (const QTreeWidgetItem* n : tree->nodesInOrder())
-        keys << platform::TreeView::keyOf(n);
-    return keys;
-}
 
 const QStringList kDepartments{"$D1", "$D22", "$D221", "$D2", "$D21", "$D23"};
 
@@ -25,39 +17,32 @@ class TestEmployeeStatistics : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("reports.sql")});
-        VELMORA_REQUIRE_DB(*m_db);
-        logInForReports();
-        m_messages = std::make_unique<MessageRecorder>();
-        m_form = new EmployeeDetailForm;
-        m_form->resize(1400, 860);
-        m_form->show();
+        m_case.open();
+        m_form = showForm<EmployeeDetailForm>();
     }
     void cleanup() {
         delete m_form;
-        QVERIFY(m_messages->settled());
-        m_messages.reset();
-        m_db.reset();
-        logOut();
+        m_case.close();
     }
 
     // The tree is complete at opening; the leavers box rebuilds it and drops the ticks, the report stays.
     void staffTreeAndLeaversBox() {
         EmployeeDetailForm* f = m_form;
-        QCOMPARE(keysInOrder(f->TreeView1), (kDepartments + QStringList{"$D1#E01", "$D1#E05", "$D21#E02", "$D22#E01"}));
+        QCOMPARE(keysInOrder(*f->TreeView1),
+                 (kDepartments + QStringList{"$D1#E01", "$D1#E05", "$D21#E02", "$D22#E01"}));
         QCOMPARE(f->TreeView1->node("$D21#E02")->text(0), QStringLiteral("E02 李四"));
         tick(f->TreeView1, QStringLiteral("$D21#E02"));
         chooseRun(f, QStringLiteral("10000"));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
         const QStringList report = gridRows(f->MSFlexGrid1);
         QTest::mouseClick(f->Check1, Qt::LeftButton);
-        QCOMPARE(keysInOrder(f->TreeView1), (kDepartments + QStringList{"$D21#E03"}));
+        QCOMPARE(keysInOrder(*f->TreeView1), (kDepartments + QStringList{"$D21#E03"}));
         QVERIFY(!anyTicked());
         QCOMPARE(gridRows(f->MSFlexGrid1), report);
         QTest::mouseClick(f->Check1, Qt::LeftButton);
         QCOMPARE(f->TreeView1->nodeCount(), 10);
         QVERIFY(!anyTicked());
-        QVERIFY(m_messages->messages().isEmpty());
+        QVERIFY(m_case.messages().messages().isEmpty());
     }
 
     // The run follows the order the tree added its nodes, and an employee ticked under two departments is
@@ -78,7 +63,7 @@ private slots:
         QCOMPARE(f->grandTotal(), db::Money::fromCents(16600));
         QCOMPARE(colouredRows(f->MSFlexGrid1).size(), 11);
         QCOMPARE(f->ProgressBar1->value(), f->TreeView1->nodeCount());
-        QVERIFY(m_messages->messages().isEmpty());
+        QVERIFY(m_case.messages().messages().isEmpty());
     }
 
     // Four kinds name only collectors (and list only employees) of the state the box chooses; 纯收入 names all.
@@ -124,8 +109,7 @@ private:
         return false;
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<MessageRecorder> m_messages;
+    ReportCase m_case;
     EmployeeDetailForm* m_form = nullptr;
 };
 

@@ -5,27 +5,18 @@
 #include <QListWidget>
 #include <QPushButton>
 
-using platform::MessageRecorder;
 using reports::OtherDetailForm;
 
 class TestOtherStatistics : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("reports.sql")});
-        VELMORA_REQUIRE_DB(*m_db);
-        logInForReports();
-        m_messages = std::make_unique<MessageRecorder>();
-        m_form = new OtherDetailForm;
-        m_form->resize(1400, 860);
-        m_form->show();
+        m_case.open();
+        m_form = showForm<OtherDetailForm>();
     }
     void cleanup() {
         delete m_form;
-        QVERIFY(m_messages->settled());
-        m_messages.reset();
-        m_db.reset();
-        logOut();
+        m_case.close();
     }
 
     // "全选" ticks and unticks every office; it does not follow the ticks set by hand.
@@ -77,7 +68,7 @@ private slots:
         QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 3, 4}), rows);
         QCOMPARE(merges(f->MSFlexGrid1), rows.size() == 4 ? QStringList{"1+2"} : QStringList{});
         QVERIFY(f->MSFlexGrid1->isVisible() && f->Command1->isVisible());
-        QVERIFY(m_messages->messages().isEmpty());
+        QVERIFY(m_case.messages().messages().isEmpty());
     }
 
 private:
@@ -89,8 +80,7 @@ private:
         return out;
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<MessageRecorder> m_messages;
+    ReportCase m_case;
     OtherDetailForm* m_form = nullptr;
 };
 

@@ -11,17 +11,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-using platform::MessageRecorder;
 using reports::OwnerDetailForm;
 
 namespace {
-
-QStringList keysInOrder(const platform::TreeView* tree) {
-    QStringList keys;
-    for (const QTreeWidgetItem* n : tree->nodesInOrder())
-        keys << platform::TreeView::keyOf(n);
-    return keys;
-}
 
 // Owner 1's five blocks, owner 2's block that cancels out, owner 4's block, the lump sum and the total.
 const QStringList kFullReport{
@@ -54,20 +46,12 @@ class TestOwnerStatistics : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        m_db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("reports.sql")});
-        VELMORA_REQUIRE_DB(*m_db);
-        logInForReports();
-        m_messages = std::make_unique<MessageRecorder>();
-        m_form = new OwnerDetailForm;
-        m_form->resize(1400, 860);
-        m_form->show();
+        m_case.open();
+        m_form = showForm<OwnerDetailForm>();
     }
     void cleanup() {
         delete m_form;
-        QVERIFY2(m_messages->settled(), "a question was not answered as the test expected");
-        m_messages.reset();
-        m_db.reset();
-        logOut();
+        m_case.close();
     }
 
     void opens() {
@@ -96,7 +80,7 @@ private slots:
         QCOMPARE(f->MSFlexGrid1->colAlignment(4), int(platform::AlignRightCenter));
         QCOMPARE(f->StatusBar1->findChild<QLabel*>(QStringLiteral("Panel2"))->text(), QStringLiteral("张三"));
         QCOMPARE(f->Combo1->accessibleName(), QStringLiteral("管理处"));
-        QVERIFY(m_messages->messages().isEmpty());
+        QVERIFY(m_case.messages().messages().isEmpty());
         // Export right after opening hands over the bare header.
         const ExportSeen seen = pressExport(f->Command2);
         QVERIFY(seen.isExportDialog);
@@ -126,7 +110,7 @@ private slots:
             QTest::mouseClick(f->Check1, Qt::LeftButton);
         QCOMPARE(f->TreeView1->nodeCount(), 0);
         chooseOffice(QStringLiteral("9"));
-        QCOMPARE(keysInOrder(f->TreeView1), keys);
+        QCOMPARE(keysInOrder(*f->TreeView1), keys);
         QStringList texts;
         for (const QTreeWidgetItem* n : f->TreeView1->nodesInOrder()) {
             if (n->parent())
@@ -151,7 +135,7 @@ private slots:
         QCOMPARE(checkedCount(), 0);
         QTest::mouseClick(f->Check7, Qt::LeftButton);
         chooseOffice(QStringLiteral("10"));
-        QCOMPARE(keysInOrder(f->TreeView1), (QStringList{"L21", "L21S201Z6"}));
+        QCOMPARE(keysInOrder(*f->TreeView1), (QStringList{"L21", "L21S201Z6"}));
         QCOMPARE(checkedCount(), 0);
         QVERIFY(f->Check7->isChecked());
     }
@@ -167,7 +151,7 @@ private slots:
         QCOMPARE(colouredRows(f->MSFlexGrid1), (QList<int>{5, 7, 9, 12, 15, 19}));
         QCOMPARE(merges(f->MSFlexGrid1), (QStringList{"1+4", "10+2", "13+2", "16+3"}));
         QCOMPARE(f->MSFlexGrid1->gridModel()->index(20, 4).data(Qt::BackgroundRole), QVariant());
-        QVERIFY(m_messages->messages().isEmpty());
+        QVERIFY(m_case.messages().messages().isEmpty());
         QVERIFY(f->MSFlexGrid1->isVisible());
         QVERIFY(!f->ProgressBar1->isVisible());
         QCOMPARE(f->ProgressBar1->value(), f->TreeView1->nodeCount());
@@ -229,7 +213,7 @@ private slots:
             tick(f->TreeView2, k);
         QTest::mouseClick(f->Command1, Qt::LeftButton);
         QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 3, 4}), rows);
-        QVERIFY(m_messages->messages().isEmpty());
+        QVERIFY(m_case.messages().messages().isEmpty());
     }
 
     // Moved-out owners carry "(迁出)" in column 2.
@@ -255,7 +239,7 @@ private slots:
                            "('统一付款', '业主', 'D01', '2024-03-02', 9223372036854775807, '9'), "
                            "('统一付款', '业主', 'D01', '2024-03-03', 1, '9');"));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(m_messages->texts().size(), 1);
+        QCOMPARE(m_case.messages().texts().size(), 1);
         QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 4}), (QStringList{"纯收入|10栋 201室 丁业主|44.00", "|合计|44.00"}));
     }
 
@@ -332,8 +316,7 @@ private:
         return n;
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<MessageRecorder> m_messages;
+    ReportCase m_case;
     OwnerDetailForm* m_form = nullptr;
 };
 

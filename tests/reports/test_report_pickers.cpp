@@ -6,6 +6,7 @@
 #include "reports/report_pickers.h"
 #include "reports/report_trees.h"
 #include "test_database.h"
+#include "widget_test_support.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -15,13 +16,6 @@ using platform::MessageRecorder;
 using platform::TreeView;
 
 namespace {
-
-QStringList keysInOrder(const TreeView& tree) {
-    QStringList keys;
-    for (const QTreeWidgetItem* n : tree.nodesInOrder())
-        keys << TreeView::keyOf(n);
-    return keys;
-}
 
 QStringList checkedKeys(const TreeView& tree) {
     QStringList keys;

@@ -35,13 +35,6 @@ QString header(const platform::FlexGrid* g) {
     return cells.join(u'|');
 }
 
-QStringList keys(const TreeView* tree) {
-    QStringList out;
-    for (const QTreeWidgetItem* n : tree->nodesInOrder())
-        out << TreeView::keyOf(n);
-    return out;
-}
-
 // The window of an operator of department D1 on 2024-03-20, over the summary fixture.
 struct Window {
     Window() {
@@ -118,10 +111,10 @@ private slots:
         QVERIFY(w.idle());
         // Both office trees list the permitted offices; the department tree nests D11 under D1.
         for (TreeView* t : {f->TreeView2, f->TreeView6})
-            QCOMPARE(keys(t), (QStringList{"G01", "G02", "G10"}));
-        QCOMPARE(keys(f->TreeView3), (QStringList{"$D1", "$D11", "$D2"}));
+            QCOMPARE(keysInOrder(*t), (QStringList{"G01", "G02", "G10"}));
+        QCOMPARE(keysInOrder(*f->TreeView3), (QStringList{"$D1", "$D11", "$D2"}));
         for (TreeView* t : {f->TreeView4, f->TreeView5, f->TreeView1})
-            QCOMPARE(keys(t).size(), 9);
+            QCOMPARE(keysInOrder(*t).size(), 9);
         for (int tab = 0; tab < 3; ++tab)
             QVERIFY(!w.selectAll(tab)->isChecked());
         QCOMPARE(f->StatusBar1->findChild<QLabel*>(QStringLiteral("Panel2"))->text(), QStringLiteral("张三"));

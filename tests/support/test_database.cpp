@@ -57,6 +57,10 @@ void TestDatabase::run(const QString& sql) {
     db::runScriptText(sql);
 }
 
+int TestDatabase::rowCount(const QString& table) {
+    return db::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
 QString TestDatabase::openSecondConnection(const QString& name) const {
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     c.setDatabaseName(m_path);

@@ -19,6 +19,8 @@ public:
     static QString driver();
     // Runs fixture SQL text on the open connection.
     static void run(const QString& sql);
+    // The number of rows in the table, deleted ones included.
+    static int rowCount(const QString& table);
     // Opens a second, independent connection to the same file (for concurrency cases); the caller removes it.
     QString openSecondConnection(const QString& name) const;
 

@@ -1,18 +1,72 @@
 #pragma once
 
+// What the window tests share: finding and reading controls, answering the next modal dialog, the export check
+// and a fresh fixture database per case.
 #include "common/export_dialog.h"
 #include "platform/flex_grid.h"
+#include "platform/tree_view.h"
 #include "test_database.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <QWindow>
 
 #include <memory>
+
+// A window's control by its given name; a missing one stops the run, as a renamed control should.
+template <typename T> T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+inline QStringList entries(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+inline QStringList childTexts(const QTreeWidgetItem* node) {
+    QStringList out;
+    for (int i = 0; i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
+    return out;
+}
+
+// The tree's node keys in the order the nodes were added.
+inline QStringList keysInOrder(const platform::TreeView& tree) {
+    QStringList keys;
+    for (const QTreeWidgetItem* n : tree.nodesInOrder())
+        keys << platform::TreeView::keyOf(n);
+    return keys;
+}
+
+// The cells of one grid row, the fixed column included.
+inline QStringList gridRow(const platform::FlexGrid* grid, int row) {
+    QStringList out;
+    for (int c = 0; c < grid->cols(); ++c)
+        out << grid->textMatrix(row, c);
+    return out;
+}
+
+// Runs fn on the modal dialog that opens next, then closes it.
+template <typename Dialog, typename Fn> void onNextModal(Fn fn) {
+    QTimer::singleShot(0, [fn] {
+        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        fn(*d);
+        if (d->isVisible())
+            d->reject();
+    });
+}
 
 // What pressing an export button brought up; the dialog is closed again before this returns.
 struct ExportSeen {
