@@ -24,7 +24,6 @@ public:
     // The period the shown page last listed.
     QString period() const override;
     void setAdvanceBalanceText(const QString&) override {}
-    QString advanceBalanceText() const override { return {}; }
     void reloadPayments() override;
     QWidget* ledgerWindow() override { return this; }
 

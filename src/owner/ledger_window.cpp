@@ -185,10 +185,6 @@ void OwnerLedgerForm::setAdvanceBalanceText(const QString& text) {
     Text6->setText(text);
 }
 
-QString OwnerLedgerForm::advanceBalanceText() const {
-    return Text6->text();
-}
-
 void OwnerLedgerForm::ZH_FkRecord() {
     m_payments->listRecords();
 }
