@@ -3,6 +3,7 @@
 #include "advances_page.h"
 #include "common/code_name_list.h"
 #include "common/input_names.h"
+#include "common/mdi_util.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
 #include "db/login_identity.h"
@@ -15,15 +16,12 @@
 #include "receipts_page.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace ledger {
 
@@ -91,7 +89,7 @@ LedgerFrame::LedgerFrame(const LedgerFrameSetup& setup, QWidget* parent) : QWidg
     common::buildStatusPanels(StatusBar1, setup.statusCaption);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int page) { pageShown(page); });
-    connect(m_exit, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { UnloadMdiForm(this); });
 }
 
 void LedgerFrame::buildPages(LedgerContext& context, const LedgerTexts& texts) {
@@ -212,16 +210,6 @@ void LedgerFrame::resizeEvent(QResizeEvent* event) {
     const int tabWidth = width() - TreeView1->x() - TreeView1->width() - twipsToPixels(90);
     SSTab1->resize(tabWidth >= 0 ? tabWidth : SSTab1->width(), tabHeight >= 0 ? tabHeight : SSTab1->height());
     StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
-}
-
-void LedgerFrame::closeEvent(QCloseEvent* event) {
-    // Closing from one of the exit buttons takes the sub-window of the main window with it.
-    if (!m_closing) {
-        m_closing = true;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            QTimer::singleShot(0, sub, &QMdiSubWindow::close);
-    }
-    event->accept();
 }
 
 } // namespace ledger

@@ -9,10 +9,7 @@
 #include "platform/trap_errors.h"
 #include "platform/twips.h"
 
-#include <QCloseEvent>
-#include <QMdiSubWindow>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace other {
@@ -113,16 +110,6 @@ QString OtherLedgerForm::period() const {
 
 void OtherLedgerForm::reloadPayments() {
     Ot_FkRecord(m_payments->listedPeriod());
-}
-
-void OtherLedgerForm::closeEvent(QCloseEvent* event) {
-    // Closing from one of the exit buttons takes the sub-window of the main window with it.
-    if (!m_closing) {
-        m_closing = true;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            QTimer::singleShot(0, sub, &QMdiSubWindow::close);
-    }
-    event->accept();
 }
 
 } // namespace other

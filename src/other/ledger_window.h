@@ -39,9 +39,6 @@ public:
 
     QTabWidget* SSTab1 = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void Form_Load();
     void loadNY();
@@ -52,7 +49,6 @@ private:
     OtherPage* m_receipts = nullptr;
     OtherPage* m_payments = nullptr;
     QStringList m_permittedOffices;
-    bool m_closing = false;
 };
 
 } // namespace other
