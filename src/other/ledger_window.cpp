@@ -1,5 +1,6 @@
 #include "ledger_window.h"
 
+#include "common/code_name_list.h"
 #include "common/mdi_util.h"
 #include "common/office_visibility_rule.h"
 #include "db/login_identity.h"
@@ -9,6 +10,7 @@
 #include "platform/trap_errors.h"
 #include "platform/twips.h"
 
+#include <QComboBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -59,7 +61,7 @@ void OtherLedgerForm::Form_Load() {
         }
         clearSkInput();
         clearFkInput();
-        if (!m_permittedOffices.isEmpty()) {
+        if (!permittedOffices().isEmpty()) {
             Ot_SkRecord(m_receipts->listedPeriod());
             Ot_FkRecord(m_payments->listedPeriod());
             return;
@@ -81,8 +83,6 @@ void OtherLedgerForm::loadGYD() {
     platform::trapErrors([&] {
         const db::LoginIdentity& who = db::loginIdentity();
         const QList<common::Office> offices = common::OfficeVisibilityRule(who.deptCode, who.postCode);
-        for (const common::Office& o : offices)
-            m_permittedOffices.append(o.code);
         m_receipts->addOffices(offices);
         m_payments->addOffices(offices);
     });
@@ -102,6 +102,14 @@ void OtherLedgerForm::clearSkInput() {
 
 void OtherLedgerForm::clearFkInput() {
     m_payments->clearInput();
+}
+
+QStringList OtherLedgerForm::permittedOffices() const {
+    const QComboBox* offices = m_receipts->officeList();
+    QStringList codes;
+    for (int i = 0; i < offices->count(); ++i)
+        codes.append(common::CodeNameList::code(offices->itemText(i)));
+    return codes;
 }
 
 QString OtherLedgerForm::period() const {

@@ -34,8 +34,8 @@ public:
 
     OtherPage* receiptsPage() const { return m_receipts; }
     OtherPage* paymentsPage() const { return m_payments; }
-    // The codes of the offices the operator may see; empty locks the window's writes.
-    const QStringList& permittedOffices() const { return m_permittedOffices; }
+    // The codes of the offices the operator may see, as the office lists offer them; none locks the window's writes.
+    QStringList permittedOffices() const;
 
     QTabWidget* SSTab1 = nullptr;
 
@@ -48,7 +48,6 @@ private:
 
     OtherPage* m_receipts = nullptr;
     OtherPage* m_payments = nullptr;
-    QStringList m_permittedOffices;
 };
 
 } // namespace other
