@@ -6,7 +6,6 @@
 #include "common/mdi_util.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
-#include "db/login_identity.h"
 #include "ledger_widgets.h"
 #include "payments_page.h"
 #include "platform/flex_grid.h"
@@ -162,9 +161,7 @@ void LedgerFrame::loadSKFS(const std::function<void(const QList<CodeName>&)>& al
 void LedgerFrame::loadSKR(const std::function<void(const QList<CodeName>&)>& alsoFill) {
     platform::trapErrors(
         [&] {
-            QList<CodeName> rows;
-            if (const std::optional<CodeName> me = operatorEntry(db::loginIdentity().employeeNo))
-                rows.append(*me);
+            const QList<CodeName> rows = operatorRows();
             m_receipts->setCollectors(rows);
             m_advances->setCollectors(rows);
             if (alsoFill)

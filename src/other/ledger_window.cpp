@@ -51,9 +51,7 @@ void OtherLedgerForm::Form_Load() {
         m_payments->loadItemTree();
         const QList<ledger::CodeName> invoiceTypes = ledger::invoiceTypes();
         const QList<ledger::CodeName> methods = ledger::paymentMethods();
-        QList<ledger::CodeName> people;
-        if (const std::optional<ledger::CodeName> me = ledger::operatorEntry(db::loginIdentity().employeeNo))
-            people.append(*me);
+        const QList<ledger::CodeName> people = ledger::operatorRows();
         for (OtherPage* page : {m_receipts, m_payments}) {
             page->setInvoiceTypes(invoiceTypes);
             page->setMethods(methods);
