@@ -5,7 +5,6 @@
 #include "common/input_names.h"
 #include "common/mdi_util.h"
 #include "common/status_panels.h"
-#include "db/clock.h"
 #include "ledger_widgets.h"
 #include "payments_page.h"
 #include "platform/flex_grid.h"
@@ -110,20 +109,12 @@ void LedgerFrame::addPage(LedgerPage* page, const QString& caption) {
 }
 
 void LedgerFrame::loadNY() {
-    const QDate today = db::today();
-    Combo11->clear();
-    for (int y = 2000; y <= 2030; ++y)
-        Combo11->addItem(QString::number(y));
-    Combo11->setCurrentIndex(Combo11->findText(QString::number(today.year())));
-    Combo12->clear();
-    for (int m = 1; m <= 12; ++m)
-        Combo12->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
-    Combo12->setCurrentIndex(today.month() - 1);
+    fillPeriodLists(Combo11, Combo12);
     takePeriod();
 }
 
 void LedgerFrame::takePeriod() {
-    Text9->setText(Combo11->currentText() + Combo12->currentText());
+    Text9->setText(periodOf(Combo11, Combo12));
 }
 
 void LedgerFrame::initGrids() {
