@@ -36,12 +36,8 @@ FrmEmFKXG::FrmEmFKXG(ledger::LedgerContext& context, QWidget* parent)
 }
 
 FrmEmDSDF::FrmEmDSDF(ledger::LedgerContext& context, QWidget* parent)
-    : WriteOffDialog(QStringLiteral("员工代收代付"), parent), m_context(context) {
+    : WriteOffDialog(context, QStringLiteral("员工代收代付"), parent) {
     setObjectName(QStringLiteral("FrmEmDSDF"));
-}
-
-void FrmEmDSDF::refreshPayments() {
-    m_context.reloadPayments();
 }
 
 // The openers read only the window; what they open traps its own errors. A grid row that cannot be read is

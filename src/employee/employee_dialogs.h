@@ -53,10 +53,6 @@ public:
 
 protected:
     ledger::Party party() const override { return ledger::Party::employee(GH, QString()); }
-    void refreshPayments() override;
-
-private:
-    ledger::LedgerContext& m_context;
 };
 
 // The payments page's buttons: each asks for an employee, writes the dialog's variables and shows it modally.

@@ -178,10 +178,6 @@ void EmployeeLedgerForm::setAdvanceBalanceText(const QString& text) {
     Text6->setText(text);
 }
 
-QString EmployeeLedgerForm::advanceBalanceText() const {
-    return Text6->text();
-}
-
 void EmployeeLedgerForm::Em_FkRecord() {
     m_payments->listRecords();
 }

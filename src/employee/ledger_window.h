@@ -22,7 +22,6 @@ public:
     std::optional<ledger::Party> currentParty() const override { return m_employee; }
     QString period() const override { return workingPeriod(); }
     void setAdvanceBalanceText(const QString& text) override;
-    QString advanceBalanceText() const override;
     void reloadPayments() override { Em_FkRecord(); }
     QWidget* ledgerWindow() override { return this; }
 

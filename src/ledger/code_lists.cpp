@@ -1,6 +1,7 @@
 #include "code_lists.h"
 
 #include "db/connection.h"
+#include "db/login_identity.h"
 
 #include <QSqlQuery>
 
@@ -31,6 +32,13 @@ std::optional<CodeName> operatorEntry(const QString& employeeNo) {
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
+}
+
+QList<CodeName> operatorRows() {
+    QList<CodeName> rows;
+    if (const std::optional<CodeName> me = operatorEntry(db::loginIdentity().employeeNo))
+        rows.append(*me);
+    return rows;
 }
 
 } // namespace ledger

@@ -14,5 +14,7 @@ QList<CodeName> invoiceTypes();
 QList<CodeName> paymentMethods();
 // The operator's own row of 员工档案, the only collector or payer the lists offer.
 std::optional<CodeName> operatorEntry(const QString& employeeNo);
+// The collector and payer lists' rows: the logged-in operator's entry, or none.
+QList<CodeName> operatorRows();
 
 } // namespace ledger

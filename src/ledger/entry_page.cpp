@@ -167,12 +167,7 @@ void EntryPage::listRecords() {
             const std::optional<QList<RecordRow>> rows = recordsToList();
             if (!rows)
                 return;
-            QVector<QStringList> body;
-            for (const RecordRow& r : *rows)
-                body.append(m_layout.cells(int(body.size()) + 1, r));
-            g->setBody(std::move(body));
-            if (g->rows() > 1)
-                g->setRow(1);
+            m_layout.showRows(g, *rows);
             g->setVisible(shown);
             selectWholeRow(g);
             if (m_texts.listingLoadsRow)

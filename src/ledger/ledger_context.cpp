@@ -1,6 +1,7 @@
 #include "ledger_context.h"
 
 #include "common/export_dialog.h"
+#include "common/mdi_util.h"
 #include "platform/flex_grid.h"
 #include "platform/trap_errors.h"
 #include "platform/twips.h"
@@ -32,7 +33,7 @@ void LedgerPage::showBalance() {
 void LedgerPage::closeLedgerOn(QPushButton* button) {
     connect(button, &QPushButton::clicked, this, [this] {
         if (QWidget* w = context().ledgerWindow())
-            w->close();
+            UnloadMdiForm(w);
     });
 }
 

@@ -27,7 +27,6 @@ public:
     virtual QString period() const = 0;
     // Text6, the advance balance box.
     virtual void setAdvanceBalanceText(const QString& text) = 0;
-    virtual QString advanceBalanceText() const = 0;
     // Lists the payments page again for the current party and period (ZH_FkRecord, Em_FkRecord).
     virtual void reloadPayments() = 0;
     // Parent for the modal dialogs.

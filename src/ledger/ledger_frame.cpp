@@ -3,9 +3,8 @@
 #include "advances_page.h"
 #include "common/code_name_list.h"
 #include "common/input_names.h"
+#include "common/mdi_util.h"
 #include "common/status_panels.h"
-#include "db/clock.h"
-#include "db/login_identity.h"
 #include "ledger_widgets.h"
 #include "payments_page.h"
 #include "platform/flex_grid.h"
@@ -15,15 +14,12 @@
 #include "receipts_page.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace ledger {
 
@@ -91,7 +87,7 @@ LedgerFrame::LedgerFrame(const LedgerFrameSetup& setup, QWidget* parent) : QWidg
     common::buildStatusPanels(StatusBar1, setup.statusCaption);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int page) { pageShown(page); });
-    connect(m_exit, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { UnloadMdiForm(this); });
 }
 
 void LedgerFrame::buildPages(LedgerContext& context, const LedgerTexts& texts) {
@@ -113,20 +109,12 @@ void LedgerFrame::addPage(LedgerPage* page, const QString& caption) {
 }
 
 void LedgerFrame::loadNY() {
-    const QDate today = db::today();
-    Combo11->clear();
-    for (int y = 2000; y <= 2030; ++y)
-        Combo11->addItem(QString::number(y));
-    Combo11->setCurrentIndex(Combo11->findText(QString::number(today.year())));
-    Combo12->clear();
-    for (int m = 1; m <= 12; ++m)
-        Combo12->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
-    Combo12->setCurrentIndex(today.month() - 1);
+    fillPeriodLists(Combo11, Combo12);
     takePeriod();
 }
 
 void LedgerFrame::takePeriod() {
-    Text9->setText(Combo11->currentText() + Combo12->currentText());
+    Text9->setText(periodOf(Combo11, Combo12));
 }
 
 void LedgerFrame::initGrids() {
@@ -164,9 +152,7 @@ void LedgerFrame::loadSKFS(const std::function<void(const QList<CodeName>&)>& al
 void LedgerFrame::loadSKR(const std::function<void(const QList<CodeName>&)>& alsoFill) {
     platform::trapErrors(
         [&] {
-            QList<CodeName> rows;
-            if (const std::optional<CodeName> me = operatorEntry(db::loginIdentity().employeeNo))
-                rows.append(*me);
+            const QList<CodeName> rows = operatorRows();
             m_receipts->setCollectors(rows);
             m_advances->setCollectors(rows);
             if (alsoFill)
@@ -212,16 +198,6 @@ void LedgerFrame::resizeEvent(QResizeEvent* event) {
     const int tabWidth = width() - TreeView1->x() - TreeView1->width() - twipsToPixels(90);
     SSTab1->resize(tabWidth >= 0 ? tabWidth : SSTab1->width(), tabHeight >= 0 ? tabHeight : SSTab1->height());
     StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
-}
-
-void LedgerFrame::closeEvent(QCloseEvent* event) {
-    // Closing from one of the exit buttons takes the sub-window of the main window with it.
-    if (!m_closing) {
-        m_closing = true;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            QTimer::singleShot(0, sub, &QMdiSubWindow::close);
-    }
-    event->accept();
 }
 
 } // namespace ledger

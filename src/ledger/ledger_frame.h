@@ -95,7 +95,6 @@ protected:
     virtual void pageShown(int page);
 
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
     ReceiptsPage* m_receipts = nullptr;
     AdvancesPage* m_advances = nullptr;
@@ -104,7 +103,6 @@ protected:
 private:
     QPushButton* m_exit = nullptr;
     QList<LedgerPage*> m_pages;
-    bool m_closing = false;
 };
 
 } // namespace ledger

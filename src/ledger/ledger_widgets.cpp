@@ -4,7 +4,6 @@
 #include "common/code_name_list.h"
 #include "common/input_names.h"
 #include "db/clock.h"
-#include "db/login_identity.h"
 #include "db/money_record.h"
 #include "ledger_context.h"
 #include "platform/date_picker.h"
@@ -97,10 +96,7 @@ std::optional<Party> partyToPay(const LedgerContext& context, const LedgerTexts&
 }
 
 void fillPayerList(QComboBox* box) {
-    QList<CodeName> rows;
-    if (auto me = operatorEntry(db::loginIdentity().employeeNo))
-        rows.append(*me);
-    common::CodeNameList::fill(box, rows, true);
+    common::CodeNameList::fill(box, operatorRows(), true);
     box->setCurrentIndex(0);
 }
 

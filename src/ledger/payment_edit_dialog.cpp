@@ -141,7 +141,7 @@ void PaymentEditDialog::save() {
             platform::info(QStringLiteral("该付款记录已被删除，不能修改"));
             return;
         }
-        finishSave(party(), period(), QStringLiteral("修改成功"));
+        finishSave(QStringLiteral("修改成功"));
     });
 }
 

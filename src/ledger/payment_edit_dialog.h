@@ -53,9 +53,6 @@ public:
 protected:
     PaymentEditDialog(LedgerContext& context, const QString& caption, QWidget* parent);
 
-    // The party and period the ledger's own variables name.
-    virtual Party party() const = 0;
-    virtual QString period() const = 0;
     PaymentToEdit payment() const;
 
     void load() override;

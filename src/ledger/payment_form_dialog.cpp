@@ -151,9 +151,9 @@ PaymentFields PaymentFormDialog::fields(db::Money amount) const {
     return f;
 }
 
-void PaymentFormDialog::finishSave(const Party& party, const QString& period, const QString& message) {
+void PaymentFormDialog::finishSave(const QString& message) {
     Command2->setEnabled(false);
-    refreshAfterStore([&] { m_context.setAdvanceBalanceText(shownAdvanceBalance(party, period)); });
+    refreshAfterStore([&] { m_context.setAdvanceBalanceText(shownAdvanceBalance(party(), period())); });
     refreshAfterStore([&] { m_context.reloadPayments(); });
     platform::info(message);
     accept();
@@ -210,9 +210,8 @@ void AdvancePaymentDialog::save() {
         return;
     platform::trapErrors(
         [&] {
-            const Party who = party();
-            insertAdvancePayout(who, itemCode(), fields(*amount), db::loginIdentity().employeeNo, db::now());
-            finishSave(who, period(), m_texts.succeeded);
+            insertAdvancePayout(party(), itemCode(), fields(*amount), db::loginIdentity().employeeNo, db::now());
+            finishSave(m_texts.succeeded);
         },
         m_texts.saveWording);
 }

@@ -53,6 +53,9 @@ protected:
     // withPicker puts the small picker button Command1 at the right end of the item box.
     PaymentFormDialog(LedgerContext& context, const QString& caption, bool withPicker, QWidget* parent);
 
+    // The party and period the dialog's public variables name.
+    virtual Party party() const = 0;
+    virtual QString period() const = 0;
     virtual void save() = 0;
 
     LedgerContext& context() const { return m_context; }
@@ -61,7 +64,7 @@ protected:
     PaymentFields fields(db::Money amount) const;
     // After a save: the ledger's balance box and payments list, the message, and the dialog closes. What is
     // stored stays stored: a failed refresh is reported as such, and 确定 cannot save a second time.
-    void finishSave(const Party& party, const QString& period, const QString& message);
+    void finishSave(const QString& message);
 
     QToolButton* m_pickerButton = nullptr;
 
@@ -90,10 +93,6 @@ public:
 
 protected:
     AdvancePaymentDialog(LedgerContext& context, const AdvancePaymentTexts& texts, QWidget* parent);
-
-    // The party and period the public variables name.
-    virtual Party party() const = 0;
-    virtual QString period() const = 0;
 
     void load() override;
     void save() override;

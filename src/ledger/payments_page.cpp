@@ -63,13 +63,7 @@ void PaymentsPage::listRecords() {
             const std::optional<Party> party = context().currentParty();
             if (!party)
                 return;
-            QVector<QStringList> body;
-            for (const RecordRow& r :
-                 ledger::listRecords(RecordKind::Payment, *party, periodOrThrow(context().period())))
-                body.append(m_layout.cells(int(body.size()) + 1, r));
-            g->setBody(std::move(body));
-            if (g->rows() > 1)
-                g->setRow(1);
+            m_layout.showRows(g, ledger::listRecords(RecordKind::Payment, *party, periodOrThrow(context().period())));
         },
         ledgerTexts().paymentsListWording);
     g->setVisible(shown);

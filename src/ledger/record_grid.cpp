@@ -20,6 +20,16 @@ RecordGridLayout::RecordGridLayout(RecordKind kind, bool withOffice) : m_kind(ki
     }
 }
 
+void RecordGridLayout::showRows(platform::FlexGrid* grid, const QList<RecordRow>& rows) const {
+    QVector<QStringList> body;
+    body.reserve(rows.size());
+    for (const RecordRow& r : rows)
+        body.append(cells(int(body.size()) + 1, r));
+    grid->setBody(std::move(body));
+    if (grid->rows() > 1)
+        grid->setRow(1);
+}
+
 QStringList RecordGridLayout::cells(int number, const RecordRow& r) const {
     QStringList out(m_count);
     auto put = [&](RecordColumn c, const QString& text) {

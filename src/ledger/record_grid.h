@@ -55,6 +55,8 @@ public:
 
     // One grid row: the number, the shown texts with their NULL substitutes, the codes and the key.
     QStringList cells(int number, const RecordRow& r) const;
+    // The records as the grid's rows under its header, numbered from 1; the first becomes the current row.
+    void showRows(platform::FlexGrid* grid, const QList<RecordRow>& rows) const;
     // An empty grid of this layout with the ledgers' headers and widths (twips); the amount is aligned right, the
     // hidden columns have width 0 and the general header alignment that keeps them hidden on a refit.
     void initGrid(platform::FlexGrid* grid, const GridHeaders& headers) const;

@@ -142,6 +142,26 @@ QVariant cleaned(const QString& text, TextRule rule) {
     return db::textOrNull(db::joinLines(text));
 }
 
+namespace {
+
+// The columns an add and a change both write, from the item to the remark, and their values.
+void appendRecordFields(QStringList& cols, QVariantList& params, const RecordTable& t, const RecordInput& in,
+                        const TextRules& rules) {
+    if (t.hasItem) {
+        cols << QStringLiteral("项目");
+        params << in.item;
+    }
+    cols << t.dateColumn << QStringLiteral("金额") << QStringLiteral("摘要") << QStringLiteral("开票类型")
+         << QStringLiteral("开票号") << t.methodColumn << QStringLiteral("票据号") << t.personColumn
+         << QStringLiteral("备注");
+    const db::SqlDialect& d = db::dialect();
+    params << d.dateValue(in.date) << d.moneyValue(in.amount) << cleaned(in.summary, rules.summary)
+           << db::textOrNull(in.invoiceType) << cleaned(in.invoiceNo, rules.invoiceNo) << db::textOrNull(in.method)
+           << cleaned(in.billNo, rules.billNo) << personValue(in.person) << cleaned(in.remark, rules.remark);
+}
+
+} // namespace
+
 qint64 addRecord(RecordKind kind, const Party& party, const RecordInput& in, const TextRules& rules) {
     const RecordTable& t = tableOf(kind);
     const PartyKindRules& partyRules = party.rules();
@@ -149,17 +169,9 @@ qint64 addRecord(RecordKind kind, const Party& party, const RecordInput& in, con
     QStringList cols{QStringLiteral("名称"), QStringLiteral("对象类型")};
     QVariantList params{partyRules.nameIsTyped ? cleaned(party.key, rules.name) : QVariant(party.key),
                         party.typeLiteral()};
-    if (t.hasItem) {
-        cols << QStringLiteral("项目");
-        params << in.item;
-    }
-    cols << t.dateColumn << QStringLiteral("金额") << QStringLiteral("摘要") << QStringLiteral("开票类型")
-         << QStringLiteral("开票号") << t.methodColumn << QStringLiteral("票据号") << t.personColumn
-         << QStringLiteral("备注") << QStringLiteral("CzyDH") << QStringLiteral("updatedate") << QStringLiteral("sc");
-    params << d.dateValue(in.date) << d.moneyValue(in.amount) << cleaned(in.summary, rules.summary)
-           << db::textOrNull(in.invoiceType) << cleaned(in.invoiceNo, rules.invoiceNo) << db::textOrNull(in.method)
-           << cleaned(in.billNo, rules.billNo) << personValue(in.person) << cleaned(in.remark, rules.remark)
-           << db::loginIdentity().employeeNo << d.dateTimeValue(db::now()) << 0;
+    appendRecordFields(cols, params, t, in, rules);
+    cols << QStringLiteral("CzyDH") << QStringLiteral("updatedate") << QStringLiteral("sc");
+    params << db::loginIdentity().employeeNo << d.dateTimeValue(db::now()) << 0;
     if (kind == RecordKind::Payment) {
         cols << QStringLiteral("预收支付");
         params << 0;
@@ -182,17 +194,9 @@ WriteResult changeRecord(RecordKind kind, qint64 key, const Party& party, const 
         sets << QStringLiteral("名称");
         params << cleaned(party.key, rules.name);
     }
-    if (t.hasItem) {
-        sets << QStringLiteral("项目");
-        params << in.item;
-    }
-    sets << t.dateColumn << QStringLiteral("金额") << QStringLiteral("摘要") << QStringLiteral("开票类型")
-         << QStringLiteral("开票号") << t.methodColumn << QStringLiteral("票据号") << t.personColumn
-         << QStringLiteral("备注") << QStringLiteral("czydh") << QStringLiteral("updatedate");
-    params << d.dateValue(in.date) << d.moneyValue(in.amount) << cleaned(in.summary, rules.summary)
-           << db::textOrNull(in.invoiceType) << cleaned(in.invoiceNo, rules.invoiceNo) << db::textOrNull(in.method)
-           << cleaned(in.billNo, rules.billNo) << personValue(in.person) << cleaned(in.remark, rules.remark)
-           << db::loginIdentity().employeeNo << d.dateTimeValue(db::now());
+    appendRecordFields(sets, params, t, in, rules);
+    sets << QStringLiteral("czydh") << QStringLiteral("updatedate");
+    params << db::loginIdentity().employeeNo << d.dateTimeValue(db::now());
     if (partyRules.writesOffice) {
         sets << QStringLiteral("管理处");
         params << db::textOrNull(party.office);

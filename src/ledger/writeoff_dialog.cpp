@@ -54,7 +54,8 @@ constexpr int col(Col c) {
 
 } // namespace
 
-WriteOffDialog::WriteOffDialog(const QString& caption, QWidget* parent) : FirstShowDialog(parent) {
+WriteOffDialog::WriteOffDialog(LedgerContext& context, const QString& caption, QWidget* parent)
+    : FirstShowDialog(parent), m_context(context) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -262,7 +263,7 @@ void WriteOffDialog::writeOff() {
         }
         // Committed: from here on nothing may report the write-off as failed or let 核销 run it again.
         Command1->setEnabled(false);
-        refreshAfterStore([&] { refreshPayments(); });
+        refreshAfterStore([&] { m_context.reloadPayments(); });
         if (!lines.empty())
             platform::info(QStringLiteral("核销代收代付成功"));
         accept();

@@ -23,8 +23,9 @@ enum class WriteOffColumn { Number, Date, Item, Summary, Amount, Remainder, Payo
 
 // Pays out collected money against a party's open collect-and-pay receipts ("核销"): the receipts with a
 // remainder in a grid, an amount typed per receipt, and one payout plus one link per amount, written in one
-// transaction. Whose receipts they are and what to refresh afterwards are the subclass's; the rest is the same
-// in every ledger. Loaded on the first show, so callers set the party first and then exec().
+// transaction. Whose receipts they are is the subclass's; the rest is the same in every ledger, which lists the
+// party's payments again after a committed write-off. Loaded on the first show, so callers set the party first
+// and then exec().
 class WriteOffDialog : public FirstShowDialog {
     Q_OBJECT
 public:
@@ -41,11 +42,9 @@ public:
     QPushButton* Command2 = nullptr; // 取消
 
 protected:
-    WriteOffDialog(const QString& caption, QWidget* parent);
+    WriteOffDialog(LedgerContext& context, const QString& caption, QWidget* parent);
 
     virtual Party party() const = 0;
-    // After a committed write-off: the ledger lists the party's payments again.
-    virtual void refreshPayments() = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +56,7 @@ private:
     void commitAmount();
     void writeOff();
 
+    LedgerContext& m_context;
     int m_editorRow = 0;
 };
 

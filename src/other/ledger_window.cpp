@@ -1,5 +1,6 @@
 #include "ledger_window.h"
 
+#include "common/code_name_list.h"
 #include "common/mdi_util.h"
 #include "common/office_visibility_rule.h"
 #include "db/login_identity.h"
@@ -9,10 +10,8 @@
 #include "platform/trap_errors.h"
 #include "platform/twips.h"
 
-#include <QCloseEvent>
-#include <QMdiSubWindow>
+#include <QComboBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace other {
@@ -52,9 +51,7 @@ void OtherLedgerForm::Form_Load() {
         m_payments->loadItemTree();
         const QList<ledger::CodeName> invoiceTypes = ledger::invoiceTypes();
         const QList<ledger::CodeName> methods = ledger::paymentMethods();
-        QList<ledger::CodeName> people;
-        if (const std::optional<ledger::CodeName> me = ledger::operatorEntry(db::loginIdentity().employeeNo))
-            people.append(*me);
+        const QList<ledger::CodeName> people = ledger::operatorRows();
         for (OtherPage* page : {m_receipts, m_payments}) {
             page->setInvoiceTypes(invoiceTypes);
             page->setMethods(methods);
@@ -62,7 +59,7 @@ void OtherLedgerForm::Form_Load() {
         }
         clearSkInput();
         clearFkInput();
-        if (!m_permittedOffices.isEmpty()) {
+        if (!permittedOffices().isEmpty()) {
             Ot_SkRecord(m_receipts->listedPeriod());
             Ot_FkRecord(m_payments->listedPeriod());
             return;
@@ -84,8 +81,6 @@ void OtherLedgerForm::loadGYD() {
     platform::trapErrors([&] {
         const db::LoginIdentity& who = db::loginIdentity();
         const QList<common::Office> offices = common::OfficeVisibilityRule(who.deptCode, who.postCode);
-        for (const common::Office& o : offices)
-            m_permittedOffices.append(o.code);
         m_receipts->addOffices(offices);
         m_payments->addOffices(offices);
     });
@@ -107,22 +102,20 @@ void OtherLedgerForm::clearFkInput() {
     m_payments->clearInput();
 }
 
+QStringList OtherLedgerForm::permittedOffices() const {
+    const QComboBox* offices = m_receipts->officeList();
+    QStringList codes;
+    for (int i = 0; i < offices->count(); ++i)
+        codes.append(common::CodeNameList::code(offices->itemText(i)));
+    return codes;
+}
+
 QString OtherLedgerForm::period() const {
     return (SSTab1->currentWidget() == m_payments ? m_payments : m_receipts)->listedPeriod();
 }
 
 void OtherLedgerForm::reloadPayments() {
     Ot_FkRecord(m_payments->listedPeriod());
-}
-
-void OtherLedgerForm::closeEvent(QCloseEvent* event) {
-    // Closing from one of the exit buttons takes the sub-window of the main window with it.
-    if (!m_closing) {
-        m_closing = true;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            QTimer::singleShot(0, sub, &QMdiSubWindow::close);
-    }
-    event->accept();
 }
 
 } // namespace other

@@ -24,7 +24,6 @@ public:
     // The period the shown page last listed.
     QString period() const override;
     void setAdvanceBalanceText(const QString&) override {}
-    QString advanceBalanceText() const override { return {}; }
     void reloadPayments() override;
     QWidget* ledgerWindow() override { return this; }
 
@@ -35,13 +34,10 @@ public:
 
     OtherPage* receiptsPage() const { return m_receipts; }
     OtherPage* paymentsPage() const { return m_payments; }
-    // The codes of the offices the operator may see; empty locks the window's writes.
-    const QStringList& permittedOffices() const { return m_permittedOffices; }
+    // The codes of the offices the operator may see, as the office lists offer them; none locks the window's writes.
+    QStringList permittedOffices() const;
 
     QTabWidget* SSTab1 = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Form_Load();
@@ -52,8 +48,6 @@ private:
 
     OtherPage* m_receipts = nullptr;
     OtherPage* m_payments = nullptr;
-    QStringList m_permittedOffices;
-    bool m_closing = false;
 };
 
 } // namespace other

@@ -160,10 +160,8 @@ void OwnerLedgerForm::TreeView1_NodeClick(QTreeWidgetItem* node) {
         }
         partyChanged();
         if (!m_owner) {
-            for (ledger::LedgerPage* page :
-                 {static_cast<ledger::LedgerPage*>(m_receipts), static_cast<ledger::LedgerPage*>(m_advances),
-                  static_cast<ledger::LedgerPage*>(m_payments)})
-                page->grid()->setRows(1);
+            for (platform::FlexGrid* grid : {m_receipts->grid(), m_advances->grid(), m_payments->grid()})
+                grid->setRows(1);
             return;
         }
         listParty(*m_owner);
@@ -183,10 +181,6 @@ QString OwnerLedgerForm::currentOfficeCode() const {
 
 void OwnerLedgerForm::setAdvanceBalanceText(const QString& text) {
     Text6->setText(text);
-}
-
-QString OwnerLedgerForm::advanceBalanceText() const {
-    return Text6->text();
 }
 
 void OwnerLedgerForm::ZH_FkRecord() {

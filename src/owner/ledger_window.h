@@ -30,7 +30,6 @@ public:
     std::optional<ledger::Party> currentParty() const override { return m_owner; }
     QString period() const override { return workingPeriod(); }
     void setAdvanceBalanceText(const QString& text) override;
-    QString advanceBalanceText() const override;
     void reloadPayments() override { ZH_FkRecord(); }
     QWidget* ledgerWindow() override { return this; }
     QString currentOfficeCode() const override;

@@ -37,16 +37,12 @@ ledger::Party FrmZhFKXG::party() const {
 }
 
 FrmZhDSDF::FrmZhDSDF(ledger::LedgerContext& context, QWidget* parent)
-    : WriteOffDialog(QStringLiteral("业主代收代付"), parent), m_context(context) {
+    : WriteOffDialog(context, QStringLiteral("业主代收代付"), parent) {
     setObjectName(QStringLiteral("FrmZhDSDF"));
 }
 
 ledger::Party FrmZhDSDF::party() const {
     return ledger::Party::owner(m_ZH_ID, QString(), m_GYD_DH);
-}
-
-void FrmZhDSDF::refreshPayments() {
-    m_context.reloadPayments();
 }
 
 void openAdvancePayment(ledger::LedgerContext& context) {

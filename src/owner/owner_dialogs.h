@@ -56,10 +56,8 @@ public:
 
 protected:
     ledger::Party party() const override;
-    void refreshPayments() override;
 
 private:
-    ledger::LedgerContext& m_context;
     qint64 m_ZH_ID = 0;
     QString m_GYD_DH;
 };

@@ -383,15 +383,9 @@ void UnifiedPage::save() {
         listPayments(*key);
         return;
     }
-    const auto found =
-        platform::trapErrors([&] { return updateUnifiedPayment(*m_panelKey, e, office, operatorCode, db::today()); });
-    if (!found)
+    if (!rowWasThere(platform::trapErrors(
+            [&] { return updateUnifiedPayment(*m_panelKey, e, office, operatorCode, db::today()); })))
         return;
-    if (!*found) {
-        platform::info(kGoneMeanwhile);
-        TyfkRecord();
-        return;
-    }
     platform::info(QStringLiteral("数据修改成功!"));
     TyfkRecord();
 }
@@ -406,14 +400,8 @@ void UnifiedPage::deletePayment() {
     if (platform::msgBox(question, platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("警告")) !=
         platform::Answer::Yes)
         return;
-    const auto found = platform::trapErrors([&] { return deleteUnifiedPayment(g->rowData(r).toLongLong()); });
-    if (!found)
+    if (!rowWasThere(platform::trapErrors([&] { return deleteUnifiedPayment(g->rowData(r).toLongLong()); })))
         return;
-    if (!*found) {
-        platform::info(kGoneMeanwhile);
-        TyfkRecord();
-        return;
-    }
     if (g->rows() == 2) {
         g->setRows(1);
         clearTyfkInput();
@@ -421,6 +409,14 @@ void UnifiedPage::deletePayment() {
         TyfkRecord();
     }
     warn(QStringLiteral("删除结束!"));
+}
+
+bool UnifiedPage::rowWasThere(std::optional<bool> found) {
+    if (found && !*found) {
+        platform::info(kGoneMeanwhile);
+        TyfkRecord();
+    }
+    return found.value_or(false);
 }
 
 void UnifiedPage::toggleCalendar() {

@@ -69,6 +69,9 @@ private:
     void toggleAddMode();
     void save();
     void deletePayment();
+    // Whether a trapped change or deletion found its row; one another user deleted meanwhile is said so and the
+    // list shown again.
+    bool rowWasThere(std::optional<bool> found);
     void toggleCalendar();
 
     OwnerLedgerContext& m_owners;

@@ -33,7 +33,6 @@ public:
     std::optional<ledger::Party> currentParty() const override { return std::nullopt; }
     QString period() const override { return QStringLiteral("202612"); }
     void setAdvanceBalanceText(const QString&) override {}
-    QString advanceBalanceText() const override { return {}; }
     void reloadPayments() override {}
     QWidget* ledgerWindow() override { return nullptr; }
 };

@@ -20,7 +20,6 @@ public:
     QString currentOfficeCode() const override { return office; }
     QString period() const override { return jzny; }
     void setAdvanceBalanceText(const QString& text) override { balance = text; }
-    QString advanceBalanceText() const override { return balance; }
     void reloadPayments() override {
         ++reloads;
         if (onReload)

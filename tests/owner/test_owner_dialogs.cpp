@@ -42,7 +42,6 @@ public:
     std::optional<ledger::Party> currentParty() const override { return owner; }
     QString period() const override { return QStringLiteral("202403"); }
     void setAdvanceBalanceText(const QString& text) override { balance = text; }
-    QString advanceBalanceText() const override { return balance; }
     void reloadPayments() override {
         ++refreshes;
         if (page)
