@@ -80,8 +80,4 @@ void OtherDetailForm::fillSettings(RunSettings& settings) const {
     settings.parties = checkedOfficeCodes(List1);
 }
 
-void OtherDetailForm::listParties(DetailRun& run) {
-    run.listOffices();
-}
-
 } // namespace reports
