@@ -46,7 +46,6 @@ struct DetailTexts {
     int itemWidth;
     QList<KindBox> kinds;
     bool showsProgress; // the run hides the buttons and shows its progress bar
-    QString pickerName; // the control above the item tree in the left column
     int pickerExtra;    // the picker takes half the column below its top, plus this
     bool frame1Serif;   // the left column's own 宋体
     QSize client;

@@ -21,7 +21,6 @@ const DetailTexts& employeeTexts() {
                                    1600,
                                    personKinds(),
                                    true,
-                                   QStringLiteral("TreeView1"),
                                    0,
                                    true,
                                    QSize(16200, 9765),

@@ -23,7 +23,6 @@ const DetailTexts& otherTexts() {
         2600,
         {{"Check2", QStringLiteral("收入"), Kind::OtherIncome}, {"Check3", QStringLiteral("支出"), Kind::OtherExpense}},
         false,
-        QStringLiteral("List1"),
         90,
         false,
         QSize(16230, 10155),

@@ -29,7 +29,6 @@ const DetailTexts& ownerTexts() {
                                    1600,
                                    personKinds(),
                                    true,
-                                   QStringLiteral("TreeView1"),
                                    0,
                                    false,
                                    QSize(16170, 9045),
