@@ -5,15 +5,14 @@
 #include "common/status_panels.h"
 #include "db/clock.h"
 #include "platform/flex_grid.h"
-#include "platform/hourglass.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
 #include "report_trees.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -162,13 +161,13 @@ DetailForm::Busy::Busy(DetailForm& form, bool run) : m_form(form), m_run(run && 
         m_form.ProgressBar1->setRange(0, std::max(1, m_form.progressSteps()));
         m_form.ProgressBar1->setValue(0);
         m_form.ProgressBar1->show();
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_wait.emplace();
     }
 }
 
 DetailForm::Busy::~Busy() {
     if (m_run) {
-        QApplication::restoreOverrideCursor();
+        m_wait.reset();
         m_form.ProgressBar1->hide();
         for (QPushButton* b : {m_form.Command1, m_form.Command2, m_form.Command3})
             b->show();

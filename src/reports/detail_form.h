@@ -2,6 +2,7 @@
 
 #include "db/money.h"
 #include "detail_run.h"
+#include "platform/hourglass.h"
 #include "platform/twips.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -116,6 +118,7 @@ protected:
         DetailForm& m_form;
         bool m_run;
         QList<QWidget*> m_disabled;
+        std::optional<platform::Hourglass> m_wait;
     };
 
     virtual QWidget* picker() const = 0;
