@@ -2,6 +2,7 @@
 
 #include "common/export_dialog.h"
 #include "common/input_names.h"
+#include "common/mdi_util.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
 #include "platform/flex_grid.h"
@@ -16,7 +17,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -289,10 +289,7 @@ void DetailForm::Command2_Click() {
 }
 
 void DetailForm::Command3_Click() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    closeForm(this);
 }
 
 void DetailForm::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "common/export_dialog.h"
 #include "common/input_names.h"
+#include "common/mdi_util.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
 #include "detail_run.h"
@@ -20,7 +21,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -84,12 +84,7 @@ SummaryStatisticsForm::SummaryStatisticsForm(QWidget* parent) : QWidget(parent) 
         enableTickCascade(tree);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    connect(Command3, &QPushButton::clicked, this, [this] { closeForm(this); });
 
     Form_Load();
 }
