@@ -78,23 +78,13 @@ void prepareReportTree(platform::TreeView* tree) {
     tree->setImage(openBookImage(), openBookIcon());
 }
 
-void loadItemTree(platform::TreeView* tree) {
-    platform::trapErrors(
-        [&] {
-            prepareReportTree(tree);
-            ItemCategoryTree::addRoots(tree, itemTreeOptions());
-            for (const common::ItemCategoryRow& row : ItemCategoryTree::readRows())
-                ItemCategoryTree::addItem(tree, row);
-        },
-        platform::ErrorWording::SpacedBlank);
-}
+namespace {
 
-void loadItemTrees(platform::TreeView* first, platform::TreeView* second, platform::TreeView* third) {
-    const QList<platform::TreeView*> trees{first, second, third};
+// The item tree into each of trees from one reading; every row goes to the first tree first.
+void addItemTrees(const QList<platform::TreeView*>& trees) {
     platform::trapErrors(
         [&] {
             for (platform::TreeView* t : trees) {
-                t->clearNodes();
                 prepareReportTree(t);
                 ItemCategoryTree::addRoots(t, itemTreeOptions());
             }
@@ -104,6 +94,19 @@ void loadItemTrees(platform::TreeView* first, platform::TreeView* second, platfo
             }
         },
         platform::ErrorWording::SpacedBlank);
+}
+
+} // namespace
+
+void loadItemTree(platform::TreeView* tree) {
+    addItemTrees({tree});
+}
+
+void loadItemTrees(platform::TreeView* first, platform::TreeView* second, platform::TreeView* third) {
+    const QList<platform::TreeView*> trees{first, second, third};
+    for (platform::TreeView* t : trees)
+        t->clearNodes();
+    addItemTrees(trees);
 }
 
 void enableTickCascade(platform::TreeView* tree) {
