@@ -1,5 +1,7 @@
 #include "detail_run.h"
 
+#include "report_sql.h"
+
 namespace reports {
 
 namespace {
@@ -9,17 +11,7 @@ const QString kCollectAndPay = QStringLiteral("代收代付");
 
 // 名称 as the engines compare it with a code: without letter case and trailing blanks.
 QString folded(const QString& name) {
-    qsizetype end = name.size();
-    while (end > 0 && name[end - 1] == u' ')
-        --end;
-    return name.left(end).toCaseFolded();
-}
-
-QString trimmedRight(const QString& s) {
-    qsizetype end = s.size();
-    while (end > 0 && s[end - 1] == u' ')
-        --end;
-    return end == s.size() ? s : s.left(end);
+    return trimmedRight(name).toCaseFolded();
 }
 
 RecordTable tableOf(Kind kind) {
