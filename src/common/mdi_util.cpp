@@ -22,6 +22,13 @@ QMdiArea* mdiClient() {
     return client().data();
 }
 
+void closeForm(QWidget* form) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        sub->close();
+    else
+        form->close();
+}
+
 void CenterInMdiClient(QWidget* form) {
     QMdiArea* area = mdiClient();
     if (!form || !area)

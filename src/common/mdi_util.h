@@ -12,6 +12,9 @@ QMdiArea* mdiClient();
 // as a dialog, is placed over the client area on the screen. Without a main window nothing moves.
 void CenterInMdiClient(QWidget* form);
 
+// Closes a working window: the sub-window that holds it, or the form itself when it stands alone.
+void closeForm(QWidget* form);
+
 // Centres the form with CenterInMdiClient the first time it is shown, once its frame exists.
 void CenterInMdiClientOnFirstShow(QWidget* form);
 

@@ -2,22 +2,21 @@
 
 #include "common/export_dialog.h"
 #include "common/input_names.h"
+#include "common/mdi_util.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
 #include "platform/flex_grid.h"
-#include "platform/hourglass.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
 #include "report_trees.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -161,15 +160,14 @@ DetailForm::Busy::Busy(DetailForm& form, bool run) : m_form(form), m_run(run && 
             b->hide();
         m_form.ProgressBar1->setRange(0, std::max(1, m_form.progressSteps()));
         m_form.ProgressBar1->setValue(0);
-        m_form.m_progress = 0;
         m_form.ProgressBar1->show();
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_wait.emplace();
     }
 }
 
 DetailForm::Busy::~Busy() {
     if (m_run) {
-        QApplication::restoreOverrideCursor();
+        m_wait.reset();
         m_form.ProgressBar1->hide();
         for (QPushButton* b : {m_form.Command1, m_form.Command2, m_form.Command3})
             b->show();
@@ -179,14 +177,14 @@ DetailForm::Busy::~Busy() {
     --m_form.m_busy;
 }
 
-void DetailForm::advanceProgress() {
+void DetailForm::showProgress(int done) {
     if (!ProgressBar1 || !ProgressBar1->isVisible())
         return;
     const int end = ProgressBar1->maximum();
-    m_progress = std::min(end, m_progress + 1);
+    const int value = std::min(end, done);
     // The bar repaints at once on every change; steps finer than a two-hundredth of it would not show.
-    if (m_progress == end || qint64(m_progress - ProgressBar1->value()) * 200 >= end)
-        ProgressBar1->setValue(m_progress);
+    if (value == end || qint64(value - ProgressBar1->value()) * 200 >= end)
+        ProgressBar1->setValue(value);
 }
 
 db::Money DetailForm::unifiedSum(const RunSettings&) const {
@@ -230,6 +228,9 @@ void DetailForm::Command1_Click() {
             settings.kinds << m_texts.kinds[i].kind;
     }
     settings.items = checkedItemCodes(TreeView2);
+    const QList<ChosenParty> chosen = chosenParties();
+    for (const ChosenParty& p : chosen)
+        settings.parties << p.id;
     fillSettings(settings);
 
     std::optional<db::DbError> failure;
@@ -241,7 +242,16 @@ void DetailForm::Command1_Click() {
         DetailRun run(settings);
         // A failed statement stops the run at once: the rows so far, no "总计", one message.
         try {
-            listParties(run);
+            if (settings.party == PartyKind::Other) {
+                run.listOffices();
+            } else {
+                // The bar counts every picker node, ticked or not.
+                for (const ChosenParty& p : chosen) {
+                    showProgress(p.node);
+                    run.listParty(p.id, p.displayName);
+                }
+                showProgress(progressSteps());
+            }
             if (settings.kinds.contains(Kind::Payouts))
                 run.addUnifiedPayments(unifiedSum(settings));
             run.addTotal();
@@ -279,10 +289,7 @@ void DetailForm::Command2_Click() {
 }
 
 void DetailForm::Command3_Click() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    closeForm(this);
 }
 
 void DetailForm::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "db/money.h"
 #include "detail_run.h"
+#include "platform/hourglass.h"
 #include "platform/twips.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -46,11 +48,18 @@ struct DetailTexts {
     int itemWidth;
     QList<KindBox> kinds;
     bool showsProgress; // the run hides the buttons and shows its progress bar
-    QString pickerName; // the control above the item tree in the left column
     int pickerExtra;    // the picker takes half the column below its top, plus this
     bool frame1Serif;   // the left column's own 宋体
     QSize client;
     QHash<QString, QRect> rects; // by control name
+};
+
+// A ticked owner or employee of the picker: its id (owner id or 工号), the name an owner's rows show, and the
+// position of its node, which the progress bar has reached when the party's records are listed.
+struct ChosenParty {
+    QString id;
+    QString displayName;
+    int node = 0;
 };
 
 // The frame of the owner, employee and other-party statistics windows: the left column with the party picker
@@ -109,20 +118,21 @@ protected:
         DetailForm& m_form;
         bool m_run;
         QList<QWidget*> m_disabled;
+        std::optional<platform::Hourglass> m_wait;
     };
 
     virtual QWidget* picker() const = 0;
     virtual void loadPicker() = 0;
     // The first check of a run; shows its message and returns false when nothing is chosen.
     virtual bool checkParties() = 0;
-    // Parties (ids, 工号 or offices) and the employment state of the run.
+    // The party kind, the employment state and, for other parties, the chosen offices.
     virtual void fillSettings(RunSettings& settings) const = 0;
-    // Lists every chosen party into the run, advancing the progress bar per picker node.
-    virtual void listParties(DetailRun& run) = 0;
+    // The ticked owners or employees in node order; the run lists them one by one. Other parties have none:
+    // their run lists the chosen offices.
+    virtual QList<ChosenParty> chosenParties() const { return {}; }
     virtual int progressSteps() const { return 0; }
     // The unified payments the run adds when "代付" is ticked.
     virtual db::Money unifiedSum(const RunSettings& settings) const;
-    void advanceProgress();
 
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -134,12 +144,13 @@ private:
     void Command3_Click();
     bool checkChoices();
     void showReport(DetailRun& run);
+    // Moves the progress bar to the steps done.
+    void showProgress(int done);
     void layoutWindow();
 
     DetailTexts m_texts;
     db::Money m_grandTotal;
     int m_busy = 0;
-    int m_progress = 0; // steps done; the bar shows them in coarser steps
 };
 
 template <typename W> W* DetailForm::placed(W* w, const char* name) {

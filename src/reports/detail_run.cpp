@@ -1,25 +1,15 @@
 #include "detail_run.h"
 
+#include "db/money_record.h"
+#include "report_sql.h"
+
 namespace reports {
 
 namespace {
 
-const QString kIncome = QStringLiteral("收入");
-const QString kCollectAndPay = QStringLiteral("代收代付");
-
 // 名称 as the engines compare it with a code: without letter case and trailing blanks.
 QString folded(const QString& name) {
-    qsizetype end = name.size();
-    while (end > 0 && name[end - 1] == u' ')
-        --end;
-    return name.left(end).toCaseFolded();
-}
-
-QString trimmedRight(const QString& s) {
-    qsizetype end = s.size();
-    while (end > 0 && s[end - 1] == u' ')
-        --end;
-    return end == s.size() ? s : s.left(end);
+    return trimmedRight(name).toCaseFolded();
 }
 
 RecordTable tableOf(Kind kind) {
@@ -79,11 +69,11 @@ DetailRun::Table& DetailRun::table(RecordTable which) {
         switch (k) {
         case Kind::NetIncome:
         case Kind::OtherIncome:
-            f.categories << kIncome;
+            f.categories << db::kRootIncome;
             break;
         case Kind::Collections:
         case Kind::Payouts:
-            f.categories << kCollectAndPay;
+            f.categories << db::kRootCollect;
             break;
         case Kind::AdvancePayouts:
             f.advancePaid = true;
@@ -109,10 +99,10 @@ bool DetailRun::keeps(Kind kind, const DetailRecord& r) const {
     switch (kind) {
     case Kind::NetIncome:
     case Kind::OtherIncome:
-        return trimmedRight(r.category) == kIncome;
+        return trimmedRight(r.category) == db::kRootIncome;
     case Kind::Collections:
     case Kind::Payouts:
-        return trimmedRight(r.category) == kCollectAndPay;
+        return trimmedRight(r.category) == db::kRootCollect;
     case Kind::AdvancePayouts:
         return r.advancePaid;
     case Kind::AdvanceReceipts:

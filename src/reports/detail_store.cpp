@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/fetch_check.h"
+#include "db/money_record.h"
 #include "report_sql.h"
 
 #include <QHash>
@@ -40,13 +41,13 @@ TableNames namesOf(RecordTable table) {
 QString partyType(PartyKind party) {
     switch (party) {
     case PartyKind::Owner:
-        return QStringLiteral("业主");
+        return db::kOwner;
     case PartyKind::Employee:
-        return QStringLiteral("员工");
+        return db::kEmployee;
     case PartyKind::Other:
         break;
     }
-    return QStringLiteral("其他");
+    return db::kOther;
 }
 
 // Records keep their owner only while the owner row exists; 名称 holds the id as decimal text. SQLite finds the
@@ -243,14 +244,12 @@ db::Money ownerUnifiedSum(const QString& office, const QStringList& items, const
                           int parameterLimit) {
     const db::SqlDialect& d = db::dialect();
     // Unified payments are deleted outright, so no sc condition.
-    return unifiedSum(
-        QStringLiteral("管理处 = ? AND 对象类型 = ? AND 名称 = ? AND 付款日期 >= ? AND 付款日期 <= ?"),
-        {office, QStringLiteral("业主"), QStringLiteral("统一付款"), d.dateValue(first), d.dateValue(last)}, items,
-        parameterLimit);
+    return unifiedSum(QStringLiteral("管理处 = ? AND 对象类型 = ? AND 名称 = ? AND 付款日期 >= ? AND 付款日期 <= ?"),
+                      {office, db::kOwner, db::kUnified, d.dateValue(first), d.dateValue(last)}, items, parameterLimit);
 }
 
 db::Money employeeUnifiedSum(const QStringList& items, const QDate& first, const QDate& last, int parameterLimit) {
-    QVariantList fixed{QStringLiteral("员工"), QStringLiteral("统一付款")};
+    QVariantList fixed{db::kEmployee, db::kUnified};
     fixed << dayRangeValues(first, last);
     return unifiedSum(QStringLiteral("对象类型 = ? AND 名称 = ? AND ") + dayRange(QStringLiteral("付款日期")), fixed,
                       items, parameterLimit);

@@ -21,7 +21,6 @@ const DetailTexts& employeeTexts() {
                                    1600,
                                    personKinds(),
                                    true,
-                                   QStringLiteral("TreeView1"),
                                    0,
                                    true,
                                    QSize(16200, 9765),
@@ -94,22 +93,19 @@ bool EmployeeDetailForm::checkParties() {
 void EmployeeDetailForm::fillSettings(RunSettings& settings) const {
     settings.party = PartyKind::Employee;
     settings.leavers = Check1->isChecked();
-    for (QTreeWidgetItem* node : TreeView1->nodesInOrder()) {
-        if (platform::TreeView::isChecked(node)) {
-            if (const std::optional<QString> staffNo = staffNoOf(platform::TreeView::keyOf(node)))
-                settings.parties << *staffNo;
-        }
-    }
 }
 
-void EmployeeDetailForm::listParties(DetailRun& run) {
+QList<ChosenParty> EmployeeDetailForm::chosenParties() const {
     // Node order is the order the tree added them: every department, then the employees.
-    for (QTreeWidgetItem* node : TreeView1->nodesInOrder()) {
-        const std::optional<QString> staffNo = staffNoOf(platform::TreeView::keyOf(node));
-        if (staffNo && platform::TreeView::isChecked(node))
-            run.listParty(*staffNo);
-        advanceProgress();
+    QList<ChosenParty> chosen;
+    const QList<QTreeWidgetItem*>& nodes = TreeView1->nodesInOrder();
+    for (int i = 0; i < nodes.size(); ++i) {
+        if (!platform::TreeView::isChecked(nodes[i]))
+            continue;
+        if (const std::optional<QString> staffNo = staffNoOf(platform::TreeView::keyOf(nodes[i])))
+            chosen.append({*staffNo, QString(), i});
     }
+    return chosen;
 }
 
 int EmployeeDetailForm::progressSteps() const {

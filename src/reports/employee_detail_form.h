@@ -20,7 +20,7 @@ protected:
     void loadPicker() override;
     bool checkParties() override;
     void fillSettings(RunSettings& settings) const override;
-    void listParties(DetailRun& run) override;
+    QList<ChosenParty> chosenParties() const override;
     int progressSteps() const override;
     db::Money unifiedSum(const RunSettings& settings) const override;
 

@@ -23,7 +23,6 @@ const DetailTexts& otherTexts() {
         2600,
         {{"Check2", QStringLiteral("收入"), Kind::OtherIncome}, {"Check3", QStringLiteral("支出"), Kind::OtherExpense}},
         false,
-        QStringLiteral("List1"),
         90,
         false,
         QSize(16230, 10155),
@@ -78,10 +77,6 @@ bool OtherDetailForm::checkParties() {
 void OtherDetailForm::fillSettings(RunSettings& settings) const {
     settings.party = PartyKind::Other;
     settings.parties = checkedOfficeCodes(List1);
-}
-
-void OtherDetailForm::listParties(DetailRun& run) {
-    run.listOffices();
 }
 
 } // namespace reports

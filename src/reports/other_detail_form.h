@@ -23,7 +23,6 @@ protected:
     void loadPicker() override;
     bool checkParties() override;
     void fillSettings(RunSettings& settings) const override;
-    void listParties(DetailRun& run) override;
 };
 
 } // namespace reports

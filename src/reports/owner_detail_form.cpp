@@ -29,7 +29,6 @@ const DetailTexts& ownerTexts() {
                                    1600,
                                    personKinds(),
                                    true,
-                                   QStringLiteral("TreeView1"),
                                    0,
                                    false,
                                    QSize(16170, 9045),
@@ -142,23 +141,21 @@ bool OwnerDetailForm::checkParties() {
 
 void OwnerDetailForm::fillSettings(RunSettings& settings) const {
     settings.party = PartyKind::Owner;
-    for (QTreeWidgetItem* node : TreeView1->nodesInOrder()) {
-        if (!platform::TreeView::isChecked(node))
-            continue;
-        if (const std::optional<qint64> id = ownerOf(platform::TreeView::keyOf(node)))
-            settings.parties << QString::number(*id);
-    }
 }
 
-void OwnerDetailForm::listParties(DetailRun& run) {
-    for (QTreeWidgetItem* node : TreeView1->nodesInOrder()) {
-        const std::optional<qint64> id = ownerOf(platform::TreeView::keyOf(node));
-        if (id && platform::TreeView::isChecked(node)) {
+QList<ChosenParty> OwnerDetailForm::chosenParties() const {
+    QList<ChosenParty> chosen;
+    const QList<QTreeWidgetItem*>& nodes = TreeView1->nodesInOrder();
+    for (int i = 0; i < nodes.size(); ++i) {
+        QTreeWidgetItem* node = nodes[i];
+        if (!platform::TreeView::isChecked(node))
+            continue;
+        if (const std::optional<qint64> id = ownerOf(platform::TreeView::keyOf(node))) {
             const QString building = node->parent() ? node->parent()->text(0) : QString();
-            run.listParty(QString::number(*id), building + u' ' + node->text(0));
+            chosen.append({QString::number(*id), building + u' ' + node->text(0), i});
         }
-        advanceProgress();
     }
+    return chosen;
 }
 
 int OwnerDetailForm::progressSteps() const {

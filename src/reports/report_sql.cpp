@@ -83,6 +83,13 @@ QStringList distinct(const QStringList& values) {
     return out;
 }
 
+QString trimmedRight(const QString& s) {
+    qsizetype end = s.size();
+    while (end > 0 && s[end - 1] == u' ')
+        --end;
+    return end == s.size() ? s : s.left(end);
+}
+
 QString dayRange(const QString& column) {
     return column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?");
 }

@@ -28,6 +28,9 @@ struct ChunkPlan {
 };
 ChunkPlan planChunks(const QStringList& first, const QStringList& second, bool secondUsed, int fixed, int limit);
 
+// The text without its trailing blanks, which the server's comparisons pass over.
+QString trimmedRight(const QString& s);
+
 // Values without repeats, in their first order.
 QStringList distinct(const QStringList& values);
 

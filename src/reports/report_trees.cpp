@@ -17,10 +17,15 @@ using common::ItemCategoryTree;
 const QString kRootKey = QStringLiteral("Root");
 const QString kRootText = QStringLiteral("固定收支项目");
 
-QPixmap blankPicture() {
+// A 16 by 16 picture drawn by paint on a clear ground.
+template <typename Paint> QIcon drawnIcon(Paint paint) {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
-    return p;
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    paint(g);
+    g.end();
+    return QIcon(p);
 }
 
 ItemCategoryTree::Options itemTreeOptions() {
@@ -42,33 +47,29 @@ QString openBookImage() {
 }
 
 QIcon closedBookIcon() {
-    QPixmap p = blankPicture();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QColor(0x30, 0x30, 0x60));
-    g.setBrush(QColor(0x3A, 0x5F, 0xB0));
-    g.drawRect(QRectF(3.5, 1.5, 10, 13));
-    g.setBrush(QColor(0xF4, 0xF0, 0xE0));
-    g.drawRect(QRectF(11.5, 2.5, 2, 11));
-    g.setPen(QColor(0x9C, 0xB4, 0xE4));
-    g.drawLine(QPointF(5.5, 2.5), QPointF(5.5, 13.5));
-    return QIcon(p);
+    return drawnIcon([](QPainter& g) {
+        g.setPen(QColor(0x30, 0x30, 0x60));
+        g.setBrush(QColor(0x3A, 0x5F, 0xB0));
+        g.drawRect(QRectF(3.5, 1.5, 10, 13));
+        g.setBrush(QColor(0xF4, 0xF0, 0xE0));
+        g.drawRect(QRectF(11.5, 2.5, 2, 11));
+        g.setPen(QColor(0x9C, 0xB4, 0xE4));
+        g.drawLine(QPointF(5.5, 2.5), QPointF(5.5, 13.5));
+    });
 }
 
 QIcon openBookIcon() {
-    QPixmap p = blankPicture();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QColor(0x40, 0x40, 0x40));
-    g.setBrush(QColor(0xFF, 0xFF, 0xF4));
-    g.drawPolygon(QPolygonF({QPointF(0.5, 3.5), QPointF(7.5, 4.5), QPointF(7.5, 14.5), QPointF(0.5, 13.5)}));
-    g.drawPolygon(QPolygonF({QPointF(15.5, 3.5), QPointF(8.5, 4.5), QPointF(8.5, 14.5), QPointF(15.5, 13.5)}));
-    g.setPen(QColor(0x80, 0x90, 0xB0));
-    for (double y : {7.0, 9.5, 12.0}) {
-        g.drawLine(QPointF(2, y - 1), QPointF(6.5, y - 0.3));
-        g.drawLine(QPointF(14, y - 1), QPointF(9.5, y - 0.3));
-    }
-    return QIcon(p);
+    return drawnIcon([](QPainter& g) {
+        g.setPen(QColor(0x40, 0x40, 0x40));
+        g.setBrush(QColor(0xFF, 0xFF, 0xF4));
+        g.drawPolygon(QPolygonF({QPointF(0.5, 3.5), QPointF(7.5, 4.5), QPointF(7.5, 14.5), QPointF(0.5, 13.5)}));
+        g.drawPolygon(QPolygonF({QPointF(15.5, 3.5), QPointF(8.5, 4.5), QPointF(8.5, 14.5), QPointF(15.5, 13.5)}));
+        g.setPen(QColor(0x80, 0x90, 0xB0));
+        for (double y : {7.0, 9.5, 12.0}) {
+            g.drawLine(QPointF(2, y - 1), QPointF(6.5, y - 0.3));
+            g.drawLine(QPointF(14, y - 1), QPointF(9.5, y - 0.3));
+        }
+    });
 }
 
 void prepareReportTree(platform::TreeView* tree) {
@@ -77,23 +78,13 @@ void prepareReportTree(platform::TreeView* tree) {
     tree->setImage(openBookImage(), openBookIcon());
 }
 
-void loadItemTree(platform::TreeView* tree) {
-    platform::trapErrors(
-        [&] {
-            prepareReportTree(tree);
-            ItemCategoryTree::addRoots(tree, itemTreeOptions());
-            for (const common::ItemCategoryRow& row : ItemCategoryTree::readRows())
-                ItemCategoryTree::addItem(tree, row);
-        },
-        platform::ErrorWording::SpacedBlank);
-}
+namespace {
 
-void loadItemTrees(platform::TreeView* first, platform::TreeView* second, platform::TreeView* third) {
-    const QList<platform::TreeView*> trees{first, second, third};
+// The item tree into each of trees from one reading; every row goes to the first tree first.
+void addItemTrees(const QList<platform::TreeView*>& trees) {
     platform::trapErrors(
         [&] {
             for (platform::TreeView* t : trees) {
-                t->clearNodes();
                 prepareReportTree(t);
                 ItemCategoryTree::addRoots(t, itemTreeOptions());
             }
@@ -103,6 +94,19 @@ void loadItemTrees(platform::TreeView* first, platform::TreeView* second, platfo
             }
         },
         platform::ErrorWording::SpacedBlank);
+}
+
+} // namespace
+
+void loadItemTree(platform::TreeView* tree) {
+    addItemTrees({tree});
+}
+
+void loadItemTrees(platform::TreeView* first, platform::TreeView* second, platform::TreeView* third) {
+    const QList<platform::TreeView*> trees{first, second, third};
+    for (platform::TreeView* t : trees)
+        t->clearNodes();
+    addItemTrees(trees);
 }
 
 void enableTickCascade(platform::TreeView* tree) {

@@ -24,10 +24,7 @@ QString codeKey(const QString& code) {
         }
         return k;
     }
-    qsizetype end = code.size();
-    while (end > 0 && code[end - 1] == u' ')
-        --end;
-    return code.left(end).toCaseFolded();
+    return trimmedRight(code).toCaseFolded();
 }
 
 struct Table {

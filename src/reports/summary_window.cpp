@@ -2,6 +2,7 @@
 
 #include "common/export_dialog.h"
 #include "common/input_names.h"
+#include "common/mdi_util.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
 #include "detail_run.h"
@@ -20,7 +21,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -84,12 +84,7 @@ SummaryStatisticsForm::SummaryStatisticsForm(QWidget* parent) : QWidget(parent) 
         enableTickCascade(tree);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    connect(Command3, &QPushButton::clicked, this, [this] { closeForm(this); });
 
     Form_Load();
 }
@@ -294,14 +289,13 @@ void SummaryStatisticsForm::initSummaryGrid(const QString& unitHeader) {
     }
 }
 
-bool SummaryStatisticsForm::itemsChosen(int tab) const {
-    const platform::TreeView* items = m_pages[tab].items;
-    if (!checkedItemCodes(items).isEmpty())
+bool SummaryStatisticsForm::itemsChosen(int tab, const QStringList& itemCodes) const {
+    if (!itemCodes.isEmpty())
         return true;
     if (tab == kOtherTab)
         return false;
     // On the owners' and employees' tabs a ticked category without items passes too; it finds no item.
-    for (QTreeWidgetItem* node : items->nodesInOrder()) {
+    for (QTreeWidgetItem* node : m_pages[tab].items->nodesInOrder()) {
         if (platform::TreeView::isChecked(node) && node->childCount() == 0)
             return true;
     }
@@ -322,13 +316,13 @@ void SummaryStatisticsForm::Command1_Click() {
         platform::info(tab == kEmployeeTab ? QStringLiteral("请勾选部门!") : QStringLiteral("请勾选小区!"));
         return;
     }
-    if (!itemsChosen(tab)) {
-        platform::info(tab == kOtherTab ? QStringLiteral("请勾选项目类别!") : QStringLiteral("请选择勾选收支项目!"));
-        return;
-    }
     // Every ticked item counts, a parent item's own records too. The ticks are read once, here: the trees are
     // locked while the run lets the message loop turn.
     request.itemCodes = checkedItemCodes(p.items);
+    if (!itemsChosen(tab, request.itemCodes)) {
+        platform::info(tab == kOtherTab ? QStringLiteral("请勾选项目类别!") : QStringLiteral("请选择勾选收支项目!"));
+        return;
+    }
     QList<int> positions;
     const QList<QTreeWidgetItem*>& nodes = p.units->nodesInOrder();
     for (int i = 0; i < nodes.size(); ++i) {

@@ -71,7 +71,8 @@ private:
     void initOtherSummaryGrid();
     void initSummaryGrid(const QString& unitHeader);
     void Command1_Click();
-    bool itemsChosen(int tab) const;
+    // Whether the tab's item ticks allow a run; itemCodes are the ticked items' codes.
+    bool itemsChosen(int tab, const QStringList& itemCodes) const;
     void runSummary(int tab, const SummaryRequest& request, const QList<int>& unitPositions);
     void setBusy(int tab, bool busy);
     void Command2_Click();
