@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -101,10 +100,7 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent) {
 }
 
 void frmAbout::cmdOK_Click() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    closeForm(this);
 }
 
 void frmAbout::keyPressEvent(QKeyEvent* event) {

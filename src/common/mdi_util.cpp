@@ -68,10 +68,3 @@ protected:
 void CenterInMdiClientOnFirstShow(QWidget* form) {
     form->installEventFilter(new CentreOnFirstShow(form));
 }
-
-void UnloadMdiForm(QWidget* form) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        sub->close();
-    else
-        form->close();
-}

@@ -17,6 +17,3 @@ void closeForm(QWidget* form);
 
 // Centres the form with CenterInMdiClient the first time it is shown, once its frame exists.
 void CenterInMdiClientOnFirstShow(QWidget* form);
-
-// Closes a working window from inside (its exit button), with the sub-window that holds it in the main window.
-void UnloadMdiForm(QWidget* form);

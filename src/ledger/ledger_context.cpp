@@ -33,7 +33,7 @@ void LedgerPage::showBalance() {
 void LedgerPage::closeLedgerOn(QPushButton* button) {
     connect(button, &QPushButton::clicked, this, [this] {
         if (QWidget* w = context().ledgerWindow())
-            UnloadMdiForm(w);
+            closeForm(w);
     });
 }
 

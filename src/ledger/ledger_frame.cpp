@@ -87,7 +87,7 @@ LedgerFrame::LedgerFrame(const LedgerFrameSetup& setup, QWidget* parent) : QWidg
     common::buildStatusPanels(StatusBar1, setup.statusCaption);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int page) { pageShown(page); });
-    connect(m_exit, &QPushButton::clicked, this, [this] { UnloadMdiForm(this); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { closeForm(this); });
 }
 
 void LedgerFrame::buildPages(LedgerContext& context, const LedgerTexts& texts) {

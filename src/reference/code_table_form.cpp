@@ -131,7 +131,7 @@ void CodeTableForm::buildControls() {
     connect(Command2, &QPushButton::clicked, this, [this] { command2Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { command3Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { command4Click(); });
-    connect(Command5, &QPushButton::clicked, this, [this] { unloadWindow(this); });
+    connect(Command5, &QPushButton::clicked, this, [this] { closeForm(this); });
 }
 
 bool CodeTableForm::addMode() const {

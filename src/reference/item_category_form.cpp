@@ -116,7 +116,7 @@ void ItemCategoryForm::buildControls() {
     connect(Command1, &QPushButton::clicked, this, [this] { command1Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { command2Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { command3Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { unloadWindow(this); });
+    connect(Command4, &QPushButton::clicked, this, [this] { closeForm(this); });
 }
 
 void ItemCategoryForm::formLoad() {
