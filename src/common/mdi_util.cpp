@@ -22,6 +22,10 @@ QMdiArea* mdiClient() {
     return client().data();
 }
 
+QFont workingWindowFont() {
+    return QFont(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")}, 9);
+}
+
 void closeForm(QWidget* form) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
         sub->close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 class QMdiArea;
 class QWidget;
 
@@ -14,6 +16,9 @@ void CenterInMdiClient(QWidget* form);
 
 // Closes a working window: the sub-window that holds it, or the form itself when it stands alone.
 void closeForm(QWidget* form);
+
+// The working windows are laid out for 9-point 微软雅黑; where it is missing the Noto CJK face takes its place.
+QFont workingWindowFont();
 
 // Centres the form with CenterInMdiClient the first time it is shown, once its frame exists.
 void CenterInMdiClientOnFirstShow(QWidget* form);

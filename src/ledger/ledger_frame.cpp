@@ -44,7 +44,7 @@ QLabel* placedLabel(QWidget* parent, const char* name, const QString& text, int 
 LedgerFrame::LedgerFrame(const LedgerFrameSetup& setup, QWidget* parent) : QWidget(parent) {
     setObjectName(setup.formName);
     setWindowTitle(setup.caption);
-    setFont(QFont(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")}, 9));
+    setFont(workingWindowFont());
     resize(twipsToPixels(17595), twipsToPixels(10650));
 
     Combo11 = named(new QComboBox(this), "Combo11");

@@ -19,7 +19,7 @@ namespace other {
 OtherLedgerForm::OtherLedgerForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frm其他收支管理"));
     setWindowTitle(QStringLiteral("其他收支管理"));
-    setFont(QFont(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")}, 9));
+    setFont(workingWindowFont());
     setFixedSize(platform::twipsRect(0, 0, 12600, 8700).size());
     CenterInMdiClientOnFirstShow(this);
 

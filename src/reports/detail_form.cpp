@@ -31,10 +31,6 @@ using platform::twipsToPixels;
 const QColor kSubtotalBack(0xC0, 0xFF, 0xFF);
 const QColor kSubtotalFore(0x00, 0x00, 0xFF);
 
-QFont windowFont() {
-    return QFont(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")}, 9);
-}
-
 QGroupBox* frame(QWidget* parent) {
     auto* f = new QGroupBox(parent);
     f->setFlat(false);
@@ -54,7 +50,7 @@ QList<KindBox> personKinds() {
 DetailForm::DetailForm(const DetailTexts& texts, QWidget* parent) : QWidget(parent), m_texts(texts) {
     setObjectName(m_texts.formName);
     setWindowTitle(m_texts.caption);
-    setFont(windowFont());
+    setFont(workingWindowFont());
     resize(twipsToPixels(m_texts.client.width()), twipsToPixels(m_texts.client.height()));
 
     Frame1 = placed(frame(this), "Frame1");

@@ -66,7 +66,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, c
 SummaryStatisticsForm::SummaryStatisticsForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frm汇总统计"));
     setWindowTitle(QStringLiteral("汇总统计"));
-    setFont(QFont(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")}, 9));
+    setFont(workingWindowFont());
     resize(twipsToPixels(16395), twipsToPixels(9135));
     buildTabs();
     buildFrames();
