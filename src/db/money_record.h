@@ -34,6 +34,14 @@ struct MoneyRecord {
 inline const QString kOwner = QStringLiteral("业主");
 inline const QString kEmployee = QStringLiteral("员工");
 inline const QString kOther = QStringLiteral("其他");
+
+// Whose money a row records, as the program tells parties apart.
+enum class PartyKind { Owner, Employee, Other };
+
+// The 对象类型 a row of that kind of party holds.
+inline const QString& partyTypeOf(PartyKind kind) {
+    return kind == PartyKind::Owner ? kOwner : kind == PartyKind::Employee ? kEmployee : kOther;
+}
 inline const QString kUnified = QStringLiteral("统一付款");
 inline const QString kRootIncome = QStringLiteral("收入");
 inline const QString kRootCollect = QStringLiteral("代收代付");

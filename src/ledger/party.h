@@ -1,10 +1,12 @@
 #pragma once
 
+#include "db/money_record.h"
+
 #include <QString>
 
 namespace ledger {
 
-enum class PartyKind { Owner, Employee, Other };
+using db::PartyKind;
 
 // How one kind of party is stored. A new kind of party is one more of these.
 struct PartyKindRules {

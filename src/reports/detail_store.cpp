@@ -38,18 +38,6 @@ TableNames namesOf(RecordTable table) {
             QStringLiteral("付款方式"),        QStringLiteral("付款人"), true};
 }
 
-QString partyType(PartyKind party) {
-    switch (party) {
-    case PartyKind::Owner:
-        return db::kOwner;
-    case PartyKind::Employee:
-        return db::kEmployee;
-    case PartyKind::Other:
-        break;
-    }
-    return db::kOther;
-}
-
 // Records keep their owner only while the owner row exists; 名称 holds the id as decimal text. SQLite finds the
 // owner by key first; the text comparison alone decides, as on the server.
 QString ownerJoin() {
@@ -167,7 +155,7 @@ QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& f) {
     const db::SqlDialect& d = db::dialect();
     for (const QStringList& partyChunk : plan.first) {
         for (const QStringList& itemChunk : plan.second) {
-            QVariantList params{partyType(f.party)};
+            QVariantList params{db::partyTypeOf(f.party)};
             params << days;
             QString sql = select + QStringLiteral(" FROM ") + n.table + QStringLiteral(" T") + joins +
                           QStringLiteral(" WHERE T.对象类型 = ? AND T.sc = 0 AND ") +

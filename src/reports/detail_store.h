@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/money.h"
+#include "db/money_record.h"
 
 #include <QDate>
 #include <QString>
@@ -13,7 +14,7 @@
 namespace reports {
 
 // Whose records a detail report lists: owners by id, employees by 工号, other parties by office.
-enum class PartyKind { Owner, Employee, Other };
+using db::PartyKind;
 
 enum class RecordTable { Receipts, Advances, Payments };
 

@@ -63,24 +63,12 @@ QString groupedSum(SummaryKind kind, const Table& t, qsizetype units, qsizetype 
     return sql + QStringLiteral(" GROUP BY ") + groups;
 }
 
-QString partyType(SummaryKind kind) {
-    switch (kind) {
-    case SummaryKind::Owner:
-        return db::kOwner;
-    case SummaryKind::Employee:
-        return db::kEmployee;
-    case SummaryKind::Other:
-        break;
-    }
-    return db::kOther;
-}
-
 // One statement per chunk of the lists; a unit and item pair falls in one chunk only.
 template <typename Add>
 void readGrouped(const SummaryRequest& r, const Table& t, const QStringList& units, const QStringList& items,
                  bool byItem, Add add) {
     const db::SqlDialect& d = db::dialect();
-    QVariantList head{partyType(r.kind)};
+    QVariantList head{db::partyTypeOf(r.kind)};
     head << dayRangeValues(r.first, r.last);
     const int limit = r.parameterLimit > 0 ? r.parameterLimit : parameterLimit();
     const ChunkPlan plan = planChunks(units, items, byItem, int(head.size()), limit);

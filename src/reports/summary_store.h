@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/money.h"
+#include "db/money_record.h"
 
 #include <QDate>
 #include <QHash>
@@ -12,12 +13,9 @@
 
 namespace reports {
 
-// The three tabs of the summary: whose records are summed and what a unit is.
-enum class SummaryKind {
-    Owner,    // 业主, per management office
-    Employee, // 员工, per department of the employee's posts
-    Other,    // 其他, per management office
-};
+// The three tabs of the summary: whose records are summed. A unit is a management office for owners and other
+// parties, a department of the employee's posts for employees.
+using SummaryKind = db::PartyKind;
 
 struct SummaryUnit {
     QString code; // office or department code
