@@ -5,7 +5,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
     unixodbc-dev tdsodbc libsqliteodbc
-    libzip-dev zlib1g-dev libsqlite3-dev
+    libzip-dev zlib1g-dev libsqlite3-dev libsodium-dev
     fonts-noto-cjk
     libreoffice-calc-nogui
     python3-openpyxl

@@ -142,7 +142,10 @@ int setSuperUser(const QString& name) {
     QString first;
     if (!readNewPassword(first))
         return 1;
-    db::writeSuperUser(name, first);
+    if (!db::writeSuperUser(name, first)) {
+        std::fputs("not enough memory to hash the password; nothing changed\n", stderr);
+        return 1;
+    }
     if (name.isEmpty() || first.isEmpty())
         std::fputs("name or password empty: no login is taken as the super-user\n", stderr);
     return 0;
