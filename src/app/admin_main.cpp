@@ -1,4 +1,6 @@
 // velmora-admin: sets up the demo database and the settings the program reads.
+#include "app/demo_dates.h"
+#include "db/clock.h"
 #include "db/connection.h"
 #include "db/settings.h"
 
@@ -50,9 +52,10 @@ int initDb(const QString& dbFile, const QString& sqlDir) {
         if (auto err = db::openSqliteFile(building))
             throw db::DbError(-1, *err);
         db::runScript(schema);
-        if (QFileInfo::exists(demo))
+        if (QFileInfo::exists(demo)) {
             db::runScript(demo);
-        else
+            app::moveDemoDates(db::today());
+        } else
             std::fprintf(stderr, "%s not found; the database holds no demo data\n", qPrintable(demo));
         db::closeConnection();
     } catch (const db::DbError& e) {

@@ -136,6 +136,25 @@ private slots:
         db::closeConnection();
     }
 
+    // The demo database is dated from the day it is made: 张伟 (1003) finds his records in today's month, and
+    // nothing lies after today.
+    void initDbDatesTheDemoFromToday() {
+        QTemporaryDir dir;
+        const QString dbFile = dir.filePath(QStringLiteral("demo.db"));
+        QCOMPARE(admin({QStringLiteral("init-db"), dbFile, QStringLiteral(VELMORA_SQL_DIR "/sqlite")}).code, 0);
+        QVERIFY(!db::openSqliteFile(dbFile));
+        const QDate today = QDate::currentDate();
+        const QString first = QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
+        QCOMPARE(db::scalar(QStringLiteral("SELECT COUNT(*) FROM DSDF收款记录New WHERE 名称 = '1003' "
+                                           "AND 收款日期 >= ? AND 收款日期 <= ?"),
+                            {first, today.toString(Qt::ISODate)})
+                     .toInt(),
+                 2);
+        const QString latest = db::scalar(QStringLiteral("SELECT MAX(收款日期) FROM DSDF收款记录New")).toString();
+        QVERIFY2(latest <= today.toString(Qt::ISODate), qPrintable(latest));
+        db::closeConnection();
+    }
+
     void unknownCommandIsRefused() {
         QCOMPARE(admin({QStringLiteral("drop-db")}).code, 2);
         QCOMPARE(admin({}).code, 2);
