@@ -74,16 +74,15 @@ void limitLength(QPlainTextEdit* box, int length) {
             cursor.setPosition(int(end), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         }
-        // A half character pasted from elsewhere cannot be stored either.
+        // A half character pasted from elsewhere cannot be stored either; the last goes first, so that the
+        // places found stay true.
         const QString kept = box->toPlainText();
-        for (qsizetype i = kept.size() - 1; i >= 0; --i) {
-            const bool paired = kept.at(i).isHighSurrogate()  ? i + 1 < kept.size() && kept.at(i + 1).isLowSurrogate()
-                                : kept.at(i).isLowSurrogate() ? i > 0 && kept.at(i - 1).isHighSurrogate()
-                                                              : true;
-            if (paired)
-                continue;
-            cursor.setPosition(int(i));
-            cursor.setPosition(int(i + 1), QTextCursor::KeepAnchor);
+        QList<qsizetype> halves;
+        for (qsizetype at = db::loneSurrogateAt(kept); at >= 0; at = db::loneSurrogateAt(kept, at + 1))
+            halves.prepend(at);
+        for (const qsizetype at : halves) {
+            cursor.setPosition(int(at));
+            cursor.setPosition(int(at + 1), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         }
         cursor.endEditBlock();

@@ -241,27 +241,28 @@ std::vector<Binding> writtenColumns(QStringView sql) {
 
 } // namespace
 
-bool hasLoneSurrogate(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+qsizetype loneSurrogateAt(QStringView text, qsizetype from) {
+    for (qsizetype i = from; i < text.size(); ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
         else if (text[i].isSurrogate())
-            return true;
+            return i;
     }
-    return false;
+    return -1;
+}
+
+bool hasLoneSurrogate(QStringView text) {
+    return loneSurrogateAt(text) >= 0;
 }
 
 QString withoutLoneSurrogates(QStringView text) {
     QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out += text[i];
-            out += text[++i];
-        } else if (!text[i].isSurrogate()) {
-            out += text[i];
-        }
+    qsizetype start = 0;
+    for (qsizetype at = loneSurrogateAt(text); at >= 0; at = loneSurrogateAt(text, start)) {
+        out += text.mid(start, at - start);
+        start = at + 1;
     }
+    out += text.mid(start);
     return out;
 }
 

@@ -10,7 +10,9 @@ namespace db {
 // The number of the DbError with which a text is refused before its statement runs.
 constexpr int kTextRefused = -3;
 
-// Whether the text holds half of a surrogate pair: neither engine stores that as the character it was.
+// Where, from `from` on, the text holds half of a surrogate pair without the other half (neither engine stores
+// that as the character it was); -1 where it holds none.
+qsizetype loneSurrogateAt(QStringView text, qsizetype from = 0);
 bool hasLoneSurrogate(QStringView text);
 // The text without such halves.
 QString withoutLoneSurrogates(QStringView text);
