@@ -3,6 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
+# The program's own packages only; ./test.sh adds the test tools.
 "$top/scripts/setup.sh"
 # Only the program and its admin tool; ./test.sh builds the tests and benchmarks.
 if [ -x "$build/src/app/velmora" ]; then

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up the program and the test tools, builds and runs every test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" --tests
 "$top/scripts/check_format.sh"
 "$top/scripts/build.sh"
 build=${VELMORA_BUILD_DIR:-$top/build}

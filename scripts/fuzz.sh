@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Builds the workbook fuzzer with clang (libFuzzer, address and undefined-behaviour sanitizers) in its own build
-# directory and runs it for a bounded time. Usage: scripts/fuzz.sh [seconds] (default 60).
+# directory and runs it for a bounded time, or, with --seeds, runs each seed of its corpus once and stops (what CI
+# does, so that the fuzzer keeps building and its seeds keep passing).
+# Usage: scripts/fuzz.sh [seconds] (default 60) | scripts/fuzz.sh --seeds
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
+case "${1:-60}" in
+    --seeds) run=(-runs=0) ;;
+    *[!0-9]* | "") echo "usage: $0 [seconds] | $0 --seeds" >&2; exit 2 ;;
+    *) run=(-max_total_time="${1:-60}") ;;
+esac
 build=${VELMORA_FUZZ_BUILD_DIR:-$top/build-fuzz}
 clangxx=$(command -v clang++-14 || command -v clang++)
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g"
@@ -47,5 +53,5 @@ for name, part in shapes.items():
         open("%s/styles-%s-%d.seed" % (sys.argv[1], name, decimals), "wb").write(bytes([3 + 7 * decimals]) + part)
 PY
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
-"$build/tests/spreadsheet/fuzz_workbook" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=262144 \
+"$build/tests/spreadsheet/fuzz_workbook" "${run[@]}" -rss_limit_mb=2048 -max_len=262144 \
     -timeout=20 -artifact_prefix="$build/" "$corpus"

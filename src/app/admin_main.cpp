@@ -1,4 +1,6 @@
 // velmora-admin: sets up the demo database and the settings the program reads.
+#include "app/demo_dates.h"
+#include "db/clock.h"
 #include "db/connection.h"
 #include "db/settings.h"
 
@@ -50,9 +52,10 @@ int initDb(const QString& dbFile, const QString& sqlDir) {
         if (auto err = db::openSqliteFile(building))
             throw db::DbError(-1, *err);
         db::runScript(schema);
-        if (QFileInfo::exists(demo))
+        if (QFileInfo::exists(demo)) {
             db::runScript(demo);
-        else
+            app::moveDemoDates(db::today());
+        } else
             std::fprintf(stderr, "%s not found; the database holds no demo data\n", qPrintable(demo));
         db::closeConnection();
     } catch (const db::DbError& e) {
@@ -142,7 +145,10 @@ int setSuperUser(const QString& name) {
     QString first;
     if (!readNewPassword(first))
         return 1;
-    db::writeSuperUser(name, first);
+    if (!db::writeSuperUser(name, first)) {
+        std::fputs("not enough memory to hash the password; nothing changed\n", stderr);
+        return 1;
+    }
     if (name.isEmpty() || first.isEmpty())
         std::fputs("name or password empty: no login is taken as the super-user\n", stderr);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "fetch_check.h"
 #include "odbc_statement.h"
+#include "text_rule.h"
 
 #include <QFile>
 #include <QSqlDriver>
@@ -151,6 +152,8 @@ void closeConnection() {
 }
 
 QSqlQuery exec(const QString& sql, const QVariantList& params) {
+    // Every store writes through here: a text neither engine would keep whole is refused before anything runs.
+    checkWrittenTexts(sql, params);
     const QSqlDatabase c = theConnection();
     QSqlQuery q = isOdbc(c) ? QSqlQuery(newOdbcStatement(c)) : QSqlQuery(c);
     q.setForwardOnly(true);

@@ -47,7 +47,8 @@ QString odbcQuote(const QString& value);
 // Why the driver cannot carry a setting's value (it holds "};"), named by label; nothing when it can.
 std::optional<QString> odbcRefusal(const QString& label, const QString& value);
 
-// Forward-only query on theConnection with every value bound; throws DbError when refused.
+// Forward-only query on theConnection with every value bound; throws DbError when refused, and before it runs when
+// it would write a text its column cannot hold (checkWrittenTexts).
 QSqlQuery exec(const QString& sql, const QVariantList& params = {});
 // First column of the first row, or a null QVariant when there is no row.
 QVariant scalar(const QString& sql, const QVariantList& params = {});

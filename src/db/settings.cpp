@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
+#include <QPasswordDigestor>
+#include <QRegularExpression>
 #include <QSettings>
+#include <optional>
+#include <sodium.h>
 
 namespace db {
 
@@ -42,24 +44,69 @@ QSettings store(bool forWriting = false) {
     return openStore();
 }
 
-QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
-    QByteArray out;
-    for (quint32 block = 1; out.size() < length; ++block) {
-        QByteArray counter(4, '\0');
-        counter[0] = char(block >> 24);
-        counter[1] = char(block >> 16);
-        counter[2] = char(block >> 8);
-        counter[3] = char(block);
-        QByteArray u = QMessageAuthenticationCode::hash(salt + counter, password, QCryptographicHash::Sha256);
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            u = QMessageAuthenticationCode::hash(u, password, QCryptographicHash::Sha256);
-            for (qsizetype j = 0; j < t.size(); ++j)
-                t[j] = char(t[j] ^ u[j]);
-        }
-        out += t;
-    }
-    return out.left(length);
+// Floors: a stored hash weaker than these is refused as invalid, whatever password is typed.
+// - Argon2id: at least 2 passes over 19 MiB, the least that current guidance accepts; new hashes take 2 passes
+//   over 64 MiB.
+// - PBKDF2-HMAC-SHA256: at least 120,000 iterations (the fewest any version of the program used), a salt of at
+//   least 16 bytes and a key of 32.
+// Ceilings keep a doctored settings file from tying up the login: 1 GiB and 16 passes, 10,000,000 iterations.
+constexpr qulonglong kArgonMinKiB = 19 * 1024;
+constexpr qulonglong kArgonMaxKiB = 1024 * 1024;
+constexpr qulonglong kArgonMinPasses = 2;
+constexpr qulonglong kArgonMaxPasses = 16;
+constexpr int kPbkdf2MinIterations = 120'000;
+constexpr int kPbkdf2MaxIterations = 10'000'000;
+constexpr qsizetype kPbkdf2MinSalt = 16;
+constexpr qsizetype kPbkdf2Key = 32;
+
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// "$argon2id$v=19$m=65536,t=2,p=1$salt$hash" with memory and passes within the floor and the ceiling.
+bool argon2idWithinLimits(const QString& hash) {
+    static const QRegularExpression form(QStringLiteral(
+        "^\\$argon2id\\$v=19\\$m=(\\d{1,10}),t=(\\d{1,10}),p=\\d{1,3}\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
+    const QRegularExpressionMatch m = form.match(hash);
+    if (!m.hasMatch())
+        return false;
+    const qulonglong kib = m.captured(1).toULongLong();
+    const qulonglong passes = m.captured(2).toULongLong();
+    return kib >= kArgonMinKiB && kib <= kArgonMaxKiB && passes >= kArgonMinPasses && passes <= kArgonMaxPasses;
+}
+
+bool verifyArgon2id(const QByteArray& password, const QString& hash) {
+    if (!argon2idWithinLimits(hash) || !sodiumReady())
+        return false;
+    const QByteArray text = hash.toLatin1();
+    return crypto_pwhash_str_verify(text.constData(), password.constData(), qulonglong(password.size())) == 0;
+}
+
+// Hex digits only, two to a byte.
+std::optional<QByteArray> fromHex(const QString& hex) {
+    static const QRegularExpression digits(QStringLiteral("^(?:[0-9a-fA-F]{2})+$"));
+    if (!digits.match(hex).hasMatch())
+        return std::nullopt;
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+// "pbkdf2-sha256$iterations$salt-hex$key-hex", as earlier versions stored it.
+bool verifyPbkdf2(const QByteArray& password, const QString& hash) {
+    const QStringList parts = hash.split(u'$');
+    if (parts.size() != 4 || parts[0] != QStringLiteral("pbkdf2-sha256"))
+        return false;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations < kPbkdf2MinIterations || iterations > kPbkdf2MaxIterations)
+        return false;
+    const std::optional<QByteArray> salt = fromHex(parts[2]);
+    const std::optional<QByteArray> expected = fromHex(parts[3]);
+    if (!salt || !expected || salt->size() < kPbkdf2MinSalt || expected->size() != kPbkdf2Key || !sodiumReady())
+        return false;
+    const QByteArray actual =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, *salt, iterations, kPbkdf2Key);
+    return actual.size() == kPbkdf2Key && sodium_memcmp(actual.constData(), expected->constData(), kPbkdf2Key) == 0;
 }
 
 } // namespace
@@ -86,41 +133,41 @@ SuperUserSettings readSuperUser() {
     return {s.value(QStringLiteral("Name")).toString(), s.value(QStringLiteral("PasswordHash")).toString()};
 }
 
-void writeSuperUser(const QString& name, const QString& password) {
+bool writeSuperUser(const QString& name, const QString& password) {
+    QString hash;
+    if (!password.isEmpty()) {
+        hash = hashPassword(password);
+        if (hash.isEmpty())
+            return false;
+    }
+    writeSuperUserHash(name, hash);
+    return true;
+}
+
+void writeSuperUserHash(const QString& name, const QString& passwordHash) {
     QSettings s = store(true);
     s.beginGroup(QStringLiteral("SuperUser"));
     s.setValue(QStringLiteral("Name"), name);
-    s.setValue(QStringLiteral("PasswordHash"),
-               password.isEmpty() ? QString() : hashPassword(password, kPasswordHashIterations));
+    s.setValue(QStringLiteral("PasswordHash"), passwordHash);
 }
 
-QString hashPassword(const QString& password, int iterations) {
-    QByteArray salt(16, '\0');
-    for (auto& c : salt)
-        c = char(QRandomGenerator::system()->bounded(256));
-    const QByteArray hash = pbkdf2(password.toUtf8(), salt, iterations, 32);
-    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(iterations)
-        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
+QString hashPassword(const QString& password) {
+    if (!sodiumReady())
+        return {};
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, utf8.constData(), qulonglong(utf8.size()),
+                              crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE, crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return {}; // the memory could not be had
+    return QString::fromLatin1(out);
 }
 
 bool verifyPassword(const QString& password, const QString& storedHash) {
-    const QStringList parts = storedHash.split(u'$');
-    if (parts.size() != 4 || parts[0] != QStringLiteral("pbkdf2-sha256"))
-        return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > 10'000'000)
-        return false;
-    const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
-    if (salt.isEmpty() || expected.isEmpty())
-        return false;
-    const QByteArray actual = pbkdf2(password.toUtf8(), salt, iterations, int(expected.size()));
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        diff |= static_cast<unsigned char>(actual[i] ^ expected[i]);
-    return diff == 0;
+    const QByteArray utf8 = password.toUtf8();
+    if (storedHash.startsWith(QStringLiteral("$argon2id$")))
+        return verifyArgon2id(utf8, storedHash);
+    return verifyPbkdf2(utf8, storedHash);
 }
 
 } // namespace db

@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -60,6 +61,42 @@ QString resolveLinks(const QString& path) {
         info = QFileInfo(info.symLinkTarget());
     return info.absoluteFilePath();
 }
+
+// What a plain new file gets: 0666 less the umask. Linux tells the umask without changing it; elsewhere it can only
+// be read by setting it, and is put back at once.
+#ifndef Q_OS_WIN
+QFileDevice::Permissions newFilePermissions() {
+    mode_t mask = 0;
+    bool known = false;
+#ifdef Q_OS_LINUX
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty() && !known; line = status.readLine()) {
+            if (line.startsWith("Umask:"))
+                mask = mode_t(line.mid(6).trimmed().toUInt(&known, 8));
+        }
+    }
+#endif
+    if (!known) {
+        mask = ::umask(0);
+        ::umask(mask);
+    }
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+        {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {S_IRGRP, QFileDevice::ReadGroup},
+        {S_IWGRP, QFileDevice::WriteGroup},
+        {S_IROTH, QFileDevice::ReadOther},
+        {S_IWOTH, QFileDevice::WriteOther}};
+    for (const auto& [bit, permission] : bits) {
+        if (mode & bit)
+            p |= permission;
+    }
+    return p;
+}
+#endif
 
 Error saveError(const QString& path, int errorNumber) {
     return Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, fileErrorReason(errorNumber)));
@@ -159,7 +196,14 @@ SaveFile::SaveFile(const QString& path) : m_path(path), m_target(resolveLinks(pa
     removeLeftovers(dir, info.fileName());
     m_file.setFileName(dir.filePath(tempNameFor(info.fileName(), QCoreApplication::applicationPid())));
     errno = 0;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+#ifdef Q_OS_WIN
+    const bool opened = m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+#else
+    // Readable by its owner alone from the first byte on: a run killed while writing leaves no copy for others.
+    const bool opened =
+        m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+    if (!opened)
         throw saveError(path, errno ? errno : EACCES);
 }
 
@@ -196,10 +240,16 @@ void SaveFile::commit() {
         fail(errno ? errno : EIO);
     if (!flushToDisk(m_file))
         fail(errno);
+    // Only now, with every byte written, the file opens to whom the target was open: a rewrite keeps who may
+    // read the file, a new one gets what a plain new file would.
+    if (QFileInfo::exists(m_target))
+        m_file.setPermissions(QFile::permissions(m_target));
+#ifndef Q_OS_WIN
+    else
+        m_file.setPermissions(newFilePermissions());
+#endif
     m_file.close();
     const QString temp = m_file.fileName();
-    if (QFileInfo::exists(m_target))
-        QFile::setPermissions(temp, QFile::permissions(m_target)); // a rewrite keeps who may read the file
     if (!renameOver(temp, m_target))
         fail(errno ? errno : EACCES);
     m_committed = true;

@@ -230,10 +230,13 @@ void Worksheet::Impl::writeMarkup(MarkupWriter& out, StyleSheet& styles) {
         const bool carried = std::any_of(row.cells.begin(), row.cells.end(),
                                          [](const SheetCell& c) { return c.kind == SheetCell::Source; });
         if (carried) {
-            // A row with cells carried over is checked whole before it goes out.
+            // A row with cells carried over is checked whole before it goes out. Clang before 16 captures no
+            // structured binding, hence the copies.
+            const auto& cells = row.cells;
+            const auto rowNumber = n;
             const QByteArray checked = markupOf([&](MarkupWriter& w) {
-                for (const SheetCell& cell : row.cells)
-                    writeCell(w, n, cell);
+                for (const SheetCell& cell : cells)
+                    writeCell(w, rowNumber, cell);
             });
             if (!isWellFormedContent(checked))
                 throw damagedSheet(part);

@@ -1,5 +1,6 @@
 #include "db/connection.h"
 #include "db/settings.h"
+#include "password_fixtures.h"
 
 #include <QFile>
 #include <QProcess>
@@ -82,12 +83,14 @@ private slots:
     }
 
     void setSuperUserStoresOnlyAHash() {
+        // A hash of an earlier version gives way to an Argon2id one the next time the password is set.
+        db::writeSuperUserHash(QStringLiteral("admin"), password_fixtures::kOldPbkdf2At120k);
         const Run r = admin({QStringLiteral("set-superuser"), QStringLiteral("admin")}, "pa ss\npa ss\n");
         QCOMPARE(r.code, 0);
         QVERIFY(!r.err.contains(QStringLiteral("pa ss")));
         const db::SuperUserSettings su = db::readSuperUser();
         QCOMPARE(su.name, QStringLiteral("admin"));
-        QVERIFY(su.passwordHash.startsWith(QStringLiteral("pbkdf2-sha256$")));
+        QVERIFY(su.passwordHash.startsWith(QStringLiteral("$argon2id$")));
         QVERIFY(db::verifyPassword(QStringLiteral("pa ss"), su.passwordHash));
         QVERIFY(!db::verifyPassword(QStringLiteral("pass"), su.passwordHash));
         QFile file(store().fileName());
@@ -96,7 +99,7 @@ private slots:
     }
 
     void differingPasswordsChangeNothing() {
-        db::writeSuperUser(QStringLiteral("admin"), QStringLiteral("first"));
+        db::writeSuperUserHash(QStringLiteral("admin"), password_fixtures::kS3cretArgon2id);
         const QString before = db::readSuperUser().passwordHash;
         QCOMPARE(admin({QStringLiteral("set-superuser"), QStringLiteral("root")}, "one\ntwo\n").code, 1);
         QCOMPARE(admin({QStringLiteral("set-superuser"), QStringLiteral("root")}, "one\n").code, 1);
@@ -130,6 +133,25 @@ private slots:
         QCOMPARE(admin({QStringLiteral("init-db"), dbFile, dir.path()}).code, 1);
         QVERIFY(!db::openSqliteFile(dbFile));
         QCOMPARE(db::scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(), 1);
+        db::closeConnection();
+    }
+
+    // The demo database is dated from the day it is made: 张伟 (1003) finds his records in today's month, and
+    // nothing lies after today.
+    void initDbDatesTheDemoFromToday() {
+        QTemporaryDir dir;
+        const QString dbFile = dir.filePath(QStringLiteral("demo.db"));
+        QCOMPARE(admin({QStringLiteral("init-db"), dbFile, QStringLiteral(VELMORA_SQL_DIR "/sqlite")}).code, 0);
+        QVERIFY(!db::openSqliteFile(dbFile));
+        const QDate today = QDate::currentDate();
+        const QString first = QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
+        QCOMPARE(db::scalar(QStringLiteral("SELECT COUNT(*) FROM DSDF收款记录New WHERE 名称 = '1003' "
+                                           "AND 收款日期 >= ? AND 收款日期 <= ?"),
+                            {first, today.toString(Qt::ISODate)})
+                     .toInt(),
+                 2);
+        const QString latest = db::scalar(QStringLiteral("SELECT MAX(收款日期) FROM DSDF收款记录New")).toString();
+        QVERIFY2(latest <= today.toString(Qt::ISODate), qPrintable(latest));
         db::closeConnection();
     }
 

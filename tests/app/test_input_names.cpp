@@ -121,6 +121,54 @@ private slots:
 
     void otherWindowsAndDialogs_data() {
         QTest::addColumn<Maker>("make");
+        addDialogRows();
+    }
+    void otherWindowsAndDialogs() {
+        QFETCH(Maker, make);
+        std::unique_ptr<QWidget> window(make());
+        const QStringList unnamed = unnamedInputs(window.get());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+
+    // Every box with a limit, in every window: a text typed or pasted up to the limit with an emoji across it
+    // leaves the emoji out whole, so no box ever holds half a character.
+    void limitedBoxesKeepCharactersWhole_data() {
+        QTest::addColumn<Maker>("make");
+        app::registerWorkingWindows();
+        for (const QString& form : app::registeredForms())
+            QTest::newRow(qPrintable(form)) << Maker(app::windowFactory(form));
+        addDialogRows();
+    }
+    void limitedBoxesKeepCharactersWhole() {
+        QFETCH(Maker, make);
+        std::unique_ptr<QWidget> window(make());
+        QVERIFY(window);
+        const QString emoji = QStringLiteral("\U0001F600");
+        for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+            const int limit = box->maxLength();
+            if (limit >= 32767 || box->isReadOnly() || !isInput(box))
+                continue;
+            box->clear();
+            box->insert(QString(limit - 1, u'a') + emoji);
+            QVERIFY2(box->text() == QString(limit - 1, u'a'), qPrintable(box->objectName()));
+        }
+        for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) {
+            if (box->isReadOnly())
+                continue;
+            // The limit shows in how much of a long text the box keeps.
+            box->clear();
+            box->insertPlainText(QString(5000, u'a'));
+            const qsizetype limit = box->toPlainText().size();
+            if (limit == 5000)
+                continue;
+            box->clear();
+            box->insertPlainText(QString(limit - 1, u'a') + emoji);
+            QVERIFY2(box->toPlainText() == QString(limit - 1, u'a'), qPrintable(box->objectName()));
+        }
+    }
+
+private:
+    static void addDialogRows() {
         QTest::newRow("login") << Maker([] { return new frmLogin; });
         QTest::newRow("about") << Maker([] { return new frmAbout; });
         QTest::newRow("export") << Maker([] { return new common::frmToExcel; });
@@ -131,12 +179,6 @@ private slots:
         QTest::newRow("employee advance payment") << Maker([] { return new employee::FrmEmYSZF(ledger); });
         QTest::newRow("employee write-off") << Maker([] { return new employee::FrmEmDSDF(ledger); });
         QTest::newRow("employee payment edit") << Maker([] { return new employee::FrmEmFKXG(ledger); });
-    }
-    void otherWindowsAndDialogs() {
-        QFETCH(Maker, make);
-        std::unique_ptr<QWidget> window(make());
-        const QStringList unnamed = unnamedInputs(window.get());
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 };
 

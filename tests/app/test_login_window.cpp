@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/login_identity.h"
 #include "db/settings.h"
+#include "password_fixtures.h"
 #include "platform/message_box.h"
 #include "test_database.h"
 
@@ -260,48 +261,51 @@ private slots:
         QCOMPARE(identityValues(), kEmpty);
     }
 
+    // The stored hashes are made once (password_fixtures.h), so the test spends no time hashing.
     void superUser_data() {
+        using namespace password_fixtures;
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("hash"); // of secret
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("isSuperUser");
         QTest::newRow("name and password") << "admin"
-                                           << "s3cret"
-                                           << "admin"
+                                           << "s3cret" << kS3cretArgon2id << "admin"
                                            << "s3cret" << true;
         QTest::newRow("password case counts") << "admin"
-                                              << "s3cret"
-                                              << "admin"
+                                              << "s3cret" << kS3cretArgon2id << "admin"
                                               << "S3cret" << false;
         QTest::newRow("password blanks count") << "admin"
-                                               << "s3cret"
-                                               << "admin"
+                                               << "s3cret" << kS3cretArgon2id << "admin"
                                                << " s3cret" << false;
         QTest::newRow("name blanks count") << "admin"
-                                           << "s3cret"
-                                           << "admin "
+                                           << "s3cret" << kS3cretArgon2id << "admin "
                                            << "s3cret" << false;
         QTest::newRow("no password set") << "admin"
-                                         << ""
-                                         << "admin"
+                                         << "" << QString() << "admin"
                                          << "x" << false;
         QTest::newRow("no name set") << ""
-                                     << "s3cret"
-                                     << "x"
+                                     << "s3cret" << kS3cretArgon2id << "x"
                                      << "s3cret" << false;
         QTest::newRow("an employee's own login still works") << "admin"
-                                                             << "s3cret"
-                                                             << "1001"
+                                                             << "s3cret" << kS3cretArgon2id << "1001"
                                                              << "1001" << false;
+        QTest::newRow("a hash of an earlier version") << "admin"
+                                                      << "旧" << kOldPbkdf2At120k << "admin"
+                                                      << "旧" << true;
+        QTest::newRow("a hash below the floor") << "admin"
+                                                << "秘密" << kSecretPbkdf2OneIteration << "admin"
+                                                << "秘密" << false;
     }
     void superUser() {
         QFETCH(QString, name);
         QFETCH(QString, secret);
+        QFETCH(QString, hash);
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(bool, isSuperUser);
-        db::writeSuperUser(name, secret);
+        db::writeSuperUserHash(name, hash);
         // Only a hash is stored.
         QVERIFY(secret.isEmpty() || !db::readSuperUser().passwordHash.contains(secret));
         platform::MessageRecorder messages;
@@ -383,7 +387,7 @@ private slots:
         QCOMPARE(identityValues(), wang.split(u','));
 
         // The super-user from here leaves every other value empty.
-        db::writeSuperUser(QStringLiteral("admin"), QStringLiteral("s3cret"));
+        db::writeSuperUserHash(QStringLiteral("admin"), password_fixtures::kS3cretArgon2id);
         pointSettingsAt(QStringLiteral("sqlite:") + m_db->path());
         attempt(login, QStringLiteral("admin"), QStringLiteral("s3cret"));
         QCOMPARE(identityValues(), QStringList{"超级用户"} + QStringList(9));

@@ -2,6 +2,7 @@
 #include "db/money.h"
 #include "db/period.h"
 #include "db/settings.h"
+#include "password_fixtures.h"
 
 #include <QFile>
 #include <QSettings>
@@ -200,18 +201,58 @@ private slots:
         umask(oldMask);
     }
 
+    // Stored hashes, Argon2id and the PBKDF2 of earlier versions, each a true hash of the password named: one
+    // weaker than the floor of its format never matches, nor does a malformed one.
+    void passwordHashes_data() {
+        using namespace password_fixtures;
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("Argon2id at the floor") << QStringLiteral("秘密") << kSecretArgon2idFloor << true;
+        QTest::newRow("Argon2id, another password") << QStringLiteral("秘") << kSecretArgon2idFloor << false;
+        QTest::newRow("Argon2id as new hashes are made") << QStringLiteral("s3cret") << kS3cretArgon2idNew << true;
+        QTest::newRow("Argon2id, letter case counts") << QStringLiteral("S3cret") << kS3cretArgon2id << false;
+        QTest::newRow("PBKDF2 of the first versions") << QStringLiteral("旧") << kOldPbkdf2At120k << true;
+        QTest::newRow("PBKDF2 of later versions") << QStringLiteral("旧") << kOldPbkdf2At600k << true;
+        QTest::newRow("PBKDF2, another password") << QStringLiteral("新") << kOldPbkdf2At120k << false;
+        QTest::newRow("PBKDF2 at the floor") << QStringLiteral("秘密") << kSecretPbkdf2Floor << true;
+        QTest::newRow("PBKDF2 of one iteration") << QStringLiteral("秘密") << kSecretPbkdf2OneIteration << false;
+        QTest::newRow("PBKDF2 one iteration under") << QStringLiteral("秘密") << kSecretPbkdf2JustUnder << false;
+        QTest::newRow("PBKDF2 with an 8-byte salt") << QStringLiteral("秘密") << kSecretPbkdf2ShortSalt << false;
+        QTest::newRow("PBKDF2 with a 16-byte key") << QStringLiteral("秘密") << kSecretPbkdf2ShortKey << false;
+        QTest::newRow("Argon2id of one pass") << QStringLiteral("秘密") << kSecretArgon2idOnePass << false;
+        QTest::newRow("Argon2id over 8 MiB") << QStringLiteral("秘密") << kSecretArgon2id8MiB << false;
+        QTest::newRow("Argon2id 1 KiB under") << QStringLiteral("秘密") << kSecretArgon2idJustUnder << false;
+        QString tooMuch = kSecretArgon2idFloor;
+        tooMuch.replace(QStringLiteral("m=19456"), QStringLiteral("m=4194304"));
+        QTest::newRow("Argon2id over 4 GiB") << QStringLiteral("秘密") << tooMuch << false;
+        QString tooMany = kSecretPbkdf2Floor;
+        tooMany.replace(QStringLiteral("$120000$"), QStringLiteral("$10000001$"));
+        QTest::newRow("PBKDF2 of too many iterations") << QStringLiteral("秘密") << tooMany << false;
+        QString notHex = kSecretPbkdf2Floor;
+        notHex.replace(QStringLiteral("$5a06"), QStringLiteral("$5x06"));
+        QTest::newRow("PBKDF2 salt not hex") << QStringLiteral("秘密") << notHex << false;
+        QString argon2i = kSecretArgon2idFloor;
+        argon2i.replace(QStringLiteral("$argon2id$"), QStringLiteral("$argon2i$"));
+        QTest::newRow("Argon2i") << QStringLiteral("秘密") << argon2i << false;
+        QTest::newRow("nothing stored") << QString() << QString() << false;
+        QTest::newRow("zero iterations") << QStringLiteral("x") << QStringLiteral("pbkdf2-sha256$0$00$00") << false;
+    }
     void passwordHashes() {
-        // New hashes carry the current iteration count; a hash stored with the earlier count still verifies.
-        QCOMPARE(db::kPasswordHashIterations, 600000);
-        const QString old = db::hashPassword(QStringLiteral("旧"), 120000);
-        QVERIFY(old.startsWith(QStringLiteral("pbkdf2-sha256$120000$")));
-        QVERIFY(db::verifyPassword(QStringLiteral("旧"), old));
-        const QString h = db::hashPassword(QStringLiteral("秘密"), 1000);
+        QFETCH(QString, password);
+        QFETCH(QString, hash);
+        QFETCH(bool, matches);
+        QCOMPARE(db::verifyPassword(password, hash), matches);
+    }
+
+    // The one test that hashes: a new hash is Argon2id as the program makes it, salted, and verifies.
+    void newHashesAreArgon2id() {
+        const QString h = db::hashPassword(QStringLiteral("秘密"));
+        QVERIFY2(h.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")), qPrintable(h));
         QVERIFY(!h.contains(QStringLiteral("秘密")));
         QVERIFY(db::verifyPassword(QStringLiteral("秘密"), h));
         QVERIFY(!db::verifyPassword(QStringLiteral("秘"), h));
-        QVERIFY(!db::verifyPassword(QString(), QString()));
-        QVERIFY(!db::verifyPassword(QStringLiteral("x"), QStringLiteral("pbkdf2-sha256$0$00$00")));
+        QVERIFY(db::hashPassword(QStringLiteral("秘密")) != h);
     }
 };
 

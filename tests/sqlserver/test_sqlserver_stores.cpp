@@ -4,6 +4,7 @@
 #include "common/office_visibility_rule.h"
 #include "db/balances.h"
 #include "db/money_record.h"
+#include "db/text_rule.h"
 #include "employee/staff_store.h"
 #include "ledger/code_lists.h"
 #include "ledger/payout_store.h"
@@ -225,6 +226,39 @@ private slots:
         QVERIFY(commit != all.end());
         QCOMPARE(commit->procedure, QStringLiteral("commit"));
         QVERIFY(std::all_of(commit, all.end(), isTransaction));
+    }
+
+    // A text the server's column cannot hold is refused before anything reaches the server; one that fills the
+    // column arrives whole, two bytes to each of the units nvarchar(500) counts.
+    void aTextTheColumnCannotHoldNeverReachesTheServer() {
+        SqlServerStandIn server;
+        server.listener.setResponder(storeServer);
+        QCOMPARE(server.open(), std::nullopt);
+        const ledger::Party owner = ledger::Party::owner(7, QStringLiteral("张三"), QStringLiteral("01"));
+        const QString emoji = QStringLiteral("\U0001F600");
+        ledger::RecordInput in;
+        in.item = QStringLiteral("D01");
+        in.date = QDate(2024, 3, 5);
+        in.amount = db::Money::fromCents(1000);
+        for (const QString& refused : {QString(499, u'a') + emoji, QStringLiteral("a") + emoji.at(0)}) {
+            in.summary = refused;
+            try {
+                ledger::addRecord(ledger::RecordKind::Receipt, owner, in, {});
+                QFAIL("a text the column cannot hold was sent");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.number(), db::kTextRefused);
+            }
+            QCOMPARE(server.listener.requests().size(), 0);
+        }
+        in.summary = QString(498, u'a') + emoji;
+        ledger::addRecord(ledger::RecordKind::Receipt, owner, in, {});
+        const QList<Request> inserts = server.listener.calls(QStringLiteral("INSERT"));
+        QCOMPARE(inserts.size(), 1);
+        const auto summary = std::find_if(inserts.first().params.begin(), inserts.first().params.end(),
+                                          [&](const tds::Param& p) { return p.text() == in.summary; });
+        QVERIFY(summary != inserts.first().params.end());
+        QVERIFY(summary->isUnicodeText());
+        QCOMPARE(summary->value.size(), 1000);
     }
 
     void everyStatementParsesAsTransactSql() {
