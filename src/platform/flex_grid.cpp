@@ -7,8 +7,10 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace platform {
@@ -601,6 +603,12 @@ void FlexGrid::setColWidth(int col, int twips) {
     m_frozen->setColumnHidden(col, twips == 0);
     setColumnWidth(col, px);
     m_frozen->setColumnWidth(col, px);
+}
+
+int FlexGrid::columnWidthForText(qreal textWidth) const {
+    // An item view draws a cell's text inside a margin of the focus frame's width plus one pixel on either side.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return int(std::ceil(textWidth)) + 2 * margin + (showGrid() ? 1 : 0);
 }
 
 int FlexGrid::row() const {
