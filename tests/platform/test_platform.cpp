@@ -209,6 +209,68 @@ private slots:
         QCOMPARE(grid.textMatrix(grid.row(), 0), QStringLiteral("c"));
     }
 
+    // The navigation keys move the current row and its highlight however the row was chosen: by a click on a
+    // body cell, by a click on its number (a fixed cell, which takes no focus), or whole by the program. They load
+    // nothing: a grid reports only clicks.
+    void gridKeysMoveTheRow_data() {
+        QTest::addColumn<QString>("chosenBy");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("lands"); // the row reached from row 15 of 30: a number, or "<n" / ">n"
+        const std::pair<const char*, int> starts[] = {{"a body click", 2}, {"a number click", 0}, {"the program", -1}};
+        const std::tuple<const char*, int, const char*> keys[] = {
+            {"Down", Qt::Key_Down, "16"},       {"Up", Qt::Key_Up, "14"},    {"Page Down", Qt::Key_PageDown, ">16"},
+            {"Page Up", Qt::Key_PageUp, "<14"}, {"Home", Qt::Key_Home, "1"}, {"End", Qt::Key_End, "30"}};
+        for (const auto& [start, col] : starts) {
+            for (const auto& [name, key, lands] : keys)
+                QTest::addRow("%s after %s", name, start)
+                    << QString::fromLatin1(start) << key << QString::fromLatin1(lands);
+        }
+    }
+    void gridKeysMoveTheRow() {
+        QFETCH(QString, chosenBy);
+        QFETCH(int, key);
+        QFETCH(QString, lands);
+        FlexGrid grid;
+        grid.setCols(5);
+        QVector<QStringList> body;
+        for (int r = 1; r <= 30; ++r)
+            body << QStringList{QString::number(r), QStringLiteral("名%1").arg(r), QStringLiteral("%1.00").arg(r),
+                                QStringLiteral("code"), QString::number(100 + r)};
+        grid.setBody(body);
+        grid.setColWidth(3, 0); // hidden columns, as a record grid keeps its codes and key
+        grid.setColWidth(4, 0);
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        const QModelIndex start = grid.gridModel()->index(15, 0);
+        grid.scrollTo(start);
+        if (chosenBy == QLatin1String("the program")) {
+            grid.setRow(15);
+            grid.selectRow(15); // what the ledgers do with a row they show
+            grid.setCol(0);
+        } else {
+            const int col = chosenBy == QLatin1String("a body click") ? 2 : 0;
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualRect(start.siblingAtColumn(col)).center());
+        }
+        QCOMPARE(grid.row(), 15);
+        QSignalSpy clicked(&grid, &FlexGrid::cellClicked);
+        QTest::keyClick(&grid, Qt::Key(key));
+        const int row = grid.row();
+        if (lands.startsWith(u'>'))
+            QVERIFY2(row > lands.mid(1).toInt(), qPrintable(QString::number(row)));
+        else if (lands.startsWith(u'<'))
+            QVERIFY2(row < lands.mid(1).toInt() && row >= 1, qPrintable(QString::number(row)));
+        else
+            QCOMPARE(row, lands.toInt());
+        const QModelIndexList highlighted = grid.selectionModel()->selectedRows();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().row(), row);
+        QVERIFY(grid.currentIndex().isValid() && grid.currentIndex().row() == row);
+        QVERIFY(!grid.isColumnHidden(grid.currentIndex().column()));
+        QCOMPARE(clicked.count(), 0);
+    }
+
     void treeKeysAreUniqueAndChecked() {
         TreeView tree;
         tree.addNode({}, Relationship::Last, QStringLiteral("L1"), QStringLiteral("一号楼"));
