@@ -1,3 +1,4 @@
+#include "platform/desktop_keys.h"
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -12,8 +13,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -269,6 +276,102 @@ private slots:
         QVERIFY(grid.currentIndex().isValid() && grid.currentIndex().row() == row);
         QVERIFY(!grid.isColumnHidden(grid.currentIndex().column()));
         QCOMPARE(clicked.count(), 0);
+    }
+
+    // Enter and the keypad's Enter press the focused push or tool button once, wherever it stands: in a plain
+    // window (where Qt would pass the key by), in a dialog whose default button is another one, or as a button
+    // that is not the dialog's default. A held key presses once; a disabled button is not pressed; other keys and
+    // Enter with Ctrl keep their meaning.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("toolButton");
+        QTest::newRow("push button in a window") << false << false;
+        QTest::newRow("tool button in a window") << false << true;
+        QTest::newRow("push button in a dialog") << true << false;
+        QTest::newRow("tool button in a dialog") << true << true;
+    }
+    void enterPressesTheFocusedButton() {
+        QFETCH(bool, dialog);
+        QFETCH(bool, toolButton);
+        installDesktopKeys(); // a second time changes nothing: each key still presses once
+        std::unique_ptr<QWidget> window(dialog ? new QDialog : new QWidget);
+        auto* layout = new QVBoxLayout(window.get());
+        auto* box = new QLineEdit;
+        auto* other = new QPushButton(QStringLiteral("确定"));
+        other->setDefault(true);
+        QAbstractButton* focused = nullptr;
+        if (toolButton) {
+            auto* tool = new QToolButton;
+            tool->setFocusPolicy(Qt::StrongFocus);
+            focused = tool;
+        } else {
+            auto* push = new QPushButton(QStringLiteral("保存"));
+            push->setAutoDefault(false);
+            focused = push;
+        }
+        focused->setText(QStringLiteral("保存"));
+        for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(focused), static_cast<QWidget*>(other)})
+            layout->addWidget(w);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QSignalSpy pressed(focused, &QAbstractButton::clicked);
+        QSignalSpy defaultPressed(other, &QAbstractButton::clicked);
+        focused->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pressed.count(), 2);
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(focused, &held);
+        QCOMPARE(pressed.count(), 2);
+        focused->setEnabled(false);
+        QTest::keyClick(focused, Qt::Key_Return);
+        focused->setEnabled(true);
+        QCOMPARE(pressed.count(), 2);
+        QCOMPARE(defaultPressed.count(), 0);
+        // Enter in a text box is the box's or the dialog's, as before: in a dialog it presses the default button.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(pressed.count(), 2);
+        QCOMPARE(defaultPressed.count(), dialog ? 1 : 0);
+    }
+
+    // Tab and Shift+Tab leave a multi-line box for the next and previous control; no Tab, with any modifier,
+    // types a tab into it, and Ctrl+Tab is left to the window (tab pages switch with it).
+    void tabLeavesAMultiLineBox_data() {
+        QTest::addColumn<bool>("rich");
+        QTest::newRow("plain text box") << false;
+        QTest::newRow("rich text box") << true;
+    }
+    void tabLeavesAMultiLineBox() {
+        QFETCH(bool, rich);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit;
+        QWidget* box = rich ? static_cast<QWidget*>(new QTextEdit) : new QPlainTextEdit;
+        auto* after = new QPushButton(QStringLiteral("保存"));
+        for (QWidget* w : {static_cast<QWidget*>(before), box, static_cast<QWidget*>(after)})
+            layout->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto text = [&] {
+            return rich ? static_cast<QTextEdit*>(box)->toPlainText()
+                        : static_cast<QPlainTextEdit*>(box)->toPlainText();
+        };
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("memo"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
+        const Qt::KeyboardModifiers modified[] = {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier,
+                                                  Qt::ControlModifier | Qt::AltModifier};
+        for (Qt::KeyboardModifiers modifiers : modified) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Tab, modifiers);
+        }
+        QCOMPARE(text(), QStringLiteral("memo"));
     }
 
     void treeKeysAreUniqueAndChecked() {
