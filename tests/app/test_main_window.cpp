@@ -47,6 +47,13 @@ QWidget* makeProbeWindow(Probe& probe, const QString& formName) {
     return w;
 }
 
+// 王芳 (1001) of the demo data, who sees every office, with every working window registered for the menus.
+void logInWithEveryWindow() {
+    db::LoginIdentity::fromFields(
+        QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','), db::loginIdentity());
+    app::registerWorkingWindows();
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -138,10 +145,7 @@ private slots:
     void everyRegisteredWindowOpens() {
         TestDatabase t({}, true);
         VELMORA_REQUIRE_DB(t);
-        db::LoginIdentity::fromFields(
-            QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','),
-            db::loginIdentity());
-        app::registerWorkingWindows();
+        logInWithEveryWindow();
         const QStringList forms = app::registeredForms();
         QVERIFY(forms.contains(kOwnerForm));
         platform::MessageRecorder messages;
@@ -384,10 +388,7 @@ private slots:
         QFETCH(QSize, mainSize);
         TestDatabase t({}, true);
         VELMORA_REQUIRE_DB(t);
-        db::LoginIdentity::fromFields(
-            QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','),
-            db::loginIdentity());
-        app::registerWorkingWindows();
+        logInWithEveryWindow();
         platform::MessageRecorder messages;
         m_window->resize(mainSize);
         QApplication::processEvents();
