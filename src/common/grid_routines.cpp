@@ -20,15 +20,16 @@ int fittedWidth(const platform::FlexGrid* grid, int col, int fromRow, const QWid
     const QFontMetricsF gridMetrics(grid->font());
     const bool sameFont = form->font() == grid->font();
     double width = 0;
+    qreal widestDrawn = -1; // an empty text needs no room of its own
     for (int r = fromRow; r < grid->rows(); ++r) {
         const QString text = grid->textMatrix(r, col);
         const qreal measured = formMetrics.horizontalAdvance(text);
         width = std::max(width, platform::pixelsToTwips(1) * measured + 90);
-        if (!text.isEmpty()) {
-            const qreal drawn = sameFont ? measured : gridMetrics.horizontalAdvance(text);
-            width = std::max(width, double(platform::pixelsToTwips(grid->columnWidthForText(drawn))));
-        }
+        if (!text.isEmpty())
+            widestDrawn = std::max(widestDrawn, sameFont ? measured : gridMetrics.horizontalAdvance(text));
     }
+    if (widestDrawn >= 0)
+        width = std::max(width, double(platform::pixelsToTwips(grid->columnWidthForText(widestDrawn))));
     return int(std::lround(width));
 }
 
