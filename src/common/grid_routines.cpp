@@ -13,30 +13,40 @@ namespace common {
 
 namespace {
 
-// The widest text of a column from the given row down, plus 90 twips, measured in the form's font.
-double widestText(const platform::FlexGrid* grid, int col, int fromRow, const QFontMetricsF& metrics) {
+// The width of a column from the given row down, in twips: each text measured in the form's font plus 90 twips,
+// and never narrower than the grid needs to draw the text whole in its own font between its cell margins.
+int fittedWidth(const platform::FlexGrid* grid, int col, int fromRow, const QWidget* form) {
+    const QFontMetricsF formMetrics(form->font());
+    const QFontMetricsF gridMetrics(grid->font());
+    const bool sameFont = form->font() == grid->font();
     double width = 0;
-    for (int r = fromRow; r < grid->rows(); ++r)
-        width = std::max(width, platform::pixelsToTwips(1) * metrics.horizontalAdvance(grid->textMatrix(r, col)) + 90);
-    return width;
+    qreal widestDrawn = -1; // an empty text needs no room of its own
+    for (int r = fromRow; r < grid->rows(); ++r) {
+        const QString text = grid->textMatrix(r, col);
+        const qreal measured = formMetrics.horizontalAdvance(text);
+        width = std::max(width, platform::pixelsToTwips(1) * measured + 90);
+        if (!text.isEmpty())
+            widestDrawn = std::max(widestDrawn, sameFont ? measured : gridMetrics.horizontalAdvance(text));
+    }
+    if (widestDrawn >= 0)
+        width = std::max(width, double(platform::pixelsToTwips(grid->columnWidthForText(widestDrawn))));
+    return int(std::lround(width));
 }
 
 } // namespace
 
 void AutoFitGridColumns(platform::FlexGrid* grid, const QWidget* form) {
-    const QFontMetricsF metrics(form->font());
     for (int c = 0; c < grid->cols(); ++c) {
         const bool shown = grid->fixedAlignment(c) != platform::AlignGeneral;
-        grid->setColWidth(c, shown ? int(std::lround(widestText(grid, c, 0, metrics))) : 0);
+        grid->setColWidth(c, shown ? fittedWidth(grid, c, 0, form) : 0);
     }
 }
 
 void WidenGridColumns(platform::FlexGrid* grid, const QWidget* form) {
-    const QFontMetricsF metrics(form->font());
     for (int c = 0; c < grid->cols(); ++c) {
         if (grid->fixedAlignment(c) == platform::AlignGeneral)
             continue;
-        const int width = int(std::lround(widestText(grid, c, grid->fixedRows(), metrics)));
+        const int width = fittedWidth(grid, c, grid->fixedRows(), form);
         if (width > grid->colWidth(c))
             grid->setColWidth(c, width);
     }

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -43,7 +44,9 @@ void CenterInMdiClient(QWidget* form) {
     const QSize inner = area->viewport()->size();
     // Before its first showing a window knows no frame yet.
     const QSize outer = window->isVisible() ? window->frameGeometry().size() : window->size();
-    const QPoint pos((inner.width() - outer.width()) / 2, (inner.height() - outer.height()) / 2);
+    // A window larger than the client area keeps its title bar and left edge in it, where they can be reached.
+    const QPoint pos(std::max(0, (inner.width() - outer.width()) / 2),
+                     std::max(0, (inner.height() - outer.height()) / 2));
     if (qobject_cast<QMdiSubWindow*>(window))
         window->move(pos);
     else

@@ -11,7 +11,8 @@ QMdiArea* mdiClient();
 
 // Centres a window in the main window's client area. A working window inside the client area (a widget held
 // by a QMdiSubWindow, or the sub-window itself) is placed in the area's coordinates; a separate window, such
-// as a dialog, is placed over the client area on the screen. Without a main window nothing moves.
+// as a dialog, is placed over the client area on the screen. A window larger than the area keeps its top and left
+// edges at the area's top and left instead of above or beside it. Without a main window nothing moves.
 void CenterInMdiClient(QWidget* form);
 
 // Closes a working window: the sub-window that holds it, or the form itself when it stands alone.

@@ -4,11 +4,14 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace platform {
@@ -603,6 +606,12 @@ void FlexGrid::setColWidth(int col, int twips) {
     m_frozen->setColumnWidth(col, px);
 }
 
+int FlexGrid::columnWidthForText(qreal textWidth) const {
+    // An item view draws a cell's text inside a margin of the focus frame's width plus one pixel on either side.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return int(std::ceil(textWidth)) + 2 * margin + (showGrid() ? 1 : 0);
+}
+
 int FlexGrid::row() const {
     return std::min(m_row, std::max(0, rows() - 1));
 }
@@ -675,6 +684,33 @@ void FlexGrid::updateFrozenGeometry() {
     m_frozen->setGeometry(horizontalHeader()->geometry());
     m_frozen->raise();
     m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+}
+
+QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // A whole row selected leaves the current cell in the fixed column, from which the view finds no cell to move
+    // to: the keys move from the row's first shown body cell instead.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !(current.flags() & Qt::ItemIsEnabled)) {
+        for (int c = fixedCols(); c < cols(); ++c) {
+            if (!isColumnHidden(c)) {
+                selectionModel()->setCurrentIndex(current.siblingAtColumn(c), QItemSelectionModel::NoUpdate);
+                break;
+            }
+        }
+    }
+    // The grid chooses rows: Home and End go to the first and the last row, as Ctrl+Home and Ctrl+End do.
+    if (selectionBehavior() == SelectRows && (action == MoveHome || action == MoveEnd))
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    // A row's number is a fixed cell, which the view neither selects nor makes current: a click on it chooses the
+    // row whole, so that what the click then reads is that row.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at.isValid() && at.row() >= fixedRows() && at.column() < fixedCols())
+        selectRow(at.row());
 }
 
 void FlexGrid::resizeEvent(QResizeEvent* event) {

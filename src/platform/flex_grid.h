@@ -142,6 +142,9 @@ public:
 
     int colWidth(int col) const;
     void setColWidth(int col, int twips);
+    // The narrowest column, in pixels, that draws a text this wide (in the grid's font, in pixels) whole: the
+    // text between the style's cell margins, and the grid line.
+    int columnWidthForText(qreal textWidth) const;
     int colAlignment(int col) const { return m_model->colAlignment(col); }
     void setColAlignment(int col, int code) { m_model->setColAlignment(col, code); }
     int fixedAlignment(int col) const { return m_model->fixedAlignment(col); }
@@ -173,6 +176,8 @@ signals:
     void currentCellChanged(int row, int col);
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;

@@ -212,6 +212,35 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
     }
 
+    // The clerk's way in from the keyboard: Enter in the user box, Enter in the password box, and Enter (or the
+    // keypad's Enter) on 登录, which then has the focus, logs in.
+    void enterOnTheFocusedLoginButtonLogsIn_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void enterOnTheFocusedLoginButtonLogsIn() {
+        QFETCH(int, key);
+        platform::MessageRecorder messages;
+        frmLogin login;
+        login.startUp({});
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        const Qt::KeyboardModifiers pad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClicks(login.TxtUser, QStringLiteral("1001"));
+        QTest::keyClick(login.TxtUser, Qt::Key(key), pad);
+        QTest::keyClicks(login.txtPassword, QStringLiteral("1001"));
+        QTest::keyClick(login.txtPassword, Qt::Key(key), pad);
+        QCOMPARE(QApplication::focusWidget(), login.cmdOK);
+        QVERIFY(!app::mainWindow());
+        QTest::keyClick(login.cmdOK, Qt::Key(key), pad);
+        QVERIFY(app::mainWindow());
+        QVERIFY(app::mainWindow()->isVisible());
+        QCOMPARE(db::loginIdentity().employeeNo, QStringLiteral("1001"));
+        QVERIFY(!login.isVisible());
+        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(m_ends.isEmpty());
+    }
+
     void passwordIsMaskedAndBoxesAreNamed() {
         frmLogin login;
         login.startUp({});

@@ -47,6 +47,13 @@ QWidget* makeProbeWindow(Probe& probe, const QString& formName) {
     return w;
 }
 
+// 王芳 (1001) of the demo data, who sees every office, with every working window registered for the menus.
+void logInWithEveryWindow() {
+    db::LoginIdentity::fromFields(
+        QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','), db::loginIdentity());
+    app::registerWorkingWindows();
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -138,10 +145,7 @@ private slots:
     void everyRegisteredWindowOpens() {
         TestDatabase t({}, true);
         VELMORA_REQUIRE_DB(t);
-        db::LoginIdentity::fromFields(
-            QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','),
-            db::loginIdentity());
-        app::registerWorkingWindows();
+        logInWithEveryWindow();
         const QStringList forms = app::registeredForms();
         QVERIFY(forms.contains(kOwnerForm));
         platform::MessageRecorder messages;
@@ -364,6 +368,56 @@ private slots:
             QVERIFY(messages.messages().isEmpty());
         }
         QVERIFY(sub);
+    }
+
+    // A centred working window larger than the client area (a maximised main window on a 1366×768 screen is
+    // enough for 其他收支管理) keeps its title bar and left edge inside the area; a smaller one is centred.
+    void centredWindowsStayInTheClientArea_data() {
+        QTest::addColumn<QString>("command"); // empty: a separate dialog of the given size
+        QTest::addColumn<QSize>("mainSize");
+        const QSize small(700, 420);
+        const QSize large(1600, 1000);
+        for (const char* name : {"其他收支管理", "项目设置", "开票类型设置", "收款方式设置", "关于软件"}) {
+            QTest::addRow("%s, small main window", name) << QString::fromUtf8(name) << small;
+            QTest::addRow("%s, large main window", name) << QString::fromUtf8(name) << large;
+        }
+        QTest::newRow("separate dialog, small main window") << QString() << small;
+    }
+    void centredWindowsStayInTheClientArea() {
+        QFETCH(QString, command);
+        QFETCH(QSize, mainSize);
+        TestDatabase t({}, true);
+        VELMORA_REQUIRE_DB(t);
+        logInWithEveryWindow();
+        platform::MessageRecorder messages;
+        m_window->resize(mainSize);
+        QApplication::processEvents();
+        const QSize area = m_window->mdiArea()->viewport()->size();
+        QWidget* window = nullptr;
+        QPoint at;
+        std::unique_ptr<QWidget> dialog;
+        if (command.isEmpty()) {
+            dialog = std::make_unique<QWidget>(m_window.get(), Qt::Dialog);
+            dialog->resize(area + QSize(200, 150));
+            CenterInMdiClient(dialog.get());
+            window = dialog.get();
+            at = m_window->mdiArea()->viewport()->mapFromGlobal(dialog->pos());
+        } else {
+            this->command(command)->trigger();
+            const QList<QMdiSubWindow*> subs = m_window->mdiArea()->subWindowList();
+            QCOMPARE(subs.size(), 1);
+            window = subs.first();
+            at = window->pos();
+        }
+        const QSize outer = window->frameGeometry().size();
+        QCOMPARE(at, QPoint(std::max(0, (area.width() - outer.width()) / 2),
+                            std::max(0, (area.height() - outer.height()) / 2)));
+        if (mainSize.width() < 1000)
+            QVERIFY(outer.height() > area.height()); // the case in point
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+        for (const QString& form : app::registeredForms())
+            app::unregisterWindowFactory(form);
+        db::loginIdentity() = {};
     }
 
     void centreASeparateDialog() {

@@ -390,6 +390,45 @@ private slots:
             QCOMPARE(column(p, 1, QStringLiteral("金额")), firstAmount);
     }
 
+    // A save refits the page's grid and a listing widens it: every text the grid shows afterwards is shown whole,
+    // the money above all, and the hidden columns stay hidden.
+    void gridsShowTheirTextsAfterSavesAndListings_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("action");
+        for (int page : {0, 1}) {
+            for (const char* action : {"add", "change", "refresh"})
+                QTest::addRow("%s, %s", page == 0 ? "receipts" : "payments", action)
+                    << page << QString::fromLatin1(action);
+        }
+    }
+    void gridsShowTheirTextsAfterSavesAndListings() {
+        QFETCH(int, page);
+        QFETCH(QString, action);
+        const Page& p = kPages[page];
+        MessageRecorder rec;
+        Ledger l;
+        FlexGrid* g = l.grid(p);
+        if (action == QLatin1String("add")) {
+            l.typeNewRecord(p, QStringLiteral("A"));
+            l.box(p.amount)->setText(QStringLiteral("40"));
+            l.button(p.save)->click();
+            QCOMPARE(rec.texts(), QStringList{"数据新增成功"});
+        } else if (action == QLatin1String("change")) {
+            l.clickRow(p, 1);
+            l.box(p.amount)->setText(QStringLiteral("40"));
+            l.button(p.save)->click();
+            QCOMPARE(rec.texts(), QStringList{"数据修改成功"});
+        } else {
+            l.show(p);
+            l.button(p.refresh)->click();
+        }
+        QVERIFY(g->textMatrix(1, 3).contains(u'.'));
+        const QStringList cut = elidedCells(g);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        for (int c = 13; c < g->cols(); ++c)
+            QVERIFY(g->isColumnHidden(c));
+    }
+
     void saveGuards() {
         MessageRecorder rec;
         Ledger l;

@@ -1,3 +1,4 @@
+#include "platform/desktop_keys.h"
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -12,8 +13,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -207,6 +214,164 @@ private slots:
         QCOMPARE(grid.row(), 2);
         QCOMPARE(grid.col(), 1);
         QCOMPARE(grid.textMatrix(grid.row(), 0), QStringLiteral("c"));
+    }
+
+    // The navigation keys move the current row and its highlight however the row was chosen: by a click on a
+    // body cell, by a click on its number (a fixed cell, which takes no focus), or whole by the program. They load
+    // nothing: a grid reports only clicks.
+    void gridKeysMoveTheRow_data() {
+        QTest::addColumn<QString>("chosenBy");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("lands"); // the row reached from row 15 of 30: a number, or "<n" / ">n"
+        const std::pair<const char*, int> starts[] = {{"a body click", 2}, {"a number click", 0}, {"the program", -1}};
+        const std::tuple<const char*, int, const char*> keys[] = {
+            {"Down", Qt::Key_Down, "16"},       {"Up", Qt::Key_Up, "14"},    {"Page Down", Qt::Key_PageDown, ">16"},
+            {"Page Up", Qt::Key_PageUp, "<14"}, {"Home", Qt::Key_Home, "1"}, {"End", Qt::Key_End, "30"}};
+        for (const auto& [start, col] : starts) {
+            for (const auto& [name, key, lands] : keys)
+                QTest::addRow("%s after %s", name, start)
+                    << QString::fromLatin1(start) << key << QString::fromLatin1(lands);
+        }
+    }
+    void gridKeysMoveTheRow() {
+        QFETCH(QString, chosenBy);
+        QFETCH(int, key);
+        QFETCH(QString, lands);
+        FlexGrid grid;
+        grid.setCols(5);
+        QVector<QStringList> body;
+        for (int r = 1; r <= 30; ++r)
+            body << QStringList{QString::number(r), QStringLiteral("名%1").arg(r), QStringLiteral("%1.00").arg(r),
+                                QStringLiteral("code"), QString::number(100 + r)};
+        grid.setBody(body);
+        grid.setColWidth(3, 0); // hidden columns, as a record grid keeps its codes and key
+        grid.setColWidth(4, 0);
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        const QModelIndex start = grid.gridModel()->index(15, 0);
+        grid.scrollTo(start);
+        if (chosenBy == QLatin1String("the program")) {
+            grid.setRow(15);
+            grid.selectRow(15); // what the ledgers do with a row they show
+            grid.setCol(0);
+        } else {
+            const int col = chosenBy == QLatin1String("a body click") ? 2 : 0;
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualRect(start.siblingAtColumn(col)).center());
+        }
+        QCOMPARE(grid.row(), 15);
+        QSignalSpy clicked(&grid, &FlexGrid::cellClicked);
+        QTest::keyClick(&grid, Qt::Key(key));
+        const int row = grid.row();
+        if (lands.startsWith(u'>'))
+            QVERIFY2(row > lands.mid(1).toInt(), qPrintable(QString::number(row)));
+        else if (lands.startsWith(u'<'))
+            QVERIFY2(row < lands.mid(1).toInt() && row >= 1, qPrintable(QString::number(row)));
+        else
+            QCOMPARE(row, lands.toInt());
+        const QModelIndexList highlighted = grid.selectionModel()->selectedRows();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().row(), row);
+        QVERIFY(grid.currentIndex().isValid() && grid.currentIndex().row() == row);
+        QVERIFY(!grid.isColumnHidden(grid.currentIndex().column()));
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    // Enter and the keypad's Enter press the focused push or tool button once, wherever it stands: in a plain
+    // window (where Qt would pass the key by), in a dialog whose default button is another one, or as a button
+    // that is not the dialog's default. A held key presses once; a disabled button is not pressed; other keys and
+    // Enter with Ctrl keep their meaning.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("toolButton");
+        QTest::newRow("push button in a window") << false << false;
+        QTest::newRow("tool button in a window") << false << true;
+        QTest::newRow("push button in a dialog") << true << false;
+        QTest::newRow("tool button in a dialog") << true << true;
+    }
+    void enterPressesTheFocusedButton() {
+        QFETCH(bool, dialog);
+        QFETCH(bool, toolButton);
+        installDesktopKeys(); // a second time changes nothing: each key still presses once
+        std::unique_ptr<QWidget> window(dialog ? new QDialog : new QWidget);
+        auto* layout = new QVBoxLayout(window.get());
+        auto* box = new QLineEdit;
+        auto* other = new QPushButton(QStringLiteral("确定"));
+        other->setDefault(true);
+        QAbstractButton* focused = nullptr;
+        if (toolButton) {
+            auto* tool = new QToolButton;
+            tool->setFocusPolicy(Qt::StrongFocus);
+            focused = tool;
+        } else {
+            auto* push = new QPushButton(QStringLiteral("保存"));
+            push->setAutoDefault(false);
+            focused = push;
+        }
+        focused->setText(QStringLiteral("保存"));
+        for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(focused), static_cast<QWidget*>(other)})
+            layout->addWidget(w);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QSignalSpy pressed(focused, &QAbstractButton::clicked);
+        QSignalSpy defaultPressed(other, &QAbstractButton::clicked);
+        focused->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pressed.count(), 2);
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(focused, &held);
+        QCOMPARE(pressed.count(), 2);
+        focused->setEnabled(false);
+        QTest::keyClick(focused, Qt::Key_Return);
+        focused->setEnabled(true);
+        QCOMPARE(pressed.count(), 2);
+        QCOMPARE(defaultPressed.count(), 0);
+        // Enter in a text box is the box's or the dialog's, as before: in a dialog it presses the default button.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(pressed.count(), 2);
+        QCOMPARE(defaultPressed.count(), dialog ? 1 : 0);
+    }
+
+    // Tab and Shift+Tab leave a multi-line box for the next and previous control; no Tab, with any modifier,
+    // types a tab into it, and Ctrl+Tab is left to the window (tab pages switch with it).
+    void tabLeavesAMultiLineBox_data() {
+        QTest::addColumn<bool>("rich");
+        QTest::newRow("plain text box") << false;
+        QTest::newRow("rich text box") << true;
+    }
+    void tabLeavesAMultiLineBox() {
+        QFETCH(bool, rich);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit;
+        QWidget* box = rich ? static_cast<QWidget*>(new QTextEdit) : new QPlainTextEdit;
+        auto* after = new QPushButton(QStringLiteral("保存"));
+        for (QWidget* w : {static_cast<QWidget*>(before), box, static_cast<QWidget*>(after)})
+            layout->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto text = [&] {
+            return rich ? static_cast<QTextEdit*>(box)->toPlainText()
+                        : static_cast<QPlainTextEdit*>(box)->toPlainText();
+        };
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("memo"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
+        const Qt::KeyboardModifiers modified[] = {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier,
+                                                  Qt::ControlModifier | Qt::AltModifier};
+        for (Qt::KeyboardModifiers modifiers : modified) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Tab, modifiers);
+        }
+        QCOMPARE(text(), QStringLiteral("memo"));
     }
 
     void treeKeysAreUniqueAndChecked() {

@@ -11,7 +11,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -128,6 +132,50 @@ inline QStringList unpaintedRowNumbers(platform::FlexGrid* grid) {
         }
     }
     return missing;
+}
+
+// The cells a grid draws cut short, as "row,column text": every cell it paints (grab), scrolled page by page over
+// the whole grid, in its body and in its band of fixed rows, whose text needs more room than the cell gives it by
+// the style's own measure of the text between its margins. The style draws such a text shortened with an ellipsis.
+inline QStringList elidedCells(platform::FlexGrid* grid) {
+    class Measure : public QProxyStyle {
+    public:
+        using QProxyStyle::QProxyStyle;
+        void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                         const QWidget* widget) const override {
+            const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            if (element == CE_ItemViewItem && item && !item->text.isEmpty() &&
+                sizeFromContents(CT_ItemViewItem, item, QSize(), widget).width() > item->rect.width())
+                cut << QStringLiteral("%1,%2 %3").arg(item->index.row()).arg(item->index.column()).arg(item->text);
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+        mutable QStringList cut;
+    };
+    Measure measure(QApplication::style()->name());
+    QList<QWidget*> views{grid};
+    for (QTableView* band : grid->findChildren<QTableView*>())
+        views << band;
+    for (QWidget* view : views)
+        view->setStyle(&measure);
+    QScrollBar* const bars[2] = {grid->verticalScrollBar(), grid->horizontalScrollBar()};
+    const int kept[2] = {bars[0]->value(), bars[1]->value()};
+    for (int y = 0;; y += bars[0]->pageStep()) {
+        bars[0]->setValue(y);
+        for (int x = 0;; x += bars[1]->pageStep()) {
+            bars[1]->setValue(x);
+            grid->grab();
+            if (x >= bars[1]->maximum())
+                break;
+        }
+        if (y >= bars[0]->maximum())
+            break;
+    }
+    bars[0]->setValue(kept[0]);
+    bars[1]->setValue(kept[1]);
+    for (QWidget* view : views)
+        view->setStyle(nullptr);
+    measure.cut.removeDuplicates();
+    return measure.cut;
 }
 
 // Each case's own copy of a fixture database: open() from init(), close() from cleanup().

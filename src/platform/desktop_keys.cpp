@@ -1,0 +1,81 @@
+#include "desktop_keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace platform {
+
+namespace {
+
+class DesktopKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish) {
+            // Qt types a tab into a multi-line box unless told that Tab moves the focus.
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
+                plain->setTabChangesFocus(true);
+            else if (auto* rich = qobject_cast<QTextEdit*>(watched))
+                rich->setTabChangesFocus(true);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (qobject_cast<QPushButton*>(watched) || qobject_cast<QToolButton*>(watched))
+            return enterOnButton(static_cast<QAbstractButton*>(watched), key);
+        if (qobject_cast<QPlainTextEdit*>(watched) || qobject_cast<QTextEdit*>(watched))
+            return tabIntoBox(key);
+        return false;
+    }
+
+private:
+    // Outside a dialog Qt lets Enter pass a focused button by, and inside one it may press the default button
+    // instead: here it presses the focused one, a push button or a tool button (the pickers' "…"). A held key
+    // presses it once.
+    static bool enterOnButton(QAbstractButton* button, const QKeyEvent* key) {
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat() && button->isEnabled())
+            button->click();
+        return true;
+    }
+
+    // Tab and Shift+Tab move on (the box is told so when polished) and Ctrl+Tab is left to the tab pages; with
+    // Alt or Meta the box would still type the tab, so that key goes nowhere.
+    static bool tabIntoBox(const QKeyEvent* key) {
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            return false;
+        return key->modifiers().testAnyFlags(Qt::AltModifier | Qt::MetaModifier);
+    }
+};
+
+const char* const kInstalled = "velmoraDesktopKeys";
+
+} // namespace
+
+void installDesktopKeys() {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application || application->property(kInstalled).toBool())
+        return;
+    application->setProperty(kInstalled, true);
+    application->installEventFilter(new DesktopKeys(application));
+}
+
+} // namespace platform
+
+namespace {
+void installDesktopKeysAtStart() {
+    platform::installDesktopKeys();
+}
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installDesktopKeysAtStart)

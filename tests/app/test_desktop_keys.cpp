@@ -1,0 +1,462 @@
+// The keyboard of the desktop the clerks come from, in the program's own windows and dialogs, opened on their
+// fixtures as a clerk finds them: Enter presses the focused button, Tab leaves a multi-line box, and the
+// navigation keys move a record grid's row after a row click.
+#include "app/about_window.h"
+#include "app/login_window.h"
+#include "app/program_end.h"
+#include "common/export_dialog.h"
+#include "db/clock.h"
+#include "db/login_identity.h"
+#include "employee/employee_dialogs.h"
+#include "employee/ledger_window.h"
+#include "ledger_test_context.h"
+#include "other/other_windows.h"
+#include "owner/ledger_window.h"
+#include "owner/owner_dialogs.h"
+#include "platform/flex_grid.h"
+#include "platform/message_box.h"
+#include "platform/tree_view.h"
+#include "reference/reference_windows.h"
+#include "reports/report_windows.h"
+#include "widget_test_support.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+namespace {
+
+void logIn(const QString& employeeNo, const QString& dept, const QDateTime& now) {
+    db::LoginIdentity& who = db::loginIdentity();
+    who = {};
+    who.employeeNo = employeeNo;
+    who.employeeName = QStringLiteral("张会计");
+    who.deptCode = dept;
+    who.deptName = QStringLiteral("财务部");
+    who.postCode = QStringLiteral("P1");
+    who.postName = QStringLiteral("会计");
+    db::setFixedNow(now);
+}
+
+const QDateTime kMarch(QDate(2024, 3, 20), QTime(10, 0));
+const QDateTime kApril(QDate(2024, 4, 2), QTime(10, 30));
+
+void chooseEntry(QComboBox* box, int index) {
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+template <typename Ledger> void clickNode(Ledger* form, const QString& key) {
+    QTreeWidgetItem* node = form->TreeView1->node(key);
+    QVERIFY2(node, qPrintable(key));
+    emit form->TreeView1->nodeClicked(node);
+}
+
+QWidget* ownerLedger(TestLedgerContext&) {
+    logIn(QStringLiteral("E001"), QStringLiteral("D1"), kMarch);
+    auto* form = new owner::OwnerLedgerForm;
+    form->resize(1400, 860);
+    form->show();
+    for (int i = 0; i < form->Combo1->count(); ++i) {
+        if (form->Combo1->itemText(i).startsWith(QStringLiteral("2 ")))
+            chooseEntry(form->Combo1, i);
+    }
+    clickNode(form, QStringLiteral("L13S102Z1")); // 王业主, with receipts, advances and payments in March
+    return form;
+}
+
+QWidget* employeeLedger(TestLedgerContext&) {
+    logIn(QStringLiteral("E001"), QStringLiteral("D21"), kMarch);
+    auto* form = new employee::EmployeeLedgerForm;
+    form->resize(1400, 860);
+    form->show();
+    clickNode(form, QStringLiteral("$D21"));
+    chooseEntry(form->Combo1, 1); // 王员工
+    return form;
+}
+
+QWidget* loggedIn(QWidget* (*create)(), const QString& employeeNo = QStringLiteral("E001")) {
+    logIn(employeeNo, QStringLiteral("D1"), kMarch);
+    QWidget* w = create();
+    w->show();
+    return w;
+}
+
+// The dialogs of the payments page, for owner 7 of office 01 and employee E02 (dialogs_base.sql and
+// employee_dialogs.sql), as the page makes them.
+template <typename Dialog> Dialog* dialogFor(TestLedgerContext& ledger, bool employee) {
+    logIn(QStringLiteral("E01"), QStringLiteral("D1"), kApril);
+    ledger.party = employee ? ledger::Party::employee(QStringLiteral("E02"), QStringLiteral("王五"))
+                            : ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01"));
+    return new Dialog(ledger);
+}
+
+QWidget* shown(QWidget* w) {
+    w->show();
+    return w;
+}
+
+ledger::PaymentToEdit payment(qint64 key) {
+    ledger::PaymentToEdit p;
+    p.key = key;
+    p.itemCode = QStringLiteral("D01");
+    p.amount = db::Money::fromCents(1000);
+    p.date = QStringLiteral("2024-03-10");
+    p.payer = p.invoiceType = p.method = QStringLiteral("无");
+    return p;
+}
+
+// A window of the program on its fixture, opened and brought to where its grids hold rows.
+struct Scene {
+    QStringList fixtures;
+    std::function<QWidget*(TestLedgerContext&)> open;
+};
+
+const QStringList kDialogFixtures{QStringLiteral("dialogs_base.sql"), QStringLiteral("employee_dialogs.sql")};
+const QStringList kReports{QStringLiteral("reports.sql")};
+
+const std::map<QString, Scene>& scenes() {
+    static const std::map<QString, Scene> all{
+        {"登录",
+         {{},
+          [](TestLedgerContext&) {
+              auto* login = new frmLogin;
+              login->startUp({});
+              return static_cast<QWidget*>(login);
+          }}},
+        {"关于", {{}, [](TestLedgerContext&) { return shown(new frmAbout); }}},
+        {"业主收支管理", {{QStringLiteral("owner_ledger.sql")}, ownerLedger}},
+        {"员工收支管理", {{QStringLiteral("employee_ledger.sql")}, employeeLedger}},
+        {"其他收支管理",
+         {{QStringLiteral("other_ledger.sql")}, [](TestLedgerContext&) { return loggedIn(createOtherLedgerForm); }}},
+        {"项目设置",
+         {{QStringLiteral("reference_items.sql")},
+          [](TestLedgerContext&) { return loggedIn(createItemCategoryForm, QStringLiteral("E99")); }}},
+        {"开票类型设置",
+         {{QStringLiteral("reference_codes.sql")},
+          [](TestLedgerContext&) { return loggedIn(createInvoiceTypeForm, QStringLiteral("E99")); }}},
+        {"收款方式设置",
+         {{QStringLiteral("reference_codes.sql")},
+          [](TestLedgerContext&) { return loggedIn(createPaymentMethodForm, QStringLiteral("E99")); }}},
+        {"业主收支统计表",
+         {kReports, [](TestLedgerContext&) { return loggedIn(createOwnerStatisticsForm, QStringLiteral("E01")); }}},
+        {"员工收支统计表",
+         {kReports, [](TestLedgerContext&) { return loggedIn(createEmployeeStatisticsForm, QStringLiteral("E01")); }}},
+        {"其他收支统计表",
+         {kReports, [](TestLedgerContext&) { return loggedIn(createOtherStatisticsForm, QStringLiteral("E01")); }}},
+        {"汇总统计",
+         {{QStringLiteral("summary.sql")}, [](TestLedgerContext&) { return loggedIn(createSummaryStatisticsForm); }}},
+        {"输出到Excel", {{}, [](TestLedgerContext&) { return shown(new common::frmToExcel); }}},
+        {"业主核销",
+         {kDialogFixtures,
+          [](TestLedgerContext& l) {
+              auto* d = dialogFor<owner::FrmZhDSDF>(l, false);
+              d->setZH_ID(7);
+              d->setGYD_DH(QStringLiteral("01"));
+              return shown(d);
+          }}},
+        {"业主预收支付",
+         {kDialogFixtures,
+          [](TestLedgerContext& l) {
+              auto* d = dialogFor<owner::FrmZhYSZF>(l, false);
+              d->ZH_ID = 7;
+              d->ZH_Name = QStringLiteral("李四");
+              d->JZNY = QStringLiteral("202403");
+              d->GYD_DH = QStringLiteral("01");
+              return shown(d);
+          }}},
+        {"业主付款修改",
+         {kDialogFixtures,
+          [](TestLedgerContext& l) {
+              auto* d = dialogFor<owner::FrmZhFKXG>(l, false);
+              d->ZH_ID = 7;
+              d->JZNY = QStringLiteral("202403");
+              d->setPayment(payment(1));
+              return shown(d);
+          }}},
+        {"员工核销",
+         {kDialogFixtures,
+          [](TestLedgerContext& l) {
+              auto* d = dialogFor<employee::FrmEmDSDF>(l, true);
+              d->GH = QStringLiteral("E02");
+              return shown(d);
+          }}},
+        {"员工预收支付",
+         {kDialogFixtures,
+          [](TestLedgerContext& l) {
+              auto* d = dialogFor<employee::FrmEmYSZF>(l, true);
+              d->GH = QStringLiteral("E02");
+              d->Em_Name = QStringLiteral("王五");
+              d->JZNY = QStringLiteral("202403");
+              return shown(d);
+          }}},
+        {"员工付款修改",
+         {kDialogFixtures,
+          [](TestLedgerContext& l) {
+              auto* d = dialogFor<employee::FrmEmFKXG>(l, true);
+              d->GH = QStringLiteral("E02");
+              d->JZNY = QStringLiteral("202403");
+              d->setPayment(payment(21));
+              return shown(d);
+          }}},
+    };
+    return all;
+}
+
+void allScenes() {
+    QTest::addColumn<QString>("scene");
+    for (const auto& [name, scene] : scenes())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Runs fn on every page of the window's tab pages in turn (once when it has none), where the page's controls are
+// the visible ones.
+void onEveryPage(QWidget* window, const std::function<void()>& fn) {
+    const QList<QTabWidget*> tabs = window->findChildren<QTabWidget*>();
+    fn();
+    for (QTabWidget* tab : tabs) {
+        for (int i = 0; i < tab->count(); ++i) {
+            if (tab->isEnabled() && tab->isTabEnabled(i)) {
+                tab->setCurrentIndex(i);
+                fn();
+            }
+        }
+    }
+}
+
+bool reachable(const QWidget* w) {
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+QString nameOf(const QWidget* w) {
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+} // namespace
+
+class TestDesktopKeys : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<platform::MessageRecorder> m_messages;
+    std::unique_ptr<TestLedgerContext> m_ledger;
+    std::unique_ptr<QWidget> m_window;
+
+    // Opens the scene's window, on its fixtures and what more is given, and waits until it has the focus, as the
+    // clerk's window has.
+    QWidget* open(const QString& name, const QString& more = {}) {
+        const Scene& scene = scenes().at(name);
+        m_db = std::make_unique<TestDatabase>(scene.fixtures);
+        if (!m_db->ok())
+            return nullptr;
+        if (!more.isEmpty())
+            TestDatabase::run(more);
+        m_messages = std::make_unique<platform::MessageRecorder>();
+        m_ledger = std::make_unique<TestLedgerContext>();
+        m_window.reset(scene.open(*m_ledger));
+        QApplication::setActiveWindow(m_window.get());
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return nullptr;
+        return m_window.get();
+    }
+
+private slots:
+    void initTestCase() {
+        app::setProgramEndHandler([](int) {});
+    }
+    void cleanup() {
+        m_window.reset();
+        m_ledger.reset();
+        m_messages.reset();
+        m_db.reset();
+        db::loginIdentity() = {};
+        db::setFixedNow(std::nullopt);
+    }
+
+    // Every push or tool button a clerk can reach with Tab is pressed by Enter and by the keypad's Enter, once
+    // each, and no other button is. The buttons' own handlers are taken off first, so that a press shows itself
+    // and changes nothing.
+    void enterPressesTheFocusedButton_data() { allScenes(); }
+    void enterPressesTheFocusedButton() {
+        QFETCH(QString, scene);
+        QWidget* window = open(scene);
+        QVERIFY2(window, "the window did not open");
+        QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
+        QHash<QAbstractButton*, int> presses;
+        QList<QAbstractButton*> buttons;
+        QObject counting;
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b))
+                continue;
+            buttons << b;
+            QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            connect(b, &QAbstractButton::clicked, &counting, [&presses, b] { ++presses[b]; });
+            presses.insert(b, 0);
+        }
+        QSet<QWidget*> pressed;
+        QStringList wrong;
+        onEveryPage(window, [&] {
+            for (QAbstractButton* b : std::as_const(buttons)) {
+                if (!reachable(b) || pressed.contains(b))
+                    continue;
+                b->setFocus(Qt::TabFocusReason);
+                QCOMPARE(QApplication::focusWidget(), b);
+                const QHash<QAbstractButton*, int> before = presses;
+                QTest::keyClick(b, Qt::Key_Return);
+                QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+                for (auto other = presses.cbegin(); other != presses.cend(); ++other) {
+                    const int expected = before.value(other.key()) + (other.key() == b ? 2 : 0);
+                    if (other.value() != expected)
+                        wrong << QStringLiteral("%1 on %2: %3 pressed %4 times")
+                                     .arg(b->text(), nameOf(b), other.key()->text())
+                                     .arg(other.value() - before.value(other.key()));
+                }
+                pressed << b;
+            }
+        });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QVERIFY2(!pressed.isEmpty(), "no button to press");
+    }
+
+    // Tab and Shift+Tab leave each multi-line box for the next and the previous control, and come back to it the
+    // other way; no Tab, with any modifier, types a tab into it.
+    void tabLeavesMultiLineBoxes_data() {
+        QTest::addColumn<QString>("scene");
+        for (const char* name : {"业主收支管理", "员工收支管理", "其他收支管理", "项目设置", "业主核销", "业主预收支付",
+                                 "业主付款修改", "员工核销", "员工预收支付", "员工付款修改"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void tabLeavesMultiLineBoxes() {
+        QFETCH(QString, scene);
+        QWidget* window = open(scene);
+        QVERIFY2(window, "the window did not open");
+        QSet<QWidget*> left;
+        QStringList wrong;
+        onEveryPage(window, [&] {
+            QList<QWidget*> boxes;
+            for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>())
+                boxes << box;
+            for (QTextEdit* box : window->findChildren<QTextEdit*>())
+                boxes << box;
+            for (QWidget* box : boxes) {
+                if (!reachable(box) || left.contains(box))
+                    continue;
+                auto text = [box] {
+                    auto* plain = qobject_cast<QPlainTextEdit*>(box);
+                    return plain ? plain->toPlainText() : static_cast<QTextEdit*>(box)->toPlainText();
+                };
+                box->setFocus(Qt::TabFocusReason);
+                const QString before = text();
+                QTest::keyClick(box, Qt::Key_Tab);
+                QWidget* next = QApplication::focusWidget();
+                QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+                const bool backAgain = QApplication::focusWidget() == box;
+                QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+                QWidget* previous = QApplication::focusWidget();
+                QTest::keyClick(previous, Qt::Key_Tab);
+                const bool forwardAgain = QApplication::focusWidget() == box;
+                // Ctrl+Tab is the tab pages': the page it turns to is turned back.
+                QHash<QTabWidget*, int> pages;
+                for (QTabWidget* tab : window->findChildren<QTabWidget*>())
+                    pages.insert(tab, tab->currentIndex());
+                const Qt::KeyboardModifiers modified[] = {Qt::AltModifier, Qt::MetaModifier, Qt::ControlModifier};
+                for (Qt::KeyboardModifiers modifiers : modified) {
+                    box->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(box, Qt::Key_Tab, modifiers);
+                }
+                for (auto page = pages.cbegin(); page != pages.cend(); ++page)
+                    page.key()->setCurrentIndex(page.value());
+                if (next == box || previous == box || !backAgain || !forwardAgain || text() != before)
+                    wrong << QStringLiteral("%1: next %2, previous %3, text \"%4\"")
+                                 .arg(nameOf(box), nameOf(next), nameOf(previous), text());
+                left << box;
+            }
+        });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QVERIFY2(!left.isEmpty(), "no multi-line box");
+    }
+
+    // After a click on a row, Down, Up, End, Home, Page Down and Page Up move the current row and its highlight
+    // in every record grid; they load no row into the panel (only a click does).
+    void navigationKeysMoveTheRow_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("more"); // records added to the fixture, so that the grid lists two or more
+        const QString advances =
+            QStringLiteral("INSERT INTO DSDF预收记录 (名称, 对象类型, 收款日期, 金额, 摘要, 开票类型, 开票号, "
+                           "收款方式, 票据号, 收款人, "
+                           "备注, CzyDH, updatedate, sc, 管理处) SELECT 名称, 对象类型, 收款日期, 金额, 摘要, "
+                           "开票类型, 开票号, 收款方式, "
+                           "票据号, 收款人, 备注, CzyDH, updatedate, sc, 管理处 FROM DSDF预收记录;");
+        const QString payments = QStringLiteral(
+            "INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 付款日期, 金额, 摘要, 开票类型, 开票号, 付款方式, "
+            "票据号, "
+            "付款人, 备注, 预收支付, CzyDH, updatedate, sc, 管理处) SELECT 名称, 对象类型, 项目, 付款日期, 金额, 摘要, "
+            "开票类型, 开票号, 付款方式, 票据号, 付款人, 备注, 预收支付, CzyDH, updatedate, sc, 管理处 FROM "
+            "DSDF付款记录New;");
+        const QString unified =
+            QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 付款日期, 金额, 预收支付, CzyDH, "
+                           "updatedate, sc, 管理处) "
+                           "VALUES ('统一付款', '业主', 'D01', '2024-03-05', 100000, 0, 'E001', '2024-03-05', 0, '2'), "
+                           "('统一付款', '业主', 'D01', '2024-03-06', 200000, 0, 'E001', '2024-03-06', 0, '2');");
+        const std::tuple<const char*, const char*, QString> grids[] = {{"业主收支管理", "MSFlexGrid1", {}},
+                                                                       {"业主收支管理", "MSFlexGrid2", advances},
+                                                                       {"业主收支管理", "MSFlexGrid3", payments},
+                                                                       {"业主收支管理", "Grid1", unified},
+                                                                       {"员工收支管理", "MSFlexGrid1", {}},
+                                                                       {"员工收支管理", "MSFlexGrid2", advances},
+                                                                       {"员工收支管理", "MSFlexGrid3", payments},
+                                                                       {"其他收支管理", "MSFlexGrid1", {}},
+                                                                       {"其他收支管理", "MSFlexGrid2", payments},
+                                                                       {"开票类型设置", "MSFlexGrid1", {}},
+                                                                       {"收款方式设置", "MSFlexGrid1", {}},
+                                                                       {"业主核销", "MSFlexGrid1", {}},
+                                                                       {"员工核销", "MSFlexGrid1", {}}};
+        for (const auto& [scene, grid, more] : grids)
+            QTest::addRow("%s %s", scene, grid) << QString::fromUtf8(scene) << QString::fromLatin1(grid) << more;
+    }
+    void navigationKeysMoveTheRow() {
+        QFETCH(QString, scene);
+        QFETCH(QString, grid);
+        QFETCH(QString, more);
+        QWidget* window = open(scene, more);
+        QVERIFY2(window, "the window did not open");
+        auto* g = window->findChild<platform::FlexGrid*>(grid);
+        QVERIFY(g);
+        for (QWidget* up = g; up && up != window; up = up->parentWidget()) {
+            if (auto* tab =
+                    qobject_cast<QTabWidget*>(up->parentWidget() ? up->parentWidget()->parentWidget() : nullptr))
+                tab->setCurrentWidget(up);
+        }
+        QVERIFY(g->isVisible());
+        const int last = g->rows() - 1;
+        QVERIFY2(last >= 2, qPrintable(QString::number(last)));
+        // The first shown body cell of row 1; the write-off grid's amount column would open its editor instead.
+        int col = g->fixedCols();
+        while (g->isColumnHidden(col))
+            ++col;
+        const QRect cell = g->visualRect(g->gridModel()->index(1, col));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(g->row(), 1);
+        QSignalSpy clicked(g, &platform::FlexGrid::cellClicked);
+        const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Up, 1},          {Qt::Key_End, last},
+                                                 {Qt::Key_Home, 1}, {Qt::Key_PageDown, last}, {Qt::Key_PageUp, 1}};
+        for (const auto& [key, row] : steps) {
+            QTest::keyClick(g, key);
+            QCOMPARE(g->row(), row);
+            const QModelIndexList highlighted = g->selectionModel()->selectedRows();
+            QCOMPARE(highlighted.size(), 1);
+            QCOMPARE(highlighted.first().row(), row);
+        }
+        QCOMPARE(clicked.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestDesktopKeys)
+#include "test_desktop_keys.moc"
