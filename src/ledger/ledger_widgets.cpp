@@ -172,8 +172,8 @@ void refreshAfterStore(const std::function<void()>& step) {
     platform::trapErrors([&] {
         try {
             step();
-        } catch (const db::DbError& e) {
-            throw db::DbError(e.number(), QStringLiteral("数据已保存，但刷新显示失败：") + e.description());
+        } catch (const core::Error& e) {
+            throw core::Error(e.number(), QStringLiteral("数据已保存，但刷新显示失败：") + e.description());
         }
     });
 }

@@ -4,6 +4,7 @@
 #include "common/input_names.h"
 #include "common/mdi_util.h"
 #include "common/status_panels.h"
+#include "core/error.h"
 #include "db/clock.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -229,7 +230,7 @@ void DetailForm::Command1_Click() {
         settings.parties << p.id;
     fillSettings(settings);
 
-    std::optional<db::DbError> failure;
+    std::optional<core::Error> failure;
     {
         Busy busy(*this, true);
         if (m_texts.showsProgress)
@@ -251,10 +252,10 @@ void DetailForm::Command1_Click() {
             if (settings.kinds.contains(Kind::Payouts))
                 run.addUnifiedPayments(unifiedSum(settings));
             run.addTotal();
-        } catch (const db::DbError& e) {
+        } catch (const core::Error& e) {
             failure = e;
         } catch (const std::exception& e) {
-            failure = db::DbError(-1, QString::fromUtf8(e.what()));
+            failure = core::Error(-1, QString::fromUtf8(e.what()));
         }
         m_grandTotal = run.grandTotal();
         showReport(run);
@@ -263,7 +264,6 @@ void DetailForm::Command1_Click() {
     // The message comes once the window is back, so it does not show the hourglass.
     if (failure)
         platform::showError(*failure);
-    emit reportShown();
 }
 
 void DetailForm::showReport(DetailRun& run) {
