@@ -12,20 +12,20 @@ QString folded(const QString& name) {
     return trimmedRight(name).toCaseFolded();
 }
 
-RecordTable tableOf(Kind kind) {
+RecordKind tableOf(Kind kind) {
     switch (kind) {
     case Kind::NetIncome:
     case Kind::Collections:
     case Kind::OtherIncome:
-        return RecordTable::Receipts;
+        return RecordKind::Receipt;
     case Kind::AdvanceReceipts:
-        return RecordTable::Advances;
+        return RecordKind::Advance;
     case Kind::Payouts:
     case Kind::AdvancePayouts:
     case Kind::OtherExpense:
         break;
     }
-    return RecordTable::Payments;
+    return RecordKind::Payment;
 }
 
 } // namespace
@@ -52,7 +52,7 @@ QString kindLabel(Kind kind) {
 
 DetailRun::DetailRun(RunSettings settings) : m_settings(std::move(settings)) {}
 
-DetailRun::Table& DetailRun::table(RecordTable which) {
+DetailRun::Table& DetailRun::table(RecordKind which) {
     Table& t = m_tables[int(which)];
     if (t.fetched)
         return t;

@@ -74,7 +74,7 @@ private:
         QVector<DetailRecord> records;
         QHash<QString, QVector<int>> byParty; // folded 名称 -> record indexes, in key order
     };
-    Table& table(RecordTable t);
+    Table& table(RecordKind t);
     bool keeps(Kind kind, const DetailRecord& r) const;
     void listBlock(Kind kind, const QVector<int>& indexes, const Table& t, const QString& displayName);
     void append(QStringList cells);

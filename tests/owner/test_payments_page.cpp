@@ -1,4 +1,5 @@
 #include "db/connection.h"
+#include "ledger/ledger_context.h"
 #include "ledger/payments_page.h"
 #include "ledger/record_store.h"
 #include "ledger_test_context.h"
@@ -223,6 +224,20 @@ private slots:
         QVERIFY(seen.opened);
         QVERIFY(seen.isExportDialog);
         QCOMPARE(seen.grid, f.grid);
+    }
+    // A balance that cannot be read is said in the standard wording and shows nothing, for owners and employees.
+    void aFailedBalanceIsShownAndLeavesNothing() {
+        platform::MessageRecorder rec;
+        TestDatabase::run(QStringLiteral("DROP TABLE DSDF预收记录;"));
+        const QString period = QStringLiteral("202403");
+        QCOMPARE(ledger::shownAdvanceBalance(ledger::Party::owner(1, QString(), QString()), period), QString());
+        QCOMPARE(ledger::shownAdvanceBalance(ledger::Party::employee(QStringLiteral("E001"), QString()), period),
+                 QString());
+        QCOMPARE(rec.messages().size(), 2);
+        QVERIFY(rec.messages().first().text.startsWith(QStringLiteral("错误号：")));
+        QVERIFY(rec.messages().first().text.contains(QStringLiteral("描述：")));
+        QCOMPARE(rec.messages().first().title, QStringLiteral("系统提示"));
+        QCOMPARE(rec.messages().first().icon, platform::Icon::Information);
     }
 };
 
