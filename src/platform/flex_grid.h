@@ -170,7 +170,6 @@ public:
 signals:
     void cellClicked(int row, int col);
     void cellDoubleClicked(int row, int col);
-    void currentCellChanged(int row, int col);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
