@@ -1,5 +1,7 @@
 #include "record_query.h"
 
+#include "db/connection.h"
+
 namespace ledger {
 
 namespace {
@@ -97,6 +99,17 @@ QString RecordQuery::expression(RecordField field) const {
         break;
     }
     return kNull;
+}
+
+QString RecordQuery::live() const {
+    const QString date = column(m_table.dateColumn);
+    return QStringLiteral("%1 = ? AND %2 = 0 AND %3 >= ? AND %3 < ?")
+        .arg(column(RecordColumns::partyType), column(RecordColumns::deleted), date);
+}
+
+QVariantList RecordQuery::liveValues(const QString& partyType, const QDate& first, const QDate& end) {
+    const db::SqlDialect& d = db::dialect();
+    return {partyType, d.dateValue(first), d.dateValue(end)};
 }
 
 QString RecordQuery::sql(const QString& where) const {

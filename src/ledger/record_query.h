@@ -4,6 +4,7 @@
 #include "party.h"
 #include "record_tables.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 #include <initializer_list>
@@ -63,6 +64,10 @@ public:
     void joinOffice();
     void select(std::initializer_list<RecordField> fields);
 
+    // The live records of one party type dated from one day up to another, not included; the statement binds the
+    // party type and the two days (liveValues) in that order where this stands.
+    QString live() const;
+    static QVariantList liveValues(const QString& partyType, const QDate& first, const QDate& end);
     // "SELECT … FROM … WHERE where".
     QString sql(const QString& where) const;
     // What the joins bind; they stand before the WHERE clause's values.

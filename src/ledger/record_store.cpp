@@ -26,15 +26,11 @@ QList<RecordRow> list(RecordQuery& query, const QString& partyType, const QStrin
     query.select({F::PartyName, F::Item, F::Amount, F::Date, F::Summary, F::InvoiceType, F::InvoiceNo, F::Method,
                   F::BillNo, F::Person, F::Remark, F::Key, F::PersonCode, F::MethodCode, F::InvoiceTypeCode,
                   F::ItemCode, F::Office, F::OfficeName});
-    const RecordTable& t = query.table();
-    const QString date = RecordQuery::column(t.dateColumn);
-    const QString sql =
-        query.sql(QStringLiteral("%1 = ? AND %2 AND %3 = 0 AND %4 >= ? AND %4 < ? ORDER BY %5")
-                      .arg(RecordQuery::column(RecordColumns::partyType), filter,
-                           RecordQuery::column(RecordColumns::deleted), date, RecordQuery::column(t.keyColumn)));
+    const QString sql = query.sql(query.live() + QStringLiteral(" AND ") + filter + QStringLiteral(" ORDER BY ") +
+                                  RecordQuery::column(query.table().keyColumn));
     const db::SqlDialect& d = db::dialect();
     QVariantList params = query.joinValues();
-    params << partyType << filterValues << d.dateValue(period.first()) << d.dateValue(period.next());
+    params << RecordQuery::liveValues(partyType, period.first(), period.next()) << filterValues;
     QSqlQuery q = db::exec(sql, params);
     QList<RecordRow> rows;
     while (q.next()) {

@@ -96,7 +96,6 @@ QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& f) {
     const QString partyColumn =
         RecordQuery::column(f.party == PartyKind::Other ? RecordColumns::office : RecordColumns::party);
 
-    const QVariantList days = dayRangeValues(f.first, f.last);
     const int fixed = 3 + int(kindValues.size());
     const ChunkPlan plan = planChunks(parties, items, byItem, fixed, limitOf(f.parameterLimit));
 
@@ -105,13 +104,8 @@ QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& f) {
     const db::SqlDialect& d = db::dialect();
     for (const QStringList& partyChunk : plan.first) {
         for (const QStringList& itemChunk : plan.second) {
-            QVariantList params{db::partyTypeOf(f.party)};
-            params << days;
-            QString where =
-                QStringLiteral("%1 = ? AND %2 = 0 AND ")
-                    .arg(RecordQuery::column(RecordColumns::partyType), RecordQuery::column(RecordColumns::deleted)) +
-                dayRange(RecordQuery::column(query.table().dateColumn)) + QStringLiteral(" AND ") +
-                inValues(partyColumn, partyChunk, params);
+            QVariantList params = RecordQuery::liveValues(db::partyTypeOf(f.party), f.first, f.last.addDays(1));
+            QString where = query.live() + QStringLiteral(" AND ") + inValues(partyColumn, partyChunk, params);
             if (byItem)
                 where += QStringLiteral(" AND ") + inValues(RecordQuery::itemCode(), itemChunk, params);
             where += kindFilter;
