@@ -3,6 +3,8 @@
 #include "db/connection.h"
 #include "db/fetch_check.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace owner {
@@ -50,6 +52,57 @@ QList<TreeRow> ownerTreeRows(const QString& officeCode, bool movedOut) {
     }
     db::checkFetched(q);
     return rows;
+}
+
+QString OwnerTreeKey::text() const {
+    QString key = u'L' + QString::number(buildingId);
+    if (roomId)
+        key += u'S' + QString::number(*roomId) + u'Z' + (ownerId ? QString::number(*ownerId) : QString());
+    return key;
+}
+
+std::optional<OwnerTreeKey> OwnerTreeKey::parse(const QString& key) {
+    static const QRegularExpression pattern(QStringLiteral("^L(\\d+)(?:S(\\d+)Z(\\d*))?$"));
+    const QRegularExpressionMatch m = pattern.match(key);
+    if (!m.hasMatch())
+        return std::nullopt;
+    OwnerTreeKey k;
+    bool ok = false;
+    k.buildingId = m.captured(1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (m.hasCaptured(2)) {
+        k.roomId = m.captured(2).toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        if (!m.captured(3).isEmpty()) {
+            k.ownerId = m.captured(3).toLongLong(&ok);
+            if (!ok)
+                return std::nullopt;
+        }
+    }
+    return k;
+}
+
+QList<OwnerTreeNode> ownerTreeNodes(const QList<TreeRow>& rows, bool movedOut) {
+    const QString mark = movedOut ? QStringLiteral("(迁出)") : QString();
+    QList<OwnerTreeNode> nodes;
+    nodes.reserve(rows.size() * 2);
+    QSet<qint64> buildings;
+    for (const TreeRow& r : rows) {
+        const QString buildingKey = OwnerTreeKey{r.buildingId, std::nullopt, std::nullopt}.text();
+        if (!buildings.contains(r.buildingId)) {
+            buildings.insert(r.buildingId);
+            nodes.append({buildingKey, QString(), r.buildingText, QString(), QString()});
+        }
+        if (!r.roomId)
+            continue;
+        // A vacant room shows the mark alone.
+        const QString text = r.roomText + u' ' + r.ownerName + mark;
+        nodes.append({OwnerTreeKey{r.buildingId, r.roomId, r.ownerId}.text(), buildingKey, text,
+                      r.ownerId ? r.ownerName + mark : QString(), r.buildingText + u' ' + text});
+    }
+    return nodes;
 }
 
 } // namespace owner

@@ -240,6 +240,17 @@ private slots:
         QCOMPARE(l.form->currentParty()->key, QStringLiteral("3"));
     }
 
+    // The owner goes by the name the tree holds for the node, whatever blanks the room's own text has.
+    void aRoomTextWithBlanksKeepsTheOwnersName() {
+        TestDatabase::run(QStringLiteral("UPDATE 室表 SET 室 = '201 东' WHERE S_ID = 102;"));
+        Ledger l;
+        l.chooseOffice(QStringLiteral("2"));
+        QCOMPARE(l.form->TreeView1->node(QStringLiteral("L13S102Z1"))->text(0), QStringLiteral("201 东室 王业主"));
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        QCOMPARE(l.form->currentParty()->displayName, QStringLiteral("王业主"));
+        QCOMPARE(l.receipts()->Text1->text(), QStringLiteral("王业主"));
+    }
+
     void receiptAmounts_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
