@@ -210,13 +210,4 @@ void selectWholeRow(platform::FlexGrid* grid) {
     grid->setCol(0);
 }
 
-int rowOfKey(const platform::FlexGrid* grid, int keyColumn, qint64 key) {
-    const QString text = QString::number(key);
-    for (int r = 1; r < grid->rows(); ++r) {
-        if (grid->textMatrix(r, keyColumn) == text)
-            return r;
-    }
-    return 0;
-}
-
 } // namespace ledger

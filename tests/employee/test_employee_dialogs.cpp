@@ -57,7 +57,7 @@ ledger::PaymentToEdit listed(qint64 key, const QString& item, Money amount) {
     p.key = key;
     p.itemCode = item;
     p.amount = amount;
-    p.date = QStringLiteral("2024-03-10");
+    p.date = QDate(2024, 3, 10);
     p.payer = p.invoiceType = p.method = QStringLiteral("无");
     return p;
 }
@@ -67,44 +67,26 @@ const QVariant kNoOffice(QMetaType::fromType<QString>());
 const Twin kTwins[] = {
     {"owner", ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01")), 0, QVariant(QStringLiteral("01")),
      [](ledger::LedgerContext& c) {
-         auto* d = new owner::FrmZhDSDF(c);
-         d->setZH_ID(7);
-         d->setGYD_DH(QStringLiteral("01"));
-         return static_cast<ledger::WriteOffDialog*>(d);
+         return new owner::FrmZhDSDF(c, ledger::Party::owner(7, QString(), QStringLiteral("01")));
      },
      [](ledger::LedgerContext& c) {
-         auto* d = new owner::FrmZhYSZF(c);
-         d->ZH_ID = 7;
-         d->ZH_Name = QStringLiteral("李四");
-         d->JZNY = QStringLiteral("202403");
-         d->GYD_DH = QStringLiteral("01");
-         return static_cast<ledger::AdvancePaymentDialog*>(d);
+         return new owner::FrmZhYSZF(c, ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01")));
      },
      [](ledger::LedgerContext& c, qint64 key, const QString& item, Money amount) {
-         auto* d = new owner::FrmZhFKXG(c);
-         d->ZH_ID = 7;
-         d->JZNY = QStringLiteral("202403");
+         auto* d = new owner::FrmZhFKXG(c, ledger::Party::owner(7, QString(), QString()));
          d->setPayment(listed(key, item, amount));
          return static_cast<ledger::PaymentEditDialog*>(d);
      },
      QStringLiteral("付款成功！"), QStringLiteral("yyyy-MM-dd"), true},
     {"employee", ledger::Party::employee(QStringLiteral("E02"), QStringLiteral("王五")), 20, kNoOffice,
      [](ledger::LedgerContext& c) {
-         auto* d = new employee::FrmEmDSDF(c);
-         d->GH = QStringLiteral("E02");
-         return static_cast<ledger::WriteOffDialog*>(d);
+         return new employee::FrmEmDSDF(c, ledger::Party::employee(QStringLiteral("E02"), QString()));
      },
      [](ledger::LedgerContext& c) {
-         auto* d = new employee::FrmEmYSZF(c);
-         d->GH = QStringLiteral("E02");
-         d->Em_Name = QStringLiteral("王五");
-         d->JZNY = QStringLiteral("202403");
-         return static_cast<ledger::AdvancePaymentDialog*>(d);
+         return new employee::FrmEmYSZF(c, ledger::Party::employee(QStringLiteral("E02"), QStringLiteral("王五")));
      },
      [](ledger::LedgerContext& c, qint64 key, const QString& item, Money amount) {
-         auto* d = new employee::FrmEmFKXG(c);
-         d->GH = QStringLiteral("E02");
-         d->JZNY = QStringLiteral("202403");
+         auto* d = new employee::FrmEmFKXG(c, ledger::Party::employee(QStringLiteral("E02"), QString()));
          d->setPayment(listed(key, item, amount));
          return static_cast<ledger::PaymentEditDialog*>(d);
      },
@@ -488,14 +470,14 @@ private slots:
         onNextModal<employee::FrmEmFKXG>([&](employee::FrmEmFKXG& d) {
             seen = true;
             QCOMPARE(d.windowTitle(), QStringLiteral("员工付款修改"));
-            QCOMPARE(d.GH, QStringLiteral("E02"));
-            QCOMPARE(d.Em_Name, QStringLiteral("王五"));
-            QCOMPARE(d.JZNY, QStringLiteral("202403"));
+            QCOMPARE(d.party().key, QStringLiteral("E02"));
+            QCOMPARE(d.party().displayName, QStringLiteral("王五"));
+            QCOMPARE(d.period(), QStringLiteral("202403"));
             QCOMPARE(d.FK_ID, 30);
             QCOMPARE(d.XM_DH, QStringLiteral("Z01"));
             QCOMPARE(d.XM_Name, QStringLiteral("维修支出"));
             QCOMPARE(d.JE.toString(), QStringLiteral("120.00"));
-            QCOMPARE(d.FKRQ, QStringLiteral("2024-03-10"));
+            QCOMPARE(d.FKRQ, QDate(2024, 3, 10));
             QCOMPARE(d.FKR, QStringLiteral("E02 王五"));
             QCOMPARE(d.KPLX, QStringLiteral("01 普通发票"));
             QCOMPARE(d.FKFS, QStringLiteral("1 现金"));
@@ -517,7 +499,7 @@ private slots:
         onNextModal<employee::FrmEmDSDF>([&](employee::FrmEmDSDF& d) {
             seen = true;
             QCOMPARE(d.windowTitle(), QStringLiteral("员工代收代付"));
-            QCOMPARE(d.GH, QStringLiteral("E02"));
+            QCOMPARE(d.party().key, QStringLiteral("E02"));
             d.DTPicker1->setDate(QDate(2024, 3, 15));
             clickCell(d.MSFlexGrid1, 1, 6);
             enterAmount(d, QStringLiteral("25"));
@@ -532,9 +514,9 @@ private slots:
         onNextModal<employee::FrmEmYSZF>([&](employee::FrmEmYSZF& d) {
             seen = true;
             QCOMPARE(d.windowTitle(), QStringLiteral("员工预收支付"));
-            QCOMPARE(d.GH, QStringLiteral("E02"));
-            QCOMPARE(d.Em_Name, QStringLiteral("王五"));
-            QCOMPARE(d.JZNY, QStringLiteral("202403"));
+            QCOMPARE(d.party().key, QStringLiteral("E02"));
+            QCOMPARE(d.party().displayName, QStringLiteral("王五"));
+            QCOMPARE(d.period(), QStringLiteral("202403"));
         });
         QTest::mouseClick(page.Command14, Qt::LeftButton);
         QVERIFY(seen);

@@ -7,6 +7,7 @@
 #include "employee/ledger_window.h"
 #include "ledger/advances_page.h"
 #include "ledger/receipts_page.h"
+#include "ledger/record_grid.h"
 #include "owner/ledger_window.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -14,6 +15,7 @@
 #include "widget_test_support.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -251,7 +253,12 @@ private slots:
         Window w(kTwins[twin]);
         ledger::ReceiptsPage* p = w.receipts();
         FlexGrid* g = p->MSFlexGrid1;
-        g->setTextMatrix(2, 4, QString()); // a receipt without a date
+        // A receipt without a date.
+        std::optional<ledger::RecordRow> undated = ledger::RecordGridLayout::recordAt(g, 2);
+        QVERIFY(undated);
+        undated->date = QDate();
+        p->layout().showRow(g, 2, *undated);
+        QVERIFY(g->textMatrix(2, p->layout()[ledger::RecordColumn::Date]).isEmpty());
         w.clickRow(g, 2);
         QCOMPARE(rec.messages().size(), 1);
         QVERIFY(rec.lastText().startsWith(QStringLiteral("错误号：13")));
@@ -261,6 +268,33 @@ private slots:
         p->Command2->click();
         QCOMPARE(rec.texts(), QStringList{"请选择需要修改的记录"});
         QCOMPARE(db::dialect().money(receipt(1, QStringLiteral("金额"))).toString(), QStringLiteral("123.45"));
+    }
+
+    // A row is loaded and written from the record it carries, never from what its cells show.
+    void rowsAreReadFromTheirRecords_data() { twins(); }
+    void rowsAreReadFromTheirRecords() {
+        QFETCH(int, twin);
+        openFixture(twin);
+        const Twin& t = kTwins[twin];
+        MessageRecorder rec;
+        Window w(t);
+        ledger::ReceiptsPage* p = w.receipts();
+        FlexGrid* g = p->MSFlexGrid1;
+        using C = ledger::RecordColumn;
+        const std::optional<ledger::RecordRow> r = ledger::RecordGridLayout::recordAt(g, 2);
+        QVERIFY(r && r->amount);
+        for (const C c : {C::Key, C::Date, C::Amount, C::ItemCode, C::Item})
+            g->setTextMatrix(2, p->layout()[c], QStringLiteral("x"));
+        w.clickRow(g, 2);
+        QVERIFY(rec.messages().isEmpty());
+        QCOMPARE(p->Text3->text(), r->amount->toString());
+        QCOMPARE(p->DTPicker2->date(), r->date);
+        QCOMPARE(p->Text2->text(), r->itemName);
+        p->Text3->setText(QStringLiteral("7"));
+        p->Command2->click();
+        QCOMPARE(rec.texts(), QStringList{t.changed});
+        QCOMPARE(db::dialect().money(receipt(r->key, QStringLiteral("金额"))).toString(), QStringLiteral("7.00"));
+        QCOMPARE(receipt(r->key, QStringLiteral("项目")).toString(), r->itemCode);
     }
 
     // Line breaks are stored as CR LF and shown as line breaks; an advance added on one line loses them all.

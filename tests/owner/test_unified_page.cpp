@@ -67,7 +67,7 @@ struct Fixture {
         c->setCurrentIndex(c->findText(text));
         emit c->activated(c->currentIndex());
     }
-    qint64 key(int r) const { return grid->rowData(r).toLongLong(); }
+    qint64 key(int r) const { return grid->rowData(r).value<owner::UnifiedPaymentRow>().key; }
     // 新增 on the listed month: the panel turns to a new record.
     void startAdd() {
         page->TyfkRecord();
