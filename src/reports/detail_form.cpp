@@ -134,9 +134,9 @@ void DetailForm::initDetailGrid() {
     for (int c = 0; c < kDetailColumns; ++c) {
         MSFlexGrid1->setTextMatrix(0, c, headers[c]);
         MSFlexGrid1->setFixedAlignment(c, platform::AlignCenterCenter);
-        MSFlexGrid1->setColAlignment(c, c == 0   ? platform::AlignCenterCenter
-                                        : c == 4 ? platform::AlignRightCenter
-                                                 : platform::AlignLeftCenter);
+        MSFlexGrid1->setColAlignment(c, c == detailColumn(DetailColumn::Number)   ? platform::AlignCenterCenter
+                                        : c == detailColumn(DetailColumn::Amount) ? platform::AlignRightCenter
+                                                                                  : platform::AlignLeftCenter);
         MSFlexGrid1->setColWidth(c, widths[c]);
     }
 }
@@ -269,11 +269,13 @@ void DetailForm::Command1_Click() {
 void DetailForm::showReport(DetailRun& run) {
     const QList<int> subtotals = run.subtotalRows();
     QVector<QStringList> rows = run.takeRows();
-    const QList<QPair<int, int>> merges = mergeRuns(rows, 1);
+    const int kind = detailColumn(DetailColumn::Kind);
+    const QList<QPair<int, int>> merges = mergeRuns(rows, kind);
     MSFlexGrid1->setBody(std::move(rows));
-    MSFlexGrid1->setCellColors(subtotals, {2, 4}, kSubtotalBack, kSubtotalFore);
+    MSFlexGrid1->setCellColors(subtotals, {detailColumn(DetailColumn::Name), detailColumn(DetailColumn::Amount)},
+                               kSubtotalBack, kSubtotalFore);
     for (const auto& [row, length] : merges)
-        MSFlexGrid1->mergeCells(row, 1, length, 1);
+        MSFlexGrid1->mergeCells(row, kind, length, 1);
 }
 
 void DetailForm::Command2_Click() {

@@ -44,7 +44,26 @@ struct RunSettings {
 };
 
 // The grid's columns: 序, 类型, name, item, 金额, date, 摘要, 开票类型, 开票号, method, 票据号, collector, 备注.
-constexpr int kDetailColumns = 13;
+enum class DetailColumn {
+    Number,
+    Kind,
+    Name,
+    Item,
+    Amount,
+    Date,
+    Summary,
+    InvoiceType,
+    InvoiceNo,
+    Method,
+    BillNo,
+    Person,
+    Remark,
+    Count
+};
+constexpr int kDetailColumns = int(DetailColumn::Count);
+constexpr int detailColumn(DetailColumn c) {
+    return int(c);
+}
 
 class DetailRun {
 public:

@@ -163,7 +163,7 @@ SummarySums readSummarySums(const SummaryRequest& request) {
 bool SummaryGrid::nextRow() {
     if (!m_rows.isEmpty()) {
         const QStringList& l = m_rows.last();
-        if (l[3].isEmpty() && l[4].isEmpty() && l[5].isEmpty())
+        if (l[Receipts].isEmpty() && l[Payments].isEmpty() && l[Advances].isEmpty())
             return false;
     }
     // The header above the first row holds texts in the amount columns, so the first row is always new.
@@ -175,23 +175,23 @@ bool SummaryGrid::nextRow() {
 
 void SummaryGrid::addUnit(const SummaryUnit& unit) {
     nextRow();
-    last()[0] = index();
-    last()[1] = unit.text;
+    last()[Number] = index();
+    last()[Unit] = unit.text;
     bool first = true;
     for (const SummaryItem& item : m_sums.items) {
         if (!first && nextRow()) {
-            last()[0] = index();
-            last()[1] = unit.text;
+            last()[Number] = index();
+            last()[Unit] = unit.text;
         }
         first = false;
         // Each sum counts in its total as shown, rounded to the cent.
         const auto receipt = m_sums.receipt(unit.code, item.code);
-        last()[2] = item.name;
-        last()[3] = receipt ? receipt->toString() : QString();
+        last()[Item] = item.name;
+        last()[Receipts] = receipt ? receipt->toString() : QString();
         if (receipt)
             m_income += receipt->roundedToCents();
         const auto payment = m_sums.payment(unit.code, item.code);
-        last()[4] = payment ? payment->toString() : QString();
+        last()[Payments] = payment ? payment->toString() : QString();
         if (payment)
             m_expense += payment->roundedToCents();
     }
@@ -200,10 +200,10 @@ void SummaryGrid::addUnit(const SummaryUnit& unit) {
         QStringList row;
         row.fill(QString(), kCols);
         m_rows.append(row);
-        last()[0] = index();
-        last()[1] = unit.text;
-        last()[2] = QStringLiteral("预收");
-        last()[5] = advance->toString();
+        last()[Number] = index();
+        last()[Unit] = unit.text;
+        last()[Item] = QStringLiteral("预收");
+        last()[Advances] = advance->toString();
         m_advance += advance->roundedToCents();
     }
 }

@@ -31,6 +31,7 @@
 #include <memory>
 
 using db::Money;
+using WO = ledger::WriteOffColumn;
 
 namespace {
 
@@ -168,12 +169,12 @@ private slots:
         QCOMPARE(grid->rows(), 5);
         const QList<qint64> offered{t.base + 1, t.base + 3, t.base + 4, t.base + 9};
         for (int r = 1; r < grid->rows(); ++r)
-            QCOMPARE(grid->textMatrix(r, 7).toLongLong(), offered[r - 1]);
-        QCOMPARE(grid->textMatrix(2, 5), QStringLiteral("0.01"));
-        QCOMPARE(grid->textMatrix(3, 5), QStringLiteral("40.00"));
+            QCOMPARE(grid->textMatrix(r, int(WO::ReceiptKey)).toLongLong(), offered[r - 1]);
+        QCOMPARE(grid->textMatrix(2, int(WO::Remainder)), QStringLiteral("0.01"));
+        QCOMPARE(grid->textMatrix(3, int(WO::Remainder)), QStringLiteral("40.00"));
         QCOMPARE(entries(d->Combo1), (QStringList{"无", "E01 张三"}));
 
-        clickCell(grid, 1, 6);
+        clickCell(grid, 1, int(WO::Payout));
         enterAmount(*d, QStringLiteral("30"));
         enterAmount(*d, QStringLiteral("0.01"));
         d->DTPicker1->setDate(QDate(2024, 3, 25));
@@ -235,7 +236,7 @@ private slots:
         TestLedgerContext& ledger = ledgerFor(twin);
         std::unique_ptr<ledger::WriteOffDialog> d(t.writeOff(ledger));
         d->show();
-        clickCell(d->MSFlexGrid1, 1, 6);
+        clickCell(d->MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(*d, QStringLiteral("10"));
         enterAmount(*d, QStringLiteral("0.01"));
         QTest::mouseClick(d->Command1, Qt::LeftButton);
@@ -257,7 +258,7 @@ private slots:
         TestLedgerContext& ledger = ledgerFor(twin);
         std::unique_ptr<ledger::WriteOffDialog> d(t.writeOff(ledger));
         d->show();
-        clickCell(d->MSFlexGrid1, 1, 6);
+        clickCell(d->MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(*d, QStringLiteral("20"));
         {
             QCOMPARE(m_db->openSecondConnection(QStringLiteral("other")), QString());
@@ -274,7 +275,7 @@ private slots:
         QCOMPARE(messages().texts(), QStringList{QStringLiteral("输入金额不能大于余额(10.00)")});
         QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
         QVERIFY(d->isVisible());
-        QCOMPARE(d->MSFlexGrid1->textMatrix(1, 5), QStringLiteral("10.00"));
+        QCOMPARE(d->MSFlexGrid1->textMatrix(1, int(WO::Remainder)), QStringLiteral("10.00"));
     }
 
     void advancePayment_data() { twins(); }
@@ -423,7 +424,7 @@ private slots:
             auto* w = t.writeOff(ledger);
             d.reset(w);
             w->show();
-            clickCell(w->MSFlexGrid1, 1, 6);
+            clickCell(w->MSFlexGrid1, 1, int(WO::Payout));
             enterAmount(*w, QStringLiteral("5"));
             ok = w->Command1;
             done = QStringLiteral("核销代收代付成功");
@@ -490,7 +491,8 @@ private slots:
         QTest::mouseClick(page.Command17, Qt::LeftButton);
         QVERIFY(seen);
         QCOMPARE(messages().texts(), QStringList{"修改成功"});
-        QCOMPARE(page.MSFlexGrid3->textMatrix(1, 3), QStringLiteral("100.00"));
+        QCOMPARE(page.MSFlexGrid3->textMatrix(1, page.layout()[ledger::RecordColumn::Amount]),
+                 QStringLiteral("100.00"));
         QCOMPARE(ledger.balance, QStringLiteral("400.00"));
         QCOMPARE(db::scalar(QStringLiteral("SELECT 付款人 FROM DSDF付款记录New WHERE FK_ID = 30")).toString(),
                  QStringLiteral("E02"));
@@ -501,7 +503,7 @@ private slots:
             QCOMPARE(d.windowTitle(), QStringLiteral("员工代收代付"));
             QCOMPARE(d.party().key, QStringLiteral("E02"));
             d.DTPicker1->setDate(QDate(2024, 3, 15));
-            clickCell(d.MSFlexGrid1, 1, 6);
+            clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
             enterAmount(d, QStringLiteral("25"));
             QTest::mouseClick(d.Command1, Qt::LeftButton);
         });

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using Col = ledger::RecordColumn;
 using employee::EmployeeLedgerForm;
 using platform::Answer;
 using platform::FlexGrid;
@@ -131,8 +132,10 @@ private slots:
         QCOMPARE(child<QLabel>(f, "Panel2")->text(), QStringLiteral("张会计"));
         QCOMPARE(child<QLabel>(f, "Panel4")->text(), QStringLiteral("客服组"));
         QCOMPARE(child<QLabel>(f, "Panel7")->text(), QStringLiteral("代收代付管理"));
-        QCOMPARE(l.receipts()->MSFlexGrid1->textMatrix(0, 1), QStringLiteral("员工姓名"));
-        QCOMPARE(l.payments()->MSFlexGrid3->textMatrix(0, 1), QStringLiteral("员工姓名"));
+        QCOMPARE(l.receipts()->MSFlexGrid1->textMatrix(0, l.receipts()->layout()[Col::Party]),
+                 QStringLiteral("员工姓名"));
+        QCOMPARE(l.payments()->MSFlexGrid3->textMatrix(0, l.payments()->layout()[Col::Party]),
+                 QStringLiteral("员工姓名"));
 
         // Top-level departments in query order, each followed by its whole branch; a department reached twice
         // stays at its first place, a loop ends, ended links and what hangs under them stay out.
@@ -332,9 +335,9 @@ private slots:
             QCOMPARE(p->focusWidget(), static_cast<QWidget*>(p->Text3));
             return;
         }
-        const qint64 key = g->textMatrix(4, 16).toLongLong();
+        const qint64 key = g->textMatrix(4, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(db::dialect().money(receiptColumn(key, QStringLiteral("金额"))).toString(), stored);
-        QCOMPARE(g->textMatrix(4, 3), stored);
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Amount]), stored);
         // As typed: blanks kept, empty boxes stored as empty text, no office.
         QCOMPARE(receiptColumn(key, QStringLiteral("摘要")).toString(), QStringLiteral(" 摘要 "));
         QVERIFY(!receiptColumn(key, QStringLiteral("开票号")).isNull());

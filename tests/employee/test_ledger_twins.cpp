@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <functional>
 
+using Col = ledger::RecordColumn;
 using platform::Answer;
 using platform::FlexGrid;
 using platform::MessageRecorder;
@@ -136,7 +137,7 @@ private slots:
         Window w(kTwins[twin]);
         FlexGrid* g = w.receipts()->MSFlexGrid1;
         QCOMPARE(g->rows(), 4);
-        QCOMPARE(g->textMatrix(3, 16), QStringLiteral("6"));
+        QCOMPARE(g->textMatrix(3, w.receipts()->layout()[Col::Key]), QStringLiteral("6"));
         QCOMPARE(w.form->Text6->text(), QStringLiteral("450.00"));
         QVERIFY(rec.messages().isEmpty());
     }
@@ -160,12 +161,12 @@ private slots:
         p->Command2->click();
         QCOMPARE(rec.texts(), QStringList{t.added});
         QCOMPARE(g->rows(), 5);
-        const qint64 key = g->textMatrix(4, 16).toLongLong();
+        const qint64 key = g->textMatrix(4, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(receipt(key, QStringLiteral("SK_ID")).toLongLong(), key);
         QCOMPARE(receipt(key, QStringLiteral("摘要")).toString(), t.addedSummary);
         QCOMPARE(receipt(key, QStringLiteral("收款人")).toString(), QStringLiteral("E001"));
-        QCOMPARE(g->textMatrix(4, 0), QStringLiteral("4"));
-        QCOMPARE(g->textMatrix(4, 10), QStringLiteral("张会计"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Number]), QStringLiteral("4"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Person]), QStringLiteral("张会计"));
 
         g->setRow(1); // the arrow keys: nothing is loaded
         p->Text3->setText(QStringLiteral("99.9"));
@@ -173,8 +174,8 @@ private slots:
         QCOMPARE(rec.lastText(), t.changed);
         QCOMPARE(db::dialect().money(receipt(key, QStringLiteral("金额"))).toString(), QStringLiteral("99.90"));
         QCOMPARE(db::dialect().money(receipt(1, QStringLiteral("金额"))).toString(), QStringLiteral("123.45"));
-        QCOMPARE(g->textMatrix(4, 3), QStringLiteral("99.90"));
-        QCOMPARE(g->textMatrix(1, 3), QStringLiteral("123.45"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Amount]), QStringLiteral("99.90"));
+        QCOMPARE(g->textMatrix(1, p->layout()[Col::Amount]), QStringLiteral("123.45"));
         QCOMPARE(g->row(), 4);
         // A change stores the texts as typed in both.
         QCOMPARE(receipt(key, QStringLiteral("摘要")).toString(), QStringLiteral("  四月水费  "));
@@ -203,7 +204,7 @@ private slots:
         QCOMPARE(rec.lastText(), QStringLiteral("删除成功"));
         QCOMPARE(receipt(2, QStringLiteral("sc")).toInt(), 1);
         QCOMPARE(g->rows(), 3);
-        QCOMPARE(g->textMatrix(2, 0), QStringLiteral("3"));
+        QCOMPARE(g->textMatrix(2, p->layout()[Col::Number]), QStringLiteral("3"));
         QCOMPARE(p->Text3->text(), QStringLiteral("30.00"));
         QCOMPARE(w.form->Text6->text(), QStringLiteral("450.00"));
 
@@ -233,7 +234,7 @@ private slots:
         p->Command2->click();
         QCOMPARE(receipt(1, QStringLiteral("收款人")).toString(), QStringLiteral("E002"));
         QCOMPARE(receipt(1, QStringLiteral("开票号")).toString(), QStringLiteral("FP009"));
-        QCOMPARE(p->MSFlexGrid1->textMatrix(1, 10), QStringLiteral("李出纳"));
+        QCOMPARE(p->MSFlexGrid1->textMatrix(1, p->layout()[Col::Person]), QStringLiteral("李出纳"));
 
         w.clickRow(p->MSFlexGrid1, 2);
         QCOMPARE(entries(p->Combo6), (QStringList{"无", "E001 张会计"}));
@@ -280,10 +281,9 @@ private slots:
         Window w(t);
         ledger::ReceiptsPage* p = w.receipts();
         FlexGrid* g = p->MSFlexGrid1;
-        using C = ledger::RecordColumn;
         const std::optional<ledger::RecordRow> r = ledger::RecordGridLayout::recordAt(g, 2);
         QVERIFY(r && r->amount);
-        for (const C c : {C::Key, C::Date, C::Amount, C::ItemCode, C::Item})
+        for (const Col c : {Col::Key, Col::Date, Col::Amount, Col::ItemCode, Col::Item})
             g->setTextMatrix(2, p->layout()[c], QStringLiteral("x"));
         w.clickRow(g, 2);
         QVERIFY(rec.messages().isEmpty());
@@ -317,7 +317,7 @@ private slots:
         p->Text3->setText(QStringLiteral("1"));
         p->Text8->setPlainText(QStringLiteral("第一行\n第二行"));
         p->Command2->click();
-        const qint64 key = p->MSFlexGrid1->textMatrix(4, 16).toLongLong();
+        const qint64 key = p->MSFlexGrid1->textMatrix(4, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(receipt(key, QStringLiteral("备注")).toString(), QStringLiteral("第一行\r\n第二行"));
 
         ledger::AdvancesPage* a = w.advances();
@@ -325,7 +325,7 @@ private slots:
         a->Text10->setText(QStringLiteral("5"));
         a->Text14->setPlainText(QStringLiteral("第一行\n第二行"));
         a->Command9->click();
-        const qint64 advance = a->MSFlexGrid2->textMatrix(2, 14).toLongLong();
+        const qint64 advance = a->MSFlexGrid2->textMatrix(2, a->layout()[Col::Key]).toLongLong();
         QCOMPARE(
             column(QStringLiteral("DSDF预收记录"), QStringLiteral("YS_ID"), advance, QStringLiteral("备注")).toString(),
             QStringLiteral("第一行第二行"));

@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 using db::Money;
+using WO = ledger::WriteOffColumn;
 
 namespace {
 
@@ -95,7 +96,7 @@ void enterAmount(ledger::WriteOffDialog& d, const QString& text) {
 // The row of a receipt in the write-off grid, 0 when not listed.
 int rowOf(const platform::FlexGrid* grid, qint64 receiptId) {
     for (int r = 1; r < grid->rows(); ++r)
-        if (grid->textMatrix(r, int(ledger::WriteOffColumn::ReceiptKey)).toLongLong() == receiptId)
+        if (grid->textMatrix(r, int(WO::ReceiptKey)).toLongLong() == receiptId)
             return r;
     return 0;
 }
@@ -137,14 +138,14 @@ private slots:
             QCOMPARE(d.Combo2->currentText(), QStringLiteral("无"));
             QCOMPARE(d.DTPicker1->date(), kNow.date());
 
-            clickCell(grid, 1, 6);
+            clickCell(grid, 1, int(WO::Payout));
             QVERIFY(d.Text1->isVisible());
             enterAmount(d, QStringLiteral("30"));
-            QCOMPARE(grid->textMatrix(1, 6), QStringLiteral("30.00"));
+            QCOMPARE(grid->textMatrix(1, int(WO::Payout)), QStringLiteral("30.00"));
             QVERIFY(d.Text1->isVisible()); // walked down to row 2
             enterAmount(d, QStringLiteral("0.01"));
-            QCOMPARE(grid->textMatrix(2, 6), QStringLiteral("0.01"));
-            clickCell(grid, 3, 2);
+            QCOMPARE(grid->textMatrix(2, int(WO::Payout)), QStringLiteral("0.01"));
+            clickCell(grid, 3, int(WO::Item));
             QVERIFY(!d.Text1->isVisible());
 
             d.Combo2->setCurrentIndex(1);
@@ -182,12 +183,12 @@ private slots:
             owner::FrmZhDSDF d(f.ledger, ownerOf(7));
             d.show();
             QCOMPARE(rowOf(d.MSFlexGrid1, 3), 0);
-            QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 1), 5), QStringLiteral("70.00"));
+            QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 1), int(WO::Remainder)), QStringLiteral("70.00"));
         }
         QCOMPARE(ledger::deleteRecord(ledger::RecordKind::Payment, secondPayout), ledger::WriteResult::Done);
         owner::FrmZhDSDF d(f.ledger, ownerOf(7));
         d.show();
-        QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 3), 5), QStringLiteral("0.01"));
+        QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 3), int(WO::Remainder)), QStringLiteral("0.01"));
         QVERIFY(ledger::receiptLinked(3)); // the receipts page still refuses to change it
     }
 
@@ -197,29 +198,29 @@ private slots:
         owner::FrmZhDSDF d(f.ledger, ownerOf(7));
         d.show();
         auto* grid = d.MSFlexGrid1;
-        clickCell(grid, 1, 6);
+        clickCell(grid, 1, int(WO::Payout));
         enterAmount(d, QStringLiteral("abc"));
         enterAmount(d, QStringLiteral("100.01"));
         QCOMPARE(f.messages.texts(), (QStringList{"输入格式不正确，请输入正确金额", "输入金额不能大于余额(100.00)"}));
         QVERIFY(d.Text1->isVisible());
         QCOMPARE(d.Text1->selectedText(), QStringLiteral("100.01"));
-        QCOMPARE(grid->textMatrix(1, 6), QString());
+        QCOMPARE(grid->textMatrix(1, int(WO::Payout)), QString());
         enterAmount(d, QStringLiteral("100"));
-        QCOMPARE(grid->textMatrix(1, 6), QStringLiteral("100.00"));
+        QCOMPARE(grid->textMatrix(1, int(WO::Payout)), QStringLiteral("100.00"));
         enterAmount(d, QStringLiteral("-5"));
-        QCOMPARE(grid->textMatrix(2, 6), QStringLiteral("-5.00"));
+        QCOMPARE(grid->textMatrix(2, int(WO::Payout)), QStringLiteral("-5.00"));
         // An empty editor takes an earlier amount back.
-        clickCell(grid, 1, 6);
+        clickCell(grid, 1, int(WO::Payout));
         QCOMPARE(d.Text1->text(), QStringLiteral("100.00"));
         enterAmount(d, QString());
-        QCOMPARE(grid->textMatrix(1, 6), QString());
+        QCOMPARE(grid->textMatrix(1, int(WO::Payout)), QString());
         // Typed but not committed: dropped.
-        clickCell(grid, 3, 6);
+        clickCell(grid, 3, int(WO::Payout));
         QTest::keyClicks(d.Text1, QStringLiteral("7"));
-        clickCell(grid, 3, 1);
-        QCOMPARE(grid->textMatrix(3, 6), QString());
+        clickCell(grid, 3, int(WO::Date));
+        QCOMPARE(grid->textMatrix(3, int(WO::Payout)), QString());
         // Enter on the last row hides the editor and hands the focus to 核销.
-        clickCell(grid, 4, 6);
+        clickCell(grid, 4, int(WO::Payout));
         enterAmount(d, QStringLiteral("20"));
         QVERIFY(!d.Text1->isVisible());
         QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Command1));
@@ -258,7 +259,7 @@ private slots:
         const int links = TestDatabase::rowCount(QStringLiteral("DSDF代收代付New"));
         owner::FrmZhDSDF d(f.ledger, ownerOf(7, QStringLiteral("01")));
         d.show();
-        clickCell(d.MSFlexGrid1, 1, 6);
+        clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(d, QStringLiteral("10"));
         enterAmount(d, QStringLiteral("0.01")); // receipt 3, whose link the database refuses
         QTest::mouseClick(d.Command1, Qt::LeftButton);
@@ -270,8 +271,8 @@ private slots:
         QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF代收代付New")), links);
         QVERIFY(d.isVisible());
         QCOMPARE(f.ledger.refreshes, 0);
-        QCOMPARE(d.MSFlexGrid1->textMatrix(1, 6), QStringLiteral("10.00"));
-        QCOMPARE(d.MSFlexGrid1->textMatrix(2, 6), QStringLiteral("0.01"));
+        QCOMPARE(d.MSFlexGrid1->textMatrix(1, int(WO::Payout)), QStringLiteral("10.00"));
+        QCOMPARE(d.MSFlexGrid1->textMatrix(2, int(WO::Payout)), QStringLiteral("0.01"));
     }
 
     void aWriteOffMadeMeanwhileIsNotOverrun() {
@@ -279,7 +280,7 @@ private slots:
         VELMORA_REQUIRE_DB(f.db);
         owner::FrmZhDSDF d(f.ledger, ownerOf(7, QStringLiteral("01")));
         d.show();
-        clickCell(d.MSFlexGrid1, 1, 6);
+        clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(d, QStringLiteral("20")); // fits the 100.00 shown
 
         // Another client pays out 90.00 of the same receipt meanwhile.
@@ -299,9 +300,9 @@ private slots:
         QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
         QVERIFY(d.isVisible());
         QCOMPARE(f.ledger.refreshes, 0);
-        QCOMPARE(d.MSFlexGrid1->textMatrix(1, 5), QStringLiteral("10.00"));
+        QCOMPARE(d.MSFlexGrid1->textMatrix(1, int(WO::Remainder)), QStringLiteral("10.00"));
 
-        clickCell(d.MSFlexGrid1, 1, 6);
+        clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(d, QStringLiteral("10"));
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(f.messages.lastText(), QStringLiteral("核销代收代付成功"));
@@ -364,7 +365,8 @@ private slots:
         QTest::mouseClick(page.Command17, Qt::LeftButton);
         QVERIFY(seen);
         QCOMPARE(f.messages.lastText(), QStringLiteral("修改成功"));
-        QCOMPARE(page.MSFlexGrid3->textMatrix(1, 3), QStringLiteral("100.00"));
+        QCOMPARE(page.MSFlexGrid3->textMatrix(1, page.layout()[ledger::RecordColumn::Amount]),
+                 QStringLiteral("100.00"));
         QCOMPARE(f.ledger.balance, QStringLiteral("400.00"));
 
         // 代收代付 writes off into the list of the period.
@@ -372,7 +374,7 @@ private slots:
         onNextModal<owner::FrmZhDSDF>([&](owner::FrmZhDSDF& d) {
             seen = true;
             d.DTPicker1->setDate(QDate(2024, 3, 15));
-            clickCell(d.MSFlexGrid1, 1, 6);
+            clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
             enterAmount(d, QStringLiteral("25"));
             QTest::mouseClick(d.Command1, Qt::LeftButton);
         });

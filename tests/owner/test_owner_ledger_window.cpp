@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using Col = ledger::RecordColumn;
 using owner::OwnerLedgerForm;
 using platform::Answer;
 using platform::FlexGrid;
@@ -288,10 +289,10 @@ private slots:
         QCOMPARE(p->Command5->text(), saved ? QStringLiteral("新增") : QStringLiteral("取消"));
         if (saved) {
             // What is stored is what the grid shows.
-            const qint64 key = p->MSFlexGrid1->textMatrix(4, 16).toLongLong();
+            const qint64 key = p->MSFlexGrid1->textMatrix(4, p->layout()[Col::Key]).toLongLong();
             QCOMPARE(db::dialect().money(receiptColumn(key, QStringLiteral("金额"))).toString(),
-                     p->MSFlexGrid1->textMatrix(4, 3));
-            QCOMPARE(p->MSFlexGrid1->textMatrix(4, 0), QStringLiteral("4"));
+                     p->MSFlexGrid1->textMatrix(4, p->layout()[Col::Amount]));
+            QCOMPARE(p->MSFlexGrid1->textMatrix(4, p->layout()[Col::Number]), QStringLiteral("4"));
         }
     }
 
@@ -338,12 +339,12 @@ private slots:
         l.chooseOffice(QStringLiteral("9"));
         QCOMPARE(l.form->currentOfficeCode(), QStringLiteral("9"));
         p->Command2->click();
-        const qint64 key = g->textMatrix(4, 16).toLongLong();
+        const qint64 key = g->textMatrix(4, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(receiptColumn(key, QStringLiteral("管理处")).toString(), QStringLiteral("2"));
         QCOMPARE(receiptColumn(key, QStringLiteral("摘要")).toString(), QStringLiteral("四月水费"));
         QCOMPARE(receiptColumn(key, QStringLiteral("收款人")).toString(), QStringLiteral("E001"));
-        QCOMPARE(g->textMatrix(4, 10), QStringLiteral("张会计"));
-        QCOMPARE(g->textMatrix(4, 15), QStringLiteral("D01"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Person]), QStringLiteral("张会计"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::ItemCode]), QStringLiteral("D01"));
 
         // The arrow keys move the current row; 保存 still changes the receipt the panel holds.
         g->setRow(1);
@@ -353,8 +354,8 @@ private slots:
         QCOMPARE(g->rows(), 5);
         QCOMPARE(db::dialect().money(receiptColumn(key, QStringLiteral("金额"))).toString(), QStringLiteral("99.90"));
         QCOMPARE(db::dialect().money(receiptColumn(1, QStringLiteral("金额"))).toString(), QStringLiteral("123.45"));
-        QCOMPARE(g->textMatrix(4, 3), QStringLiteral("99.90"));
-        QCOMPARE(g->textMatrix(1, 3), QStringLiteral("123.45"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Amount]), QStringLiteral("99.90"));
+        QCOMPARE(g->textMatrix(1, p->layout()[Col::Amount]), QStringLiteral("123.45"));
         // A change stores the summary as typed.
         QCOMPARE(receiptColumn(key, QStringLiteral("摘要")).toString(), QStringLiteral("  四月水费  "));
         QCOMPARE(receiptColumn(key, QStringLiteral("管理处")).toString(), QStringLiteral("2"));
@@ -389,7 +390,7 @@ private slots:
         Ledger l;
         ledger::ReceiptsPage* p = l.showOwner();
         FlexGrid* g = p->MSFlexGrid1;
-        QCOMPARE(g->textMatrix(3, 16), QStringLiteral("6"));
+        QCOMPARE(g->textMatrix(3, p->layout()[Col::Key]), QStringLiteral("6"));
         g->setRow(3);
         emit g->cellClicked(3, 2);
         p->Text3->setText(QStringLiteral("1"));
@@ -413,7 +414,7 @@ private slots:
         QVERIFY(rec.settled());
         QCOMPARE(receiptColumn(2, QStringLiteral("sc")).toInt(), 1);
         QCOMPARE(g->rows(), 3);
-        QCOMPARE(g->textMatrix(2, 0), QStringLiteral("3"));
+        QCOMPARE(g->textMatrix(2, p->layout()[Col::Number]), QStringLiteral("3"));
         QCOMPARE(g->row(), 2);
         QCOMPARE(p->Text3->text(), QStringLiteral("30.00"));
         QCOMPARE(l.form->Text6->text(), QStringLiteral("450.00"));
@@ -462,8 +463,8 @@ private slots:
         p->Command9->click();
         QCOMPARE(rec.lastText(), QStringLiteral("数据新增成功!"));
         QCOMPARE(p->MSFlexGrid2->rows(), 3);
-        QCOMPARE(p->MSFlexGrid2->textMatrix(2, 2), QStringLiteral("0.00"));
-        const qint64 key = p->MSFlexGrid2->textMatrix(2, 14).toLongLong();
+        QCOMPARE(p->MSFlexGrid2->textMatrix(2, p->layout()[Col::Amount]), QStringLiteral("0.00"));
+        const qint64 key = p->MSFlexGrid2->textMatrix(2, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(db::scalar(QStringLiteral("SELECT 备注 FROM DSDF预收记录 WHERE YS_ID = ?"), {key}).toString(),
                  QStringLiteral("第一行第二行"));
 
@@ -473,7 +474,7 @@ private slots:
         p->Text10->setText(QStringLiteral("1"));
         p->Command9->click();
         QVERIFY(!rec.texts().contains(QStringLiteral("数据修改成功!")));
-        QCOMPARE(p->MSFlexGrid2->textMatrix(2, 2), QStringLiteral("0.00"));
+        QCOMPARE(p->MSFlexGrid2->textMatrix(2, p->layout()[Col::Amount]), QStringLiteral("0.00"));
 
         rec.clear();
         rec.queue(Answer::Yes);
@@ -592,7 +593,8 @@ private slots:
         FlexGrid* g = page == 0 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2;
         const int rows = g->rows();
         g->setRow(1);
-        const QString id = g->textMatrix(1, g->cols() - 1);
+        const int keyColumn = page == 0 ? l.receipts()->layout()[Col::Key] : l.advances()->layout()[Col::Key];
+        const QString id = g->textMatrix(1, keyColumn);
         TestDatabase::run(QStringLiteral("UPDATE %1 SET sc = 1 WHERE %2 = %3;").arg(table, key, id));
         rec.queue(Answer::Yes);
         (page == 0 ? l.receipts()->Command3 : l.advances()->Command10)->click();
