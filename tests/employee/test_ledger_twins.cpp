@@ -6,6 +6,7 @@
 #include "db/login_identity.h"
 #include "employee/ledger_window.h"
 #include "ledger/advances_page.h"
+#include "ledger/payments_page.h"
 #include "ledger/receipts_page.h"
 #include "ledger/record_grid.h"
 #include "owner/ledger_window.h"
@@ -14,11 +15,14 @@
 #include "platform/tree_view.h"
 #include "widget_test_support.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -43,6 +47,24 @@ struct Twin {
     QString changed;        // and "数据修改成功"
     QString addedSummary;   // "  四月水费  " as an add stores it
     QString lockedOnChange; // a receipt a write-off holds
+    QString deptName;       // the operator's department
+};
+
+// What the twins' windows show on opening, where they differ.
+struct Opening {
+    QString formName;
+    QString caption;
+    const char* exitButton; // under the tree
+    QString checkCaption;   // Check1
+    QString statusCaption;  // status bar panel 7
+    QString partyHeader;    // the record grids' name column
+    int pages;
+};
+const Opening kOpenings[] = {
+    {QStringLiteral("frm业主收支管理"), QStringLiteral("业主收支管理"), "Command20", QStringLiteral("显示已迁出业主"),
+     QStringLiteral("业主代收代付"), QStringLiteral("业主姓名"), 4},
+    {QStringLiteral("frm员工收支管理"), QStringLiteral("员工收支管理"), "Command18", QStringLiteral("显示已离职员工"),
+     QStringLiteral("代收代付管理"), QStringLiteral("员工姓名"), 3},
 };
 
 void activate(QComboBox* box, int index) {
@@ -57,7 +79,7 @@ const Twin kTwins[] = {
          emit f->TreeView1->nodeClicked(f->TreeView1->node(QStringLiteral("L13S102Z1")));
      },
      QStringLiteral("数据新增成功！"), QStringLiteral("数据修改成功！"), QStringLiteral("四月水费"),
-     QStringLiteral("你所选择的业主收款记录在付款中已经使用了，不能进行修改")},
+     QStringLiteral("你所选择的业主收款记录在付款中已经使用了，不能进行修改"), QStringLiteral("财务部")},
     {"employee", QStringLiteral("employee_ledger.sql"), QStringLiteral("D21"),
      [] { return new employee::EmployeeLedgerForm; },
      [](ledger::LedgerFrame* f) {
@@ -65,7 +87,7 @@ const Twin kTwins[] = {
          activate(f->Combo1, 1); // E003 王员工
      },
      QStringLiteral("数据新增成功!"), QStringLiteral("数据修改成功!"), QStringLiteral("  四月水费  "),
-     QStringLiteral("你所选择的员工收款记录在付款中已经使用了，不能进行修改")},
+     QStringLiteral("你所选择的员工收款记录在付款中已经使用了，不能进行修改"), QStringLiteral("客服组")},
 };
 
 void twins() {
@@ -81,20 +103,23 @@ QVariant receipt(qint64 id, const QString& col) {
     return column(QStringLiteral("DSDF收款记录New"), QStringLiteral("SK_ID"), id, col);
 }
 
-// A twin's window on its own fixture, logged in as E001 on 2024-03-20, with its party chosen.
+// A twin's window on its own fixture, logged in as E001 on 2024-03-20, with its party chosen unless asked not to.
 struct Window {
-    explicit Window(const Twin& t) : twin(t) {
+    explicit Window(const Twin& t, bool chooseParty = true) : twin(t) {
         db::LoginIdentity& who = db::loginIdentity();
         who = {};
         who.employeeNo = QStringLiteral("E001");
         who.employeeName = QStringLiteral("张会计");
         who.deptCode = t.dept;
+        who.deptName = t.deptName;
         who.postCode = QStringLiteral("P1");
+        who.postName = QStringLiteral("会计");
         db::setFixedNow(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
         form = t.open();
         form->resize(1400, 860);
         form->show();
-        t.chooseParty(form);
+        if (chooseParty)
+            t.chooseParty(form);
     }
     ~Window() {
         delete form;
@@ -128,6 +153,51 @@ class TestLedgerTwins : public QObject {
 
 private slots:
     void cleanup() { m_db.reset(); }
+
+    // Both windows open on the working period, with nothing listed until a party is chosen, the pick lists and the
+    // item picker loaded and the operator in the status bar.
+    void opening_data() { twins(); }
+    void opening() {
+        QFETCH(int, twin);
+        openFixture(twin);
+        const Opening& o = kOpenings[twin];
+        MessageRecorder rec;
+        Window w(kTwins[twin], false);
+        ledger::LedgerFrame* f = w.form;
+        QCOMPARE(f->objectName(), o.formName);
+        QCOMPARE(f->windowTitle(), o.caption);
+        QCOMPARE(dynamic_cast<ledger::LedgerContext*>(f)->period(), QStringLiteral("202403"));
+        QVERIFY(!f->Text9->isVisible());
+        QCOMPARE(f->Combo11->currentText(), QStringLiteral("2024"));
+        QCOMPARE(f->Combo11->count(), 31);
+        QCOMPARE(f->Combo12->currentText(), QStringLiteral("03"));
+        QVERIFY(!f->SSTab1->isEnabled());
+        QCOMPARE(f->SSTab1->currentIndex(), 0);
+        QCOMPARE(f->SSTab1->count(), o.pages);
+        QVERIFY(f->Text6->text().isEmpty());
+        QVERIFY(child<QPushButton>(f, o.exitButton)->isVisible());
+        QVERIFY(!w.receipts()->Command6->isVisible());
+        QCOMPARE(f->Check1->text(), o.checkCaption);
+        QVERIFY(!f->Check1->isChecked());
+        QCOMPARE(w.receipts()->MSFlexGrid1->textMatrix(0, w.receipts()->layout()[Col::Party]), o.partyHeader);
+        QCOMPARE(f->paymentsPage()->MSFlexGrid3->textMatrix(0, f->paymentsPage()->layout()[Col::Party]), o.partyHeader);
+
+        QCOMPARE(f->StatusBar1->findChildren<QLabel*>().size(), 9);
+        QCOMPARE(child<QLabel>(f, "Panel1")->text(), QStringLiteral("操作员"));
+        QCOMPARE(child<QLabel>(f, "Panel2")->text(), QStringLiteral("张会计"));
+        QCOMPARE(child<QLabel>(f, "Panel4")->text(), kTwins[twin].deptName);
+        QCOMPARE(child<QLabel>(f, "Panel6")->text(), QStringLiteral("会计"));
+        QCOMPARE(child<QLabel>(f, "Panel7")->text(), o.statusCaption);
+
+        // The pick lists: "无" first, nothing chosen until a panel is cleared or loaded; income and collect-and-pay
+        // items in the picker.
+        QCOMPARE(entries(w.receipts()->Combo6), (QStringList{"无", "E001 张会计"}));
+        QCOMPARE(entries(w.advances()->Combo4), (QStringList{"无", "F1 现金", "F2 转账"}));
+        QCOMPARE(w.receipts()->Combo2->currentIndex(), -1);
+        QVERIFY(w.receipts()->TreeView2->contains(QStringLiteral("$I0101")));
+        QVERIFY(!w.receipts()->TreeView2->contains(QStringLiteral("$X01")));
+        QVERIFY(rec.messages().isEmpty());
+    }
 
     void theFixturesMirrorEachOther_data() { twins(); }
     void theFixturesMirrorEachOther() {

@@ -110,36 +110,18 @@ private slots:
     void init() { m_db.open(); }
     void cleanup() { m_db.close(); }
 
-    void opening() {
+    // What the owner window opens with beyond what it shares with the employee window (test_ledger_twins): the
+    // offices, an empty tree, the unified page's lists and the picker's order.
+    void openingOfficesAndPicker() {
         MessageRecorder rec;
         Ledger l;
         OwnerLedgerForm* f = l.form;
-        QCOMPARE(f->objectName(), QStringLiteral("frm业主收支管理"));
-        QCOMPARE(f->windowTitle(), QStringLiteral("业主收支管理"));
-        QCOMPARE(f->period(), QStringLiteral("202403"));
-        QVERIFY(!f->Text9->isVisible());
-        QCOMPARE(f->Combo11->currentText(), QStringLiteral("2024"));
-        QCOMPARE(f->Combo11->count(), 31);
-        QCOMPARE(f->Combo12->currentText(), QStringLiteral("03"));
         QCOMPARE(entries(f->Combo1), (QStringList{"2 南区管理处", "9 西区管理处", "10 东区管理处"}));
         QCOMPARE(f->Combo1->currentIndex(), -1);
-        QVERIFY(!f->SSTab1->isEnabled());
-        QCOMPARE(f->SSTab1->currentIndex(), 0);
-        QVERIFY(f->Command20->isVisible());
-        QVERIFY(!l.receipts()->Command6->isVisible());
         QCOMPARE(f->TreeView1->nodeCount(), 0);
-
-        QCOMPARE(f->StatusBar1->findChildren<QLabel*>().size(), 9);
-        QCOMPARE(child<QLabel>(f, "Panel1")->text(), QStringLiteral("操作员"));
-        QCOMPARE(child<QLabel>(f, "Panel2")->text(), QStringLiteral("张会计"));
-        QCOMPARE(child<QLabel>(f, "Panel4")->text(), QStringLiteral("财务部"));
-        QCOMPARE(child<QLabel>(f, "Panel6")->text(), QStringLiteral("会计"));
 
         // Code lists by code, "无" first, nothing chosen until the first tree click.
         QCOMPARE(entries(l.receipts()->Combo2), (QStringList{"无", "K1 普通发票", "K2 专用发票"}));
-        QCOMPARE(entries(l.advances()->Combo4), (QStringList{"无", "F1 现金", "F2 转账"}));
-        QCOMPARE(entries(l.receipts()->Combo6), (QStringList{"无", "E001 张会计"}));
-        QCOMPARE(l.receipts()->Combo2->currentIndex(), -1);
         QCOMPARE(child<QComboBox>(f, "Combo8")->currentText(), QStringLiteral("无"));
         QCOMPARE(child<QComboBox>(f, "Combo9")->currentText(), QStringLiteral("无"));
 
@@ -148,8 +130,6 @@ private slots:
         QVERIFY(!picker->isVisible());
         QCOMPARE(topTexts(picker), (QStringList{"收入", "代收代付"}));
         QCOMPARE(childTexts(picker->node(QStringLiteral("*XMLX002"))), (QStringList{"水费", "电费"}));
-        QVERIFY(!picker->contains(QStringLiteral("$X01")));
-        QVERIFY(picker->contains(QStringLiteral("$I0101")));
 
         // A click on the moved-out view before any office does nothing.
         f->Check1->click();
