@@ -43,20 +43,20 @@ struct RunSettings {
     int parameterLimit = 0;
 };
 
-// The grid's columns: 序, 类型, name, item, 金额, date, 摘要, 开票类型, 开票号, method, 票据号, collector, 备注.
+// The grid's columns: 序, 类型, name, item, 金额, day, 摘要, 开票类型, 开票号, method, 票据号, collector, 备注.
 enum class DetailColumn {
     Number,
     Kind,
     Name,
     Item,
     Amount,
-    Date,
+    Day,
     Summary,
     InvoiceType,
     InvoiceNo,
     Method,
     BillNo,
-    Person,
+    Collector,
     Remark,
     Count
 };

@@ -60,7 +60,7 @@ private slots:
         const QStringList expected = e01 + QStringList{"纯收入|李四|物业费|3.00|", "|合计||3.00|"} + e01 +
                                      QStringList{"代付|统一付款||71.00|", "|总计||166.00|"};
         QCOMPARE(gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Item,
-                                                         DetailColumn::Amount, DetailColumn::Person})),
+                                                         DetailColumn::Amount, DetailColumn::Collector})),
                  expected);
         QCOMPARE(f->grandTotal(), db::Money::fromCents(16600));
         QCOMPARE(colouredRows(f->MSFlexGrid1).size(), 11);
@@ -89,7 +89,7 @@ private slots:
         chooseRun(f, QStringLiteral("11000"));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
         QCOMPARE(
-            gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Person})),
+            gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Collector})),
             rows);
     }
 
