@@ -89,9 +89,11 @@ QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& f) {
 
     using F = RecordField;
     query.joinPartyOnName(f.party);
-    query.select({F::Key, F::Party, F::PartyName, F::PartyLeft, F::Item, F::Amount, F::Date, F::Summary, F::InvoiceType,
-                  F::InvoiceNo, F::Method, F::BillNo, F::Person, F::PersonLeft, F::Remark, F::ItemCategory,
-                  F::FromAdvance});
+    query.select({F::Key, F::Party, F::PartyLeft, F::Item, F::Amount, F::Date, F::Summary, F::InvoiceType, F::InvoiceNo,
+                  F::Method, F::BillNo, F::Person, F::PersonLeft, F::Remark, F::ItemCategory, F::FromAdvance});
+    // An owner's rows show the name the owner tree gives; the others' the stored one.
+    if (f.party != PartyKind::Owner)
+        query.select({F::PartyName});
     // Other parties are chosen by office, the others by who they are.
     const QString partyColumn =
         RecordQuery::column(f.party == PartyKind::Other ? RecordColumns::office : RecordColumns::party);

@@ -24,7 +24,7 @@ using ledger::RecordKind;
 struct DetailRecord {
     qint64 key = 0;    // SK_ID, YS_ID or FK_ID
     QString party;     // 名称 as stored
-    QString partyName; // the employee's 姓名 from 员工档案, or the other party's 名称
+    QString partyName; // the employee's 姓名 from 员工档案, or the other party's 名称; empty for owners
     bool partyLeft = false;
     QString item; // the item's 名称; empty for advance receipts
     std::optional<db::Money> amount;
