@@ -8,6 +8,7 @@
 #include "ledger/ledger_frame.h"
 #include "ledger/payments_page.h"
 #include "ledger/receipts_page.h"
+#include "owner/tree_store.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
@@ -68,9 +69,11 @@ template <typename Form> std::unique_ptr<Form> openForm() {
 
 // The owner's node in the window's tree.
 inline QTreeWidgetItem* ownerNode(ledger::LedgerFrame& form, int ownerId) {
-    for (QTreeWidgetItem* n : form.TreeView1->nodesInOrder())
-        if (platform::TreeView::keyOf(n).endsWith(QStringLiteral("Z%1").arg(ownerId)))
+    for (QTreeWidgetItem* n : form.TreeView1->nodesInOrder()) {
+        const auto key = owner::OwnerTreeKey::parse(platform::TreeView::keyOf(n));
+        if (key && key->ownerId == ownerId)
             return n;
+    }
     qFatal("owner node missing");
 }
 

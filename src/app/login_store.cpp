@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/money_record.h"
+#include "db/select_list.h"
 
 #include <QSqlQuery>
 
@@ -20,8 +21,23 @@ const QString kPostJoins =
                    " INNER JOIN 员工档案 ON 岗位员工new.员工代号 = 员工档案.工号"
                    " WHERE 岗位员工new.员工代号 = ? AND 员工档案.离职日期 IS NULL AND 岗位员工new.离岗日期 IS NULL");
 
-QString requiredText(const QSqlQuery& q, int column) {
-    const QVariant v = q.value(column);
+// What a post row selects.
+enum class PostField {
+    EmployeeName,
+    DeptCategoryCode,
+    DeptCategoryName,
+    PostCategoryCode,
+    PostCategoryName,
+    DeptCode,
+    DeptName,
+    PostCode,
+    PostName,
+    MainPost,
+    Count
+};
+
+// A column the login cannot do without: NULL there is refused.
+QString requiredText(const QVariant& v) {
     if (v.isNull())
         throw db::DbError(94, QStringLiteral("无效使用 Null"));
     return v.toString();
@@ -41,27 +57,35 @@ bool credentialsMatch(const QString& userId, const QString& password) {
 }
 
 QList<PostChoice> currentPosts(const QString& userId) {
-    QSqlQuery q = db::exec(QStringLiteral("SELECT 员工档案.姓名, 职能部门类别.部门类别代号, 职能部门类别.部门类别名称,"
-                                          " 岗位类别.岗位类别编号, 岗位类别.岗位类别名称,"
-                                          " 职能部门new.职能部门编号, 职能部门new.职能部门名称,"
-                                          " 岗位信息new.岗位代号, 岗位信息new.岗位名称, 岗位员工new.主要岗位") +
-                               kPostJoins,
-                           {userId});
+    using F = PostField;
+    db::SelectList<PostField> select;
+    select.add(F::EmployeeName, QStringLiteral("员工档案.姓名"))
+        .add(F::DeptCategoryCode, QStringLiteral("职能部门类别.部门类别代号"))
+        .add(F::DeptCategoryName, QStringLiteral("职能部门类别.部门类别名称"))
+        .add(F::PostCategoryCode, QStringLiteral("岗位类别.岗位类别编号"))
+        .add(F::PostCategoryName, QStringLiteral("岗位类别.岗位类别名称"))
+        .add(F::DeptCode, QStringLiteral("职能部门new.职能部门编号"))
+        .add(F::DeptName, QStringLiteral("职能部门new.职能部门名称"))
+        .add(F::PostCode, QStringLiteral("岗位信息new.岗位代号"))
+        .add(F::PostName, QStringLiteral("岗位信息new.岗位名称"))
+        .add(F::MainPost, QStringLiteral("岗位员工new.主要岗位"));
+    QSqlQuery q = db::exec(QStringLiteral("SELECT ") + select.text() + kPostJoins, {userId});
     QList<PostChoice> posts;
     while (q.next()) {
+        auto text = [&](PostField f) { return requiredText(select.value(q, f)); };
         PostChoice p;
         db::LoginIdentity& id = p.identity;
         id.employeeNo = userId;
-        id.employeeName = requiredText(q, 0);
-        id.deptCategoryCode = requiredText(q, 1);
-        id.deptCategoryName = requiredText(q, 2);
-        id.postCategoryCode = requiredText(q, 3);
-        id.postCategoryName = requiredText(q, 4);
-        id.deptCode = requiredText(q, 5);
-        id.deptName = requiredText(q, 6);
-        id.postCode = requiredText(q, 7);
-        id.postName = requiredText(q, 8);
-        p.mainPost = q.value(9).toInt() != 0;
+        id.employeeName = text(F::EmployeeName);
+        id.deptCategoryCode = text(F::DeptCategoryCode);
+        id.deptCategoryName = text(F::DeptCategoryName);
+        id.postCategoryCode = text(F::PostCategoryCode);
+        id.postCategoryName = text(F::PostCategoryName);
+        id.deptCode = text(F::DeptCode);
+        id.deptName = text(F::DeptName);
+        id.postCode = text(F::PostCode);
+        id.postName = text(F::PostName);
+        p.mainPost = select.value(q, F::MainPost).toInt() != 0;
         posts.append(p);
     }
     return posts;

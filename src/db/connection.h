@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/error.h"
 #include "sql_dialect.h"
 
 #include <QSqlDatabase>
@@ -7,21 +8,13 @@
 #include <QString>
 #include <QVariantList>
 #include <optional>
-#include <stdexcept>
 
 namespace db {
 
 // A statement the database refused, with the driver's number and text.
-class DbError : public std::runtime_error {
+class DbError : public core::Error {
 public:
-    DbError(int number, const QString& description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
-    int number() const { return m_number; }
-    const QString& description() const { return m_description; }
-
-private:
-    int m_number;
-    QString m_description;
+    using core::Error::Error;
 };
 
 // The one process-wide connection. Every open replaces the earlier one.

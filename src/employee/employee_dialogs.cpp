@@ -25,18 +25,18 @@ std::optional<ledger::Party> employeeToPay(const ledger::LedgerContext& context)
 
 } // namespace
 
-FrmEmYSZF::FrmEmYSZF(ledger::LedgerContext& context, QWidget* parent)
-    : AdvancePaymentDialog(context, advancePaymentTexts(), parent) {
+FrmEmYSZF::FrmEmYSZF(ledger::LedgerContext& context, const ledger::Party& employee, QWidget* parent)
+    : AdvancePaymentDialog(context, employee, advancePaymentTexts(), parent) {
     setObjectName(QStringLiteral("FrmEmYSZF"));
 }
 
-FrmEmFKXG::FrmEmFKXG(ledger::LedgerContext& context, QWidget* parent)
-    : PaymentEditDialog(context, QStringLiteral("员工付款修改"), parent) {
+FrmEmFKXG::FrmEmFKXG(ledger::LedgerContext& context, const ledger::Party& employee, QWidget* parent)
+    : PaymentEditDialog(context, employee, QStringLiteral("员工付款修改"), parent) {
     setObjectName(QStringLiteral("FrmEmFKXG"));
 }
 
-FrmEmDSDF::FrmEmDSDF(ledger::LedgerContext& context, QWidget* parent)
-    : WriteOffDialog(context, QStringLiteral("员工代收代付"), parent) {
+FrmEmDSDF::FrmEmDSDF(ledger::LedgerContext& context, const ledger::Party& employee, QWidget* parent)
+    : WriteOffDialog(context, employee, QStringLiteral("员工代收代付"), parent) {
     setObjectName(QStringLiteral("FrmEmDSDF"));
 }
 
@@ -46,10 +46,7 @@ void openAdvancePayment(ledger::LedgerContext& context) {
     const auto who = employeeToPay(context);
     if (!who)
         return;
-    FrmEmYSZF dialog(context, context.ledgerWindow());
-    dialog.GH = who->key;
-    dialog.Em_Name = who->displayName;
-    dialog.JZNY = context.period();
+    FrmEmYSZF dialog(context, *who, context.ledgerWindow());
     dialog.exec();
 }
 
@@ -57,8 +54,7 @@ void openWriteOff(ledger::LedgerContext& context) {
     const auto who = employeeToPay(context);
     if (!who)
         return;
-    FrmEmDSDF dialog(context, context.ledgerWindow());
-    dialog.GH = who->key;
+    FrmEmDSDF dialog(context, *who, context.ledgerWindow());
     dialog.exec();
 }
 
@@ -68,10 +64,7 @@ void openPaymentEdit(ledger::LedgerContext& context, const platform::FlexGrid& g
         return;
     platform::trapErrors([&] {
         const ledger::PaymentToEdit p = ledger::paymentInRow(grid, grid.row());
-        FrmEmFKXG dialog(context, context.ledgerWindow());
-        dialog.GH = who->key;
-        dialog.Em_Name = who->displayName;
-        dialog.JZNY = context.period();
+        FrmEmFKXG dialog(context, *who, context.ledgerWindow());
         dialog.setPayment(p);
         dialog.exec();
     });

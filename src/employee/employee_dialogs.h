@@ -10,55 +10,34 @@ class FlexGrid;
 
 namespace employee {
 
-// The employee ledger's three payment dialogs: the shared dialogs, with the variables the payments page writes.
-// Employees' payouts carry no office.
+// The employee ledger's three payment dialogs: the shared dialogs, each made for the employee chosen in the
+// ledger. Employees' payouts carry no office.
 
 // "员工预收支付": pays an employee out of the advance balance.
 class FrmEmYSZF : public ledger::AdvancePaymentDialog {
     Q_OBJECT
 public:
-    explicit FrmEmYSZF(ledger::LedgerContext& context, QWidget* parent = nullptr);
-
-    QString GH; // 工号
-    QString Em_Name;
-    QString JZNY;
-
-protected:
-    ledger::Party party() const override { return ledger::Party::employee(GH, Em_Name); }
-    QString period() const override { return JZNY; }
+    FrmEmYSZF(ledger::LedgerContext& context, const ledger::Party& employee, QWidget* parent = nullptr);
 };
 
 // "员工付款修改": corrects one employee payment.
 class FrmEmFKXG : public ledger::PaymentEditDialog {
     Q_OBJECT
 public:
-    explicit FrmEmFKXG(ledger::LedgerContext& context, QWidget* parent = nullptr);
-
-    QString GH;
-    QString Em_Name;
-    QString JZNY;
-
-protected:
-    ledger::Party party() const override { return ledger::Party::employee(GH, Em_Name); }
-    QString period() const override { return JZNY; }
+    FrmEmFKXG(ledger::LedgerContext& context, const ledger::Party& employee, QWidget* parent = nullptr);
 };
 
 // "员工代收代付": writes off an employee's collected money against the receipts it came from.
 class FrmEmDSDF : public ledger::WriteOffDialog {
     Q_OBJECT
 public:
-    explicit FrmEmDSDF(ledger::LedgerContext& context, QWidget* parent = nullptr);
-
-    QString GH;
-
-protected:
-    ledger::Party party() const override { return ledger::Party::employee(GH, QString()); }
+    FrmEmDSDF(ledger::LedgerContext& context, const ledger::Party& employee, QWidget* parent = nullptr);
 };
 
-// The payments page's buttons: each asks for an employee, writes the dialog's variables and shows it modally.
+// The payments page's buttons: each asks for an employee and shows its dialog for that employee modally.
 void openAdvancePayment(ledger::LedgerContext& context); // 预收支付
 void openWriteOff(ledger::LedgerContext& context);       // 代收代付
-// 修改: copies the grid's current row into the dialog; nothing happens while the grid lists no payment.
+// 修改: hands the grid's current payment to the dialog; nothing happens while the grid lists no payment.
 void openPaymentEdit(ledger::LedgerContext& context, const platform::FlexGrid& grid);
 
 } // namespace employee

@@ -24,7 +24,6 @@ namespace ledger {
 namespace {
 const QString kAdd = QStringLiteral("新增");
 const QString kCancel = QStringLiteral("取消");
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 using Col = RecordColumn;
 
 const EntryTexts& entryTexts(const LedgerTexts& texts, RecordKind kind) {
@@ -196,34 +195,31 @@ void EntryPage::loadCurrentRow() {
     if (g->rows() <= 1)
         return;
     const int r = std::max(1, g->row());
-    auto cell = [&](Col c) { return g->textMatrix(r, m_layout[c]); };
     // All or nothing: a row that cannot be shown whole leaves an empty panel that holds no record, so a save
     // can never mix this row with the one shown before.
     try {
-        bool keyOk = false;
-        const qint64 key = cell(Col::Key).toLongLong(&keyOk);
-        if (!keyOk)
-            throw typeMismatch(cell(Col::Key));
-        const QDate day = QDate::fromString(cell(Col::Date), kDateFormat);
-        if (!day.isValid())
-            throw typeMismatch(cell(Col::Date));
+        const std::optional<RecordRow> row = RecordGridLayout::recordAt(g, r);
+        if (!row)
+            throw typeMismatch(g->textMatrix(r, m_layout[Col::Key]));
+        if (!row->date.isValid())
+            throw typeMismatch(RecordGridLayout::shownText(Col::Date, *row));
         if (m_fields.item) {
-            m_fields.item->setText(cell(Col::Item));
-            setTag(m_fields.item, cell(Col::ItemCode));
+            m_fields.item->setText(row->itemName);
+            setTag(m_fields.item, row->itemCode);
         }
-        m_fields.amount->setText(cell(Col::Amount));
-        m_fields.date->setDate(day);
-        m_fields.summary->setText(cell(Col::Summary));
+        m_fields.amount->setText(RecordGridLayout::shownText(Col::Amount, *row));
+        m_fields.date->setDate(row->date);
+        m_fields.summary->setText(row->summary);
         for (QComboBox* c : lists())
             dropExtraEntries(c);
-        showCode(m_fields.invoiceType, cell(Col::InvoiceTypeCode), cell(Col::InvoiceType));
-        m_fields.invoiceNo->setText(cell(Col::InvoiceNo));
-        showCode(m_fields.method, cell(Col::MethodCode), cell(Col::Method));
-        m_fields.billNo->setText(cell(Col::BillNo));
-        showCode(m_fields.collector, cell(Col::PersonCode), cell(Col::Person));
-        setMemoText(m_fields.remark, cell(Col::Remark));
-        showRowExtras(r);
-        m_panelKey = key;
+        showCode(m_fields.invoiceType, row->invoiceTypeCode, row->invoiceTypeName);
+        m_fields.invoiceNo->setText(row->invoiceNo);
+        showCode(m_fields.method, row->methodCode, row->methodName);
+        m_fields.billNo->setText(row->billNo);
+        showCode(m_fields.collector, row->personCode, row->personName);
+        setMemoText(m_fields.remark, row->remark);
+        showRowExtras(*row);
+        m_panelKey = row->key;
     } catch (...) {
         clearInput();
         throw;
@@ -302,7 +298,7 @@ void EntryPage::showSaved(bool adding, qint64 key, const RecordInput& in) {
     using common::CodeNameList;
     platform::FlexGrid* g = grid();
     showBalance();
-    int row = rowOfKey(g, m_layout[Col::Key], key);
+    int row = RecordGridLayout::rowOfKey(g, key);
     if (adding) {
         g->addItem(QStringList());
         row = g->rows() - 1;
@@ -332,9 +328,7 @@ void EntryPage::showSaved(bool adding, qint64 key, const RecordInput& in) {
     shown.personCode = in.person;
     shown.remark = in.remark;
     addShownExtras(shown);
-    const QStringList cells = m_layout.cells(row, shown);
-    for (int c = 0; c < cells.size(); ++c)
-        g->setTextMatrix(row, c, cells[c]);
+    m_layout.showRow(g, row, shown);
     selectWholeRow(g);
     if (m_texts.fitColumnsAfterSave) {
         const QWidget* window = context().ledgerWindow();
@@ -376,7 +370,10 @@ bool EntryPage::hasCurrentRow() const {
 
 qint64 EntryPage::currentKey() const {
     const platform::FlexGrid* g = grid();
-    return g->textMatrix(g->row(), m_layout[Col::Key]).toLongLong();
+    const std::optional<RecordRow> row = RecordGridLayout::recordAt(g, g->row());
+    if (!row)
+        throw typeMismatch(g->textMatrix(g->row(), m_layout[Col::Key]));
+    return row->key;
 }
 
 void EntryPage::dropCurrentRow() {

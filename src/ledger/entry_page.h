@@ -88,7 +88,7 @@ protected:
     // the records a listing shows, the current party's of the ledger's period by default (nothing without one);
     virtual std::optional<QList<RecordRow>> recordsToList() const;
     // and what a row shows beyond the shared fields, loaded into the panel and written after a save.
-    virtual void showRowExtras(int /*row*/) {}
+    virtual void showRowExtras(const RecordRow& /*row*/) {}
     virtual void addShownExtras(RecordRow& /*shown*/) const {}
     // What clearing the panel empties beyond the shared fields (a typed name).
     virtual void clearExtras() {}
@@ -105,6 +105,7 @@ private:
     bool hasCurrentRow() const;
     // The invoice-type, payment-method and collector lists.
     std::array<QComboBox*, 3> lists() const { return {m_fields.invoiceType, m_fields.method, m_fields.collector}; }
+    // The key of the current row's record; a row that carries none is refused as a type mismatch.
     qint64 currentKey() const;
     // Takes the current row out of the grid and shows the last one (or an empty panel) and the balance.
     void dropCurrentRow();

@@ -4,7 +4,7 @@
 
 namespace ledger {
 
-// A dialog that loads on its first show, so callers write its public variables first and then exec().
+// A dialog that loads on its first show, so callers hand it what it shows first and then exec().
 class FirstShowDialog : public QDialog {
 public:
     using QDialog::QDialog;

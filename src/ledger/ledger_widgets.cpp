@@ -172,8 +172,8 @@ void refreshAfterStore(const std::function<void()>& step) {
     platform::trapErrors([&] {
         try {
             step();
-        } catch (const db::DbError& e) {
-            throw db::DbError(e.number(), QStringLiteral("数据已保存，但刷新显示失败：") + e.description());
+        } catch (const core::Error& e) {
+            throw core::Error(e.number(), QStringLiteral("数据已保存，但刷新显示失败：") + e.description());
         }
     });
 }
@@ -208,15 +208,6 @@ void selectWholeRow(platform::FlexGrid* grid) {
         return;
     grid->selectRow(grid->row());
     grid->setCol(0);
-}
-
-int rowOfKey(const platform::FlexGrid* grid, int keyColumn, qint64 key) {
-    const QString text = QString::number(key);
-    for (int r = 1; r < grid->rows(); ++r) {
-        if (grid->textMatrix(r, keyColumn) == text)
-            return r;
-    }
-    return 0;
 }
 
 } // namespace ledger

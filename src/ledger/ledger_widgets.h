@@ -93,7 +93,5 @@ std::optional<Party> partyToPay(const LedgerContext& context, const LedgerTexts&
 
 // Selects the grid's current row across all columns (current column 0).
 void selectWholeRow(platform::FlexGrid* grid);
-// The row of the grid whose key column holds the key; 0 when none does.
-int rowOfKey(const platform::FlexGrid* grid, int keyColumn, qint64 key);
 
 } // namespace ledger

@@ -45,37 +45,34 @@ QString entryOrStored(const QString& entry, const QString& storedCode) {
 
 PaymentToEdit paymentInRow(const platform::FlexGrid& grid, int row) {
     static const RecordGridLayout layout(RecordKind::Payment);
-    using Col = RecordColumn;
-    auto cell = [&](Col c) { return grid.textMatrix(row, layout[c]); };
+    const std::optional<RecordRow> r = RecordGridLayout::recordAt(&grid, row);
+    if (!r)
+        throw typeMismatch(grid.textMatrix(row, layout[RecordColumn::Key]));
     // A code and its name travel as "code name"; a code the joined table did not find reads "无".
-    auto entry = [&](Col code, Col name) {
-        return cell(code).isEmpty() ? common::CodeNameList::none()
-                                    : common::CodeNameList::entry(cell(code), cell(name));
+    auto entry = [](const QString& code, const QString& name) {
+        return code.isEmpty() ? common::CodeNameList::none() : common::CodeNameList::entry(code, name);
     };
     PaymentToEdit p;
-    const auto amount = db::Money::parse(cell(Col::Amount));
-    if (!amount)
-        throw typeMismatch(cell(Col::Amount));
-    bool keyOk = false;
-    p.key = cell(Col::Key).toLongLong(&keyOk);
-    if (!keyOk)
-        throw typeMismatch(cell(Col::Key));
-    p.amount = *amount;
-    p.itemCode = cell(Col::ItemCode);
-    p.itemName = cell(Col::Item);
-    p.date = cell(Col::Date);
-    p.payer = entry(Col::PersonCode, Col::Person);
-    p.invoiceType = entry(Col::InvoiceTypeCode, Col::InvoiceType);
-    p.method = entry(Col::MethodCode, Col::Method);
-    p.invoiceNo = cell(Col::InvoiceNo);
-    p.billNo = cell(Col::BillNo);
-    p.summary = cell(Col::Summary);
-    p.remark = cell(Col::Remark);
+    p.key = r->key;
+    // The amount as the grid shows it, to the cent (a payment without one as 0): the amount box shows no more, and
+    // an amount that may not change is compared with what the box was given.
+    p.amount = r->amount.value_or(db::Money()).roundedToCents();
+    p.itemCode = r->itemCode;
+    p.itemName = r->itemName;
+    p.date = r->date;
+    p.payer = entry(r->personCode, r->personName);
+    p.invoiceType = entry(r->invoiceTypeCode, r->invoiceTypeName);
+    p.method = entry(r->methodCode, r->methodName);
+    p.invoiceNo = r->invoiceNo;
+    p.billNo = r->billNo;
+    p.summary = r->summary;
+    p.remark = r->remark;
     return p;
 }
 
-PaymentEditDialog::PaymentEditDialog(LedgerContext& context, const QString& caption, QWidget* parent)
-    : PaymentFormDialog(context, caption, false, parent) {}
+PaymentEditDialog::PaymentEditDialog(LedgerContext& context, const Party& party, const QString& caption,
+                                     QWidget* parent)
+    : PaymentFormDialog(context, party, caption, false, parent) {}
 
 void PaymentEditDialog::setPayment(const PaymentToEdit& p) {
     XM_DH = p.itemCode;
@@ -101,11 +98,11 @@ void PaymentEditDialog::load() {
     const bool loaded = platform::trapErrors([&] {
         CenterInMdiClient(this);
         const PaymentToEdit p = payment();
-        const QDate date = QDate::fromString(p.date, QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid())
-            throw typeMismatch(p.date);
-        DTPicker1->setDate(date);
-        const Party who = party();
+        // A payment without a date cannot be shown in the date box.
+        if (!p.date.isValid())
+            throw typeMismatch(QString());
+        DTPicker1->setDate(p.date);
+        const Party& who = party();
         Text6->setText(who.displayName);
         Text1->setText(shownAdvanceBalance(who, period()));
         setItem(p.itemName, p.itemCode);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "db/money.h"
+
 #include "payment_form_dialog.h"
+#include <QDate>
 
 namespace platform {
 class FlexGrid;
@@ -15,7 +17,7 @@ struct PaymentToEdit {
     QString itemCode;
     QString itemName;
     db::Money amount;
-    QString date; // "yyyy-mm-dd"
+    QDate date; // invalid when the payment has none
     QString payer;
     QString invoiceType;
     QString method;
@@ -24,8 +26,8 @@ struct PaymentToEdit {
     QString summary;
     QString remark;
 };
-// The payment in a row of a payments grid (RecordGridLayout of payments); an amount or key that is not one is
-// refused as a type mismatch (DbError 13).
+// The payment a row of a payments grid carries (RecordGridLayout of payments); a row that carries none is refused
+// as a type mismatch (DbError 13).
 PaymentToEdit paymentInRow(const platform::FlexGrid& grid, int row);
 
 // Corrects one payment: date, amount, texts and lists. The amount of a collect-and-pay payout stays; a field the
@@ -37,7 +39,7 @@ public:
     QString XM_DH;
     QString XM_Name;
     db::Money JE;
-    QString FKRQ; // "yyyy-mm-dd"
+    QDate FKRQ;
     QString FKR;  // "工号 姓名" or "无"
     QString KPLX; // "代号 名称" or "无"
     QString FKFS; // "代号 名称" or "无"
@@ -51,7 +53,7 @@ public:
     void setPayment(const PaymentToEdit& p);
 
 protected:
-    PaymentEditDialog(LedgerContext& context, const QString& caption, QWidget* parent);
+    PaymentEditDialog(LedgerContext& context, const Party& party, const QString& caption, QWidget* parent);
 
     PaymentToEdit payment() const;
 

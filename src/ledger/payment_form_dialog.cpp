@@ -46,8 +46,9 @@ QString shortDateFormat() {
 
 } // namespace
 
-PaymentFormDialog::PaymentFormDialog(LedgerContext& context, const QString& caption, bool withPicker, QWidget* parent)
-    : FirstShowDialog(parent), m_context(context) {
+PaymentFormDialog::PaymentFormDialog(LedgerContext& context, const Party& party, const QString& caption,
+                                     bool withPicker, QWidget* parent)
+    : FirstShowDialog(parent), m_context(context), m_party(party) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -127,6 +128,10 @@ PaymentFormDialog::PaymentFormDialog(LedgerContext& context, const QString& capt
     connect(Command6, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+QString PaymentFormDialog::period() const {
+    return m_context.period();
+}
+
 QString PaymentFormDialog::itemCode() const {
     return ItemPicker::itemCode(Text2);
 }
@@ -159,8 +164,9 @@ void PaymentFormDialog::finishSave(const QString& message) {
     accept();
 }
 
-AdvancePaymentDialog::AdvancePaymentDialog(LedgerContext& context, const AdvancePaymentTexts& texts, QWidget* parent)
-    : PaymentFormDialog(context, texts.caption, true, parent), m_texts(texts) {
+AdvancePaymentDialog::AdvancePaymentDialog(LedgerContext& context, const Party& party, const AdvancePaymentTexts& texts,
+                                           QWidget* parent)
+    : PaymentFormDialog(context, party, texts.caption, true, parent), m_texts(texts) {
     Command1 = m_pickerButton;
     TreeView1 = named(new platform::TreeView(this), "TreeView1");
     TreeView1->setAccessibleName(QStringLiteral("项目"));
@@ -171,7 +177,7 @@ AdvancePaymentDialog::AdvancePaymentDialog(LedgerContext& context, const Advance
 }
 
 void AdvancePaymentDialog::load() {
-    const Party who = party();
+    const Party& who = party();
     const auto steps = {
         std::function<void()>([&] {
             Text6->setText(who.displayName);

@@ -27,8 +27,8 @@ class LedgerContext;
 
 // The two-column payment form shared by the advance payout and the payment edit dialogs of every ledger: name
 // and balance, item and amount, date and payer, invoice type and number, method and bill number, then summary
-// and remark across, 确定 and 取消 at the bottom right. The form is loaded on its first show, so callers write
-// the public variables and then exec().
+// and remark across, 确定 and 取消 at the bottom right. It is made for one party, in the ledger's working period,
+// and loaded on its first show.
 class PaymentFormDialog : public FirstShowDialog {
     Q_OBJECT
 public:
@@ -48,14 +48,15 @@ public:
     QPushButton* Command6 = nullptr; // 取消
 
     QString itemCode() const;
+    // Whose payment the dialog makes or corrects, and the period whose balance it shows.
+    const Party& party() const { return m_party; }
+    QString period() const;
 
 protected:
     // withPicker puts the small picker button Command1 at the right end of the item box.
-    PaymentFormDialog(LedgerContext& context, const QString& caption, bool withPicker, QWidget* parent);
+    PaymentFormDialog(LedgerContext& context, const Party& party, const QString& caption, bool withPicker,
+                      QWidget* parent);
 
-    // The party and period the dialog's public variables name.
-    virtual Party party() const = 0;
-    virtual QString period() const = 0;
     virtual void save() = 0;
 
     LedgerContext& context() const { return m_context; }
@@ -70,6 +71,7 @@ protected:
 
 private:
     LedgerContext& m_context;
+    const Party m_party;
 };
 
 // What differs between the ledgers' advance payout dialogs.
@@ -92,7 +94,7 @@ public:
     platform::TreeView* TreeView1 = nullptr;
 
 protected:
-    AdvancePaymentDialog(LedgerContext& context, const AdvancePaymentTexts& texts, QWidget* parent);
+    AdvancePaymentDialog(LedgerContext& context, const Party& party, const AdvancePaymentTexts& texts, QWidget* parent);
 
     void load() override;
     void save() override;

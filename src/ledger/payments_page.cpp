@@ -81,8 +81,10 @@ void PaymentsPage::deletePayment() {
     const std::optional<WriteResult> result = platform::trapErrors(
         [&] {
             const int row = g->row();
-            const qint64 key = g->textMatrix(row, m_layout[RecordColumn::Key]).toLongLong();
-            const WriteResult r = deleteRecord(RecordKind::Payment, key);
+            const std::optional<RecordRow> payment = RecordGridLayout::recordAt(g, row);
+            if (!payment)
+                throw typeMismatch(g->textMatrix(row, m_layout[RecordColumn::Key]));
+            const WriteResult r = deleteRecord(RecordKind::Payment, payment->key);
             if (r != WriteResult::Done)
                 return r;
             if (g->rows() == 2)

@@ -2,6 +2,8 @@
 
 #include "db/connection.h"
 #include "db/money_record.h"
+#include "db/select_list.h"
+#include "record_tables.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -10,14 +12,46 @@
 namespace ledger {
 
 namespace {
+
 using db::typedText;
+using C = RecordColumns;
+
+const RecordTable& receipts() {
+    return tableOf(RecordKind::Receipt);
+}
+
+const RecordTable& payments() {
+    return tableOf(RecordKind::Payment);
+}
+
+// "INSERT INTO table (columns) VALUES (?, …)".
+QString insertInto(const QString& table, const QStringList& columns) {
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), columns.size());
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+// The live payouts linked to each receipt, summed: "links.收款 key, 金额" grouped by the receipt.
+QString linkedPayouts() {
+    const LinkTable& l = linkTable();
+    const RecordTable& p = payments();
+    return QStringLiteral("SELECT l.%1, SUM(p.%2) AS %2 FROM %3 l INNER JOIN %4 p ON l.%5 = p.%6 WHERE p.%7 = 0 "
+                          "GROUP BY l.%1")
+        .arg(l.receiptKey, C::amount, l.table, p.table, l.paymentKey, p.keyColumn, C::deleted);
+}
+
+enum class OpenField { Date, ItemName, Summary, Amount, Remainder, Key, ItemCode, Count };
+
 } // namespace
 
 void insertAdvancePayout(const Party& party, const QString& itemCode, const PaymentFields& fields,
                          const QString& operatorCode, const QDateTime& now) {
     const auto& d = db::dialect();
-    QString sql = QStringLiteral("insert into DSDF付款记录New(名称,对象类型,项目,付款日期,金额,摘要,开票类型,开票号,"
-                                 "付款方式,票据号,付款人,预收支付,备注,czydh,updatedate,sc");
+    const RecordTable& t = payments();
+    QStringList columns{C::party,       C::partyType,    C::item,        t.dateColumn, C::amount,      C::summary,
+                        C::invoiceType, C::invoiceNo,    t.methodColumn, C::billNo,    t.personColumn, C::fromAdvance,
+                        C::remark,      C::operatorCode, C::updated,     C::deleted};
     QVariantList params{party.key,
                         party.typeLiteral(),
                         itemCode,
@@ -35,20 +69,20 @@ void insertAdvancePayout(const Party& party, const QString& itemCode, const Paym
                         d.dateTimeValue(now),
                         0};
     if (party.rules().writesOffice) {
-        sql += QStringLiteral(",管理处) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        columns.append(C::office);
         params.append(party.office);
-    } else {
-        sql += QStringLiteral(") values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     }
-    db::exec(sql, params);
+    db::exec(insertInto(t.table, columns), params);
 }
 
 bool updatePayment(qint64 paymentId, const PaymentFields& fields, const QString& operatorCode, const QDateTime& now) {
     const auto& d = db::dialect();
+    const RecordTable& t = payments();
+    const QStringList sets{t.dateColumn, C::amount,      C::summary, C::invoiceType,  C::invoiceNo, t.methodColumn,
+                           C::billNo,    t.personColumn, C::remark,  C::operatorCode, C::updated};
     // Only a live row: a payment deleted since the list was read must not be rewritten as if it were saved.
-    return db::execAffected(QStringLiteral("update DSDF付款记录New set 付款日期=?,金额=?,摘要=?,开票类型=?,开票号=?,"
-                                           "付款方式=?,票据号=?,付款人=?,备注=?,czydh=?,updatedate=? "
-                                           "where FK_id=? and sc=0"),
+    return db::execAffected(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = 0")
+                                .arg(t.table, sets.join(QStringLiteral(" = ?, ")), t.keyColumn, C::deleted),
                             {d.dateValue(fields.date), d.moneyValue(fields.amount), typedText(fields.summary),
                              fields.invoiceType, typedText(fields.invoiceNo), fields.method, typedText(fields.billNo),
                              fields.payer, typedText(fields.remark), operatorCode, d.dateTimeValue(now), paymentId}) >
@@ -56,8 +90,10 @@ bool updatePayment(qint64 paymentId, const PaymentFields& fields, const QString&
 }
 
 StoredPaymentCodes storedPaymentCodes(qint64 paymentId) {
-    QSqlQuery q =
-        db::exec(QStringLiteral("SELECT 付款人, 开票类型, 付款方式 FROM DSDF付款记录New WHERE FK_ID = ?"), {paymentId});
+    const RecordTable& t = payments();
+    QSqlQuery q = db::exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                               .arg(t.personColumn, C::invoiceType, t.methodColumn, t.table, t.keyColumn),
+                           {paymentId});
     if (!q.next())
         return {};
     return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
@@ -74,52 +110,66 @@ std::optional<QString> itemTopCategory(const QString& itemCode) {
 
 void readOpenReceipts(const Party& party, const std::function<void(const OpenReceipt&)>& onRow) {
     const auto& d = db::dialect();
-    QSqlQuery q = db::exec(
-        QStringLiteral("SELECT r.收款日期, i.名称, r.摘要, r.金额, r.金额 - COALESCE(已用金额.金额, 0) AS 余额, "
-                       "r.SK_ID, r.项目 "
-                       "FROM DSDF收款记录New r "
-                       "INNER JOIN DSDF项目类别 i ON r.项目 = i.代号 "
-                       "LEFT JOIN (SELECT l.SK_ID, SUM(p.金额) AS 金额 FROM DSDF代收代付New l "
-                       "INNER JOIN DSDF付款记录New p ON l.FK_ID = p.FK_ID WHERE p.sc = 0 GROUP BY l.SK_ID) 已用金额 "
-                       "ON 已用金额.SK_ID = r.SK_ID "
-                       "WHERE i.顶级类别 = ? AND r.sc = 0 AND r.名称 = ? AND r.对象类型 = ? "
-                       "AND r.金额 > COALESCE(已用金额.金额, 0) "
-                       "ORDER BY r.SK_ID"),
-        {db::kRootCollect, party.key, party.typeLiteral()});
+    const RecordTable& t = receipts();
+    auto r = [](const QString& column) { return QStringLiteral("r.") + column; };
+    const QString used = QStringLiteral("COALESCE(已用金额.%1, 0)").arg(C::amount);
+    db::SelectList<OpenField> select;
+    select.add(OpenField::Date, r(t.dateColumn))
+        .add(OpenField::ItemName, QStringLiteral("i.名称"))
+        .add(OpenField::Summary, r(C::summary))
+        .add(OpenField::Amount, r(C::amount))
+        .add(OpenField::Remainder, r(C::amount) + QStringLiteral(" - ") + used + QStringLiteral(" AS 余额"))
+        .add(OpenField::Key, r(t.keyColumn))
+        .add(OpenField::ItemCode, r(C::item));
+    QSqlQuery q =
+        db::exec(QStringLiteral("SELECT %1 FROM %2 r INNER JOIN DSDF项目类别 i ON %3 = i.代号 LEFT JOIN (%4) 已用金额 "
+                                "ON 已用金额.%5 = %6 WHERE i.顶级类别 = ? AND %7 = 0 AND %8 = ? AND %9 = ? ")
+                         .arg(select.text(), t.table, r(C::item), linkedPayouts(), linkTable().receiptKey,
+                              r(t.keyColumn), r(C::deleted), r(C::party), r(C::partyType)) +
+                     QStringLiteral("AND %1 > %2 ORDER BY %3").arg(r(C::amount), used, r(t.keyColumn)),
+                 {db::kRootCollect, party.key, party.typeLiteral()});
     while (q.next()) {
-        OpenReceipt r;
-        r.date = d.date(q.value(0));
-        r.itemName = q.value(1).toString();
-        r.summary = q.value(2).toString();
-        r.amount = d.money(q.value(3));
-        r.remainder = d.money(q.value(4));
-        r.receiptId = q.value(5).toLongLong();
-        r.itemCode = q.value(6).toString();
-        onRow(r);
+        auto v = [&](OpenField f) { return select.value(q, f); };
+        OpenReceipt o;
+        o.date = d.date(v(OpenField::Date));
+        o.itemName = v(OpenField::ItemName).toString();
+        o.summary = v(OpenField::Summary).toString();
+        o.amount = d.money(v(OpenField::Amount));
+        o.remainder = d.money(v(OpenField::Remainder));
+        o.receiptId = v(OpenField::Key).toLongLong();
+        o.itemCode = v(OpenField::ItemCode).toString();
+        onRow(o);
     }
 }
 
 db::Money usedAmount(qint64 receiptId) {
-    return db::dialect().money(db::scalar(QStringLiteral("SELECT SUM(p.金额) FROM DSDF代收代付New l "
-                                                         "INNER JOIN DSDF付款记录New p ON l.FK_ID = p.FK_ID "
-                                                         "WHERE l.SK_ID = ? AND p.sc = 0"),
-                                          {receiptId}));
+    const LinkTable& l = linkTable();
+    const RecordTable& p = payments();
+    return db::dialect().money(db::scalar(
+        QStringLiteral("SELECT SUM(p.%1) FROM %2 l INNER JOIN %3 p ON l.%4 = p.%5 WHERE l.%6 = ? AND p.%7 = 0")
+            .arg(C::amount, l.table, p.table, l.paymentKey, p.keyColumn, l.receiptKey, C::deleted),
+        {receiptId}));
 }
 
 std::optional<WriteOffRefusal> writeOff(const Party& party, const std::vector<WriteOffLine>& lines,
                                         const WriteOffFields& fields, const QString& operatorCode,
                                         const QDateTime& now) {
     const auto& d = db::dialect();
-    QStringList columns{QStringLiteral("名称"),      QStringLiteral("对象类型"), QStringLiteral("项目"),
-                        QStringLiteral("付款日期"),  QStringLiteral("金额"),     QStringLiteral("摘要"),
-                        QStringLiteral("开票类型"),  QStringLiteral("开票号"),   QStringLiteral("付款方式"),
-                        QStringLiteral("票据号"),    QStringLiteral("付款人"),   QStringLiteral("备注"),
-                        QStringLiteral("预收支付"),  QStringLiteral("sc"),       QStringLiteral("CzyDH"),
-                        QStringLiteral("updatedate")};
+    const RecordTable& p = payments();
+    const RecordTable& r = receipts();
+    const LinkTable& l = linkTable();
+    QStringList columns{C::party,       C::partyType, C::item,         p.dateColumn, C::amount,      C::summary,
+                        C::invoiceType, C::invoiceNo, p.methodColumn,  C::billNo,    p.personColumn, C::remark,
+                        C::fromAdvance, C::deleted,   C::operatorCode, C::updated};
     if (party.rules().writesOffice)
-        columns.append(QStringLiteral("管理处"));
-    const QString insertPayout =
-        d.insertReturningKey(QStringLiteral("DSDF付款记录New"), QStringLiteral("FK_ID"), columns);
+        columns.append(C::office);
+    const QString insertPayout = d.insertReturningKey(p.table, p.keyColumn, columns);
+    const QString insertLink = insertInto(l.table, {l.paymentKey, l.receiptKey, C::operatorCode, C::updated});
+    const QString readReceipt =
+        QStringLiteral("SELECT r.%1 FROM %2 r").arg(C::amount, r.table) + d.updateLock() +
+        QStringLiteral(" INNER JOIN DSDF项目类别 i ON r.%1 = i.代号 WHERE r.%2 = ? AND r.%3 = 0 AND r.%4 = ? AND "
+                       "r.%5 = ? AND i.顶级类别 = ?")
+            .arg(C::item, r.keyColumn, C::deleted, C::partyType, C::party);
     const QVariant remark = db::trimmedOrNull(fields.remark);
 
     // SQLite takes its write lock at BEGIN; the server locks each receipt row as it is read again, in key order,
@@ -132,11 +182,7 @@ std::optional<WriteOffRefusal> writeOff(const Party& party, const std::vector<Wr
     db::Transaction tx(true);
     for (const int i : byKey) {
         const WriteOffLine& line = lines[static_cast<size_t>(i)];
-        QSqlQuery receipt = db::exec(
-            QStringLiteral("SELECT r.金额 FROM DSDF收款记录New r") + d.updateLock() +
-                QStringLiteral(" INNER JOIN DSDF项目类别 i ON r.项目 = i.代号 "
-                               "WHERE r.SK_ID = ? AND r.sc = 0 AND r.对象类型 = ? AND r.名称 = ? AND i.顶级类别 = ?"),
-            {line.receiptId, party.typeLiteral(), party.key, db::kRootCollect});
+        QSqlQuery receipt = db::exec(readReceipt, {line.receiptId, party.typeLiteral(), party.key, db::kRootCollect});
         if (!receipt.next())
             return WriteOffRefusal{i, db::Money()};
         const db::Money amount = d.money(receipt.value(0));
@@ -165,8 +211,7 @@ std::optional<WriteOffRefusal> writeOff(const Party& party, const std::vector<Wr
         if (party.rules().writesOffice)
             params.append(party.office);
         const qint64 paymentId = db::insertReturningKey(insertPayout, params);
-        db::exec(QStringLiteral("insert into DSDF代收代付New(FK_ID,SK_ID,czydh,updatedate) values(?,?,?,?)"),
-                 {paymentId, line.receiptId, operatorCode, d.dateTimeValue(now)});
+        db::exec(insertLink, {paymentId, line.receiptId, operatorCode, d.dateTimeValue(now)});
     }
     tx.commit();
     return std::nullopt;

@@ -22,38 +22,91 @@ RecordGridLayout::RecordGridLayout(RecordKind kind, bool withOffice) : m_kind(ki
 
 void RecordGridLayout::showRows(platform::FlexGrid* grid, const QList<RecordRow>& rows) const {
     QVector<QStringList> body;
+    QVector<QVariant> records;
     body.reserve(rows.size());
-    for (const RecordRow& r : rows)
+    records.reserve(rows.size());
+    for (const RecordRow& r : rows) {
         body.append(cells(int(body.size()) + 1, r));
-    grid->setBody(std::move(body));
+        records.append(QVariant::fromValue(r));
+    }
+    grid->setBody(std::move(body), std::move(records));
     if (grid->rows() > 1)
         grid->setRow(1);
 }
 
+void RecordGridLayout::showRow(platform::FlexGrid* grid, int row, const RecordRow& r) const {
+    const QStringList shown = cells(row, r);
+    for (int c = 0; c < shown.size(); ++c)
+        grid->setTextMatrix(row, c, shown[c]);
+    grid->setRowData(row, QVariant::fromValue(r));
+}
+
+std::optional<RecordRow> RecordGridLayout::recordAt(const platform::FlexGrid* grid, int row) {
+    const QVariant v = grid->rowData(row);
+    if (v.metaType() != QMetaType::fromType<RecordRow>())
+        return std::nullopt;
+    return v.value<RecordRow>();
+}
+
+int RecordGridLayout::rowOfKey(const platform::FlexGrid* grid, qint64 key) {
+    for (int r = 1; r < grid->rows(); ++r) {
+        const std::optional<RecordRow> record = recordAt(grid, r);
+        if (record && record->key == key)
+            return r;
+    }
+    return 0;
+}
+
+QString RecordGridLayout::shownText(RecordColumn c, const RecordRow& r) {
+    switch (c) {
+    case RecordColumn::Number:
+        break;
+    case RecordColumn::Party:
+        return r.partyName;
+    case RecordColumn::Item:
+        return r.itemName;
+    case RecordColumn::Amount:
+        return r.amount ? r.amount->toString() : QStringLiteral("0");
+    case RecordColumn::Date:
+        return r.date.isValid() ? r.date.toString(kDateFormat) : QString();
+    case RecordColumn::Summary:
+        return r.summary;
+    case RecordColumn::InvoiceType:
+        return r.invoiceTypeName;
+    case RecordColumn::InvoiceNo:
+        return r.invoiceNo;
+    case RecordColumn::Method:
+        return r.methodName;
+    case RecordColumn::BillNo:
+        return r.billNo;
+    case RecordColumn::Person:
+        return r.personName;
+    case RecordColumn::Remark:
+        return r.remark;
+    case RecordColumn::Office:
+        return r.officeCode + u' ' + r.officeName;
+    case RecordColumn::PersonCode:
+        return r.personCode;
+    case RecordColumn::MethodCode:
+        return r.methodCode;
+    case RecordColumn::InvoiceTypeCode:
+        return r.invoiceTypeCode;
+    case RecordColumn::ItemCode:
+        return r.itemCode;
+    case RecordColumn::Key:
+        return QString::number(r.key);
+    }
+    return {};
+}
+
 QStringList RecordGridLayout::cells(int number, const RecordRow& r) const {
     QStringList out(m_count);
-    auto put = [&](RecordColumn c, const QString& text) {
-        if (has(c))
-            out[(*this)[c]] = text;
-    };
-    put(RecordColumn::Number, QString::number(number));
-    put(RecordColumn::Party, r.partyName);
-    put(RecordColumn::Item, r.itemName);
-    put(RecordColumn::Amount, r.amount ? r.amount->toString() : QStringLiteral("0"));
-    put(RecordColumn::Date, r.date.isValid() ? r.date.toString(kDateFormat) : QString());
-    put(RecordColumn::Summary, r.summary);
-    put(RecordColumn::InvoiceType, r.invoiceTypeName);
-    put(RecordColumn::InvoiceNo, r.invoiceNo);
-    put(RecordColumn::Method, r.methodName);
-    put(RecordColumn::BillNo, r.billNo);
-    put(RecordColumn::Person, r.personName);
-    put(RecordColumn::Remark, r.remark);
-    put(RecordColumn::Office, r.officeCode + u' ' + r.officeName);
-    put(RecordColumn::PersonCode, r.personCode);
-    put(RecordColumn::MethodCode, r.methodCode);
-    put(RecordColumn::InvoiceTypeCode, r.invoiceTypeCode);
-    put(RecordColumn::ItemCode, r.itemCode);
-    put(RecordColumn::Key, QString::number(r.key));
+    for (size_t c = 0; c < m_index.size(); ++c) {
+        if (m_index[c] >= 0)
+            out[m_index[c]] = shownText(RecordColumn(c), r);
+    }
+    if (has(RecordColumn::Number))
+        out[(*this)[RecordColumn::Number]] = QString::number(number);
     return out;
 }
 

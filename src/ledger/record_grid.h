@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace platform {
 class FlexGrid;
@@ -53,10 +54,20 @@ public:
     int count() const { return m_count; }
     RecordKind kind() const { return m_kind; }
 
-    // One grid row: the number, the shown texts with their NULL substitutes, the codes and the key.
+    // What a column shows of a record (the row number aside): the texts with their NULL substitutes, the codes
+    // and the key.
+    static QString shownText(RecordColumn c, const RecordRow& r);
+    // One grid row: the number and what each column of this layout shows.
     QStringList cells(int number, const RecordRow& r) const;
-    // The records as the grid's rows under its header, numbered from 1; the first becomes the current row.
+    // The records as the grid's rows under its header, numbered from 1, each row carrying its record; the first
+    // becomes the current row.
     void showRows(platform::FlexGrid* grid, const QList<RecordRow>& rows) const;
+    // Writes a record into a grid row, its cells and the record it carries, keeping the row's number.
+    void showRow(platform::FlexGrid* grid, int row, const RecordRow& r) const;
+    // The record a grid row carries; nothing for a row that carries none.
+    static std::optional<RecordRow> recordAt(const platform::FlexGrid* grid, int row);
+    // The grid row whose record has the key; 0 when none has.
+    static int rowOfKey(const platform::FlexGrid* grid, qint64 key);
     // An empty grid of this layout with the ledgers' headers and widths (twips); the amount is aligned right, the
     // hidden columns have width 0 and the general header alignment that keeps them hidden on a refit.
     void initGrid(platform::FlexGrid* grid, const GridHeaders& headers) const;

@@ -3,6 +3,7 @@
 #include "db/money.h"
 #include "db/period.h"
 #include "party.h"
+#include "record_tables.h"
 
 #include <QDate>
 #include <QList>
@@ -12,19 +13,6 @@
 // Statements of the ledgers' record pages: receipts, advance receipts and payments of a party, listed by month,
 // added, changed and soft-deleted. No widgets; every function throws db::DbError when a statement is refused.
 namespace ledger {
-
-enum class RecordKind { Receipt, Advance, Payment };
-
-// The table a kind of record lives in and the names of its columns that differ between kinds.
-struct RecordTable {
-    QString table;     // DSDF收款记录New, DSDF预收记录, DSDF付款记录New
-    QString keyColumn; // SK_ID, YS_ID, FK_ID
-    QString dateColumn;
-    QString methodColumn;
-    QString personColumn;
-    bool hasItem = false; // 项目: receipts and payments
-};
-const RecordTable& tableOf(RecordKind kind);
 
 // A listed record. Names of the coded columns come from the joined tables: "无" when nothing matches, and the
 // code is then empty; the item code is the record's own.
@@ -107,7 +95,8 @@ WriteResult deleteRecord(RecordKind kind, qint64 key);
 // Whether any write-off link, live payout or not, names the receipt.
 bool receiptLinked(qint64 key);
 
-// The party's live advance receipts less its live payouts drawn from the advance, up to the period.
+// The party's live advance receipts less its live payouts drawn from the advance, every month up to and including
+// the period.
 db::Money advanceBalance(const Party& party, const QString& period);
 
 // The working period "YYYYMM"; a text that is none is refused as a statement failure would be.

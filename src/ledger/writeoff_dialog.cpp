@@ -54,8 +54,8 @@ constexpr int col(Col c) {
 
 } // namespace
 
-WriteOffDialog::WriteOffDialog(LedgerContext& context, const QString& caption, QWidget* parent)
-    : FirstShowDialog(parent), m_context(context) {
+WriteOffDialog::WriteOffDialog(LedgerContext& context, const Party& party, const QString& caption, QWidget* parent)
+    : FirstShowDialog(parent), m_context(context), m_party(party) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -163,6 +163,7 @@ void WriteOffDialog::load() {
                                   r.date.isValid() ? r.date.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
                                   r.itemName, r.summary, r.amount.toString(), r.remainder.toString(), QString(),
                                   QString::number(r.receiptId), r.itemCode});
+            MSFlexGrid1->setRowData(number, QVariant::fromValue(WriteOffRow{r, std::nullopt}));
         });
         fillPayerList(Combo1);
         fillInvoiceTypeList(Combo2);
@@ -170,12 +171,26 @@ void WriteOffDialog::load() {
     });
 }
 
+std::optional<WriteOffRow> WriteOffDialog::rowAt(int row) const {
+    const QVariant v = MSFlexGrid1->rowData(row);
+    if (v.metaType() != QMetaType::fromType<WriteOffRow>())
+        return std::nullopt;
+    return v.value<WriteOffRow>();
+}
+
+void WriteOffDialog::showRow(int row, const WriteOffRow& r) {
+    MSFlexGrid1->setTextMatrix(row, col(Col::Remainder), r.receipt.remainder.toString());
+    MSFlexGrid1->setTextMatrix(row, col(Col::Payout), r.payout ? r.payout->toString() : QString());
+    MSFlexGrid1->setRowData(row, QVariant::fromValue(r));
+}
+
 void WriteOffDialog::placeEditor(int row) {
     const QModelIndex cell = MSFlexGrid1->model()->index(row, col(Col::Payout));
     MSFlexGrid1->scrollTo(cell);
     const QRect rect = MSFlexGrid1->visualRect(cell);
     Text1->setGeometry(QRect(MSFlexGrid1->viewport()->mapTo(this, rect.topLeft()), rect.size()));
-    Text1->setText(MSFlexGrid1->textMatrix(row, col(Col::Payout)));
+    const std::optional<WriteOffRow> r = rowAt(row);
+    Text1->setText(r && r->payout ? r->payout->toString() : QString());
     m_editorRow = row;
     Text1->show();
     Text1->raise();
@@ -198,6 +213,9 @@ void WriteOffDialog::cellClicked(int row, int column) {
 void WriteOffDialog::commitAmount() {
     platform::trapErrors([&] {
         const int row = m_editorRow;
+        std::optional<WriteOffRow> r = rowAt(row);
+        if (!r)
+            return;
         const QString text = Text1->text();
         std::optional<db::Money> amount;
         if (!text.isEmpty()) {
@@ -207,14 +225,15 @@ void WriteOffDialog::commitAmount() {
                 Text1->selectAll();
                 return;
             }
-            const QString remainder = MSFlexGrid1->textMatrix(row, col(Col::Remainder));
-            if (*amount > db::Money::parse(remainder).value_or(db::Money())) {
-                platform::info(QStringLiteral("输入金额不能大于余额(") + remainder + u')');
+            // Against the remainder as the grid shows it; the write-off checks the stored one again.
+            if (*amount > r->receipt.remainder.roundedToCents()) {
+                platform::info(QStringLiteral("输入金额不能大于余额(") + r->receipt.remainder.toString() + u')');
                 Text1->selectAll();
                 return;
             }
         }
-        MSFlexGrid1->setTextMatrix(row, col(Col::Payout), amount ? amount->toString() : QString());
+        r->payout = amount;
+        showRow(row, *r);
         if (row == MSFlexGrid1->rows() - 1) {
             Text1->hide();
             Command1->setFocus();
@@ -241,25 +260,22 @@ void WriteOffDialog::writeOff() {
         std::vector<WriteOffLine> lines;
         std::vector<int> lineRows;
         for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
-            const QString text = MSFlexGrid1->textMatrix(r, col(Col::Payout));
-            if (text.isEmpty())
+            const std::optional<WriteOffRow> row = rowAt(r);
+            if (!row || !row->payout)
                 continue;
-            const auto amount = db::Money::parse(text);
-            if (!amount)
-                throw typeMismatch(text);
-            lines.push_back({MSFlexGrid1->textMatrix(r, col(Col::ReceiptKey)).toLongLong(),
-                             MSFlexGrid1->textMatrix(r, col(Col::ItemCode)),
-                             MSFlexGrid1->textMatrix(r, col(Col::Summary)), *amount});
+            const OpenReceipt& receipt = row->receipt;
+            lines.push_back({receipt.receiptId, receipt.itemCode, receipt.summary, *row->payout});
             lineRows.push_back(r);
         }
 
         // The receipts are read again inside the transaction: someone may have written them off meanwhile.
         if (const auto refused = ledger::writeOff(party(), lines, fields, db::loginIdentity().employeeNo, db::now())) {
             const int row = lineRows[size_t(refused->line)];
-            const QString remainder = refused->freshRemainder.toString();
-            MSFlexGrid1->setTextMatrix(row, col(Col::Remainder), remainder);
+            WriteOffRow shown = *rowAt(row);
+            shown.receipt.remainder = refused->freshRemainder;
+            showRow(row, shown);
             MSFlexGrid1->selectRow(row);
-            platform::info(QStringLiteral("输入金额不能大于余额(") + remainder + u')');
+            platform::info(QStringLiteral("输入金额不能大于余额(") + shown.receipt.remainder.toString() + u')');
             return;
         }
         // Committed: from here on nothing may report the write-off as failed or let 核销 run it again.

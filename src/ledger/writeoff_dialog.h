@@ -4,6 +4,8 @@
 #include "party.h"
 #include "payout_store.h"
 
+#include <optional>
+
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -21,11 +23,16 @@ class LedgerContext;
 // The columns of the write-off grid; the receipt's key and item code are hidden.
 enum class WriteOffColumn { Number, Date, Item, Summary, Amount, Remainder, Payout, ReceiptKey, ItemCode, Count };
 
+// What a row of the write-off grid carries: the open receipt, and the amount typed to pay out of it.
+struct WriteOffRow {
+    OpenReceipt receipt;
+    std::optional<db::Money> payout;
+};
+
 // Pays out collected money against a party's open collect-and-pay receipts ("核销"): the receipts with a
 // remainder in a grid, an amount typed per receipt, and one payout plus one link per amount, written in one
-// transaction. Whose receipts they are is the subclass's; the rest is the same in every ledger, which lists the
-// party's payments again after a committed write-off. Loaded on the first show, so callers set the party first
-// and then exec().
+// transaction. It is made for one party, whose payouts carry the party's office where its kind writes one; the
+// ledger lists the party's payments again after a committed write-off. Loaded on the first show.
 class WriteOffDialog : public FirstShowDialog {
     Q_OBJECT
 public:
@@ -41,22 +48,26 @@ public:
     QPushButton* Command1 = nullptr; // 核销
     QPushButton* Command2 = nullptr; // 取消
 
-protected:
-    WriteOffDialog(LedgerContext& context, const QString& caption, QWidget* parent);
+    const Party& party() const { return m_party; }
 
-    virtual Party party() const = 0;
+protected:
+    WriteOffDialog(LedgerContext& context, const Party& party, const QString& caption, QWidget* parent);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load() override;
     void initGrid();
+    // The row of the grid and what it carries; writing one shows its remainder and payout.
+    std::optional<WriteOffRow> rowAt(int row) const;
+    void showRow(int row, const WriteOffRow& r);
     void cellClicked(int row, int col);
     void placeEditor(int row);
     void commitAmount();
     void writeOff();
 
     LedgerContext& m_context;
+    const Party m_party;
     int m_editorRow = 0;
 };
 

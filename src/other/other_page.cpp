@@ -264,11 +264,9 @@ std::optional<ledger::Party> OtherPage::partyForSave() const {
     return ledger::Party::other(m_name->text(), common::CodeNameList::code(m_office->currentText()));
 }
 
-void OtherPage::showRowExtras(int row) {
-    using common::CodeNameList;
-    m_name->setText(m_grid->textMatrix(row, layout()[ledger::RecordColumn::Party]));
-    const QString office = m_grid->textMatrix(row, layout()[ledger::RecordColumn::Office]);
-    ledger::showCode(m_office, CodeNameList::code(office), CodeNameList::name(office));
+void OtherPage::showRowExtras(const ledger::RecordRow& row) {
+    m_name->setText(row.partyName);
+    ledger::showCode(m_office, row.officeCode, row.officeName);
 }
 
 void OtherPage::addShownExtras(ledger::RecordRow& shown) const {

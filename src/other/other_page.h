@@ -78,7 +78,7 @@ protected:
     // The chosen office's records of the listed period; none without an office.
     std::optional<QList<ledger::RecordRow>> recordsToList() const override;
     // A row brings its name and its office into the panel; a saved row shows the chosen office.
-    void showRowExtras(int row) override;
+    void showRowExtras(const ledger::RecordRow& row) override;
     void addShownExtras(ledger::RecordRow& shown) const override;
     void clearExtras() override;
 

@@ -115,26 +115,18 @@ void OwnerLedgerForm::Combo1_Click() {
     const bool movedOut = Check1->isChecked();
 
     TreeView1->clearNodes();
+    m_ownerNames.clear();
     TreeView1->hide();
     {
         platform::Hourglass wait;
         platform::trapErrors([&] {
             using platform::Relationship;
-            const QList<TreeRow> rows = ownerTreeRows(office, movedOut);
-            const QString moved = movedOut ? QStringLiteral("(迁出)") : QString();
-            qint64 building = 0;
-            for (const TreeRow& r : rows) {
-                const QString buildingKey = u'L' + QString::number(r.buildingId);
-                if (r.buildingId != building || !TreeView1->contains(buildingKey)) {
-                    TreeView1->addNode({}, Relationship::Last, buildingKey, r.buildingText, kBuildingImage);
-                    building = r.buildingId;
-                }
-                if (!r.roomId)
-                    continue;
-                const QString key = buildingKey + u'S' + QString::number(*r.roomId) + u'Z' +
-                                    (r.ownerId ? QString::number(*r.ownerId) : QString());
-                TreeView1->addNode(buildingKey, Relationship::Child, key, r.roomText + u' ' + r.ownerName + moved,
-                                   kRoomImage);
+            for (const OwnerTreeNode& n : ownerTreeNodes(ownerTreeRows(office, movedOut), movedOut)) {
+                const bool building = n.parentKey.isEmpty();
+                TreeView1->addNode(n.parentKey, building ? Relationship::Last : Relationship::Child, n.key, n.text,
+                                   building ? kBuildingImage : kRoomImage);
+                if (!n.ownerName.isEmpty())
+                    m_ownerNames.insert(n.key, n.ownerName);
             }
         });
     }
@@ -148,16 +140,11 @@ void OwnerLedgerForm::TreeView1_NodeClick(QTreeWidgetItem* node) {
         m_unified->clearInputs();
         takePeriod();
 
-        // A room's key ends in "Z" and the id of its owner; a vacant room's and a building's name none.
+        // A room's key names its owner; a vacant room's and a building's name none.
         const QString key = platform::TreeView::keyOf(node);
-        const qsizetype z = key.indexOf(u'Z');
-        bool isOwner = z >= 0 && z + 1 < key.size();
-        const qint64 ownerId = isOwner ? key.mid(z + 1).toLongLong(&isOwner) : 0;
-        if (isOwner) {
-            const QString text = node->text(0);
-            const qsizetype blank = text.indexOf(u' ');
-            m_owner = ledger::Party::owner(ownerId, blank < 0 ? QString() : text.mid(blank + 1), m_treeOffice);
-        }
+        const std::optional<OwnerTreeKey> k = OwnerTreeKey::parse(key);
+        if (k && k->ownerId)
+            m_owner = ledger::Party::owner(*k->ownerId, m_ownerNames.value(key), m_treeOffice);
         partyChanged();
         if (!m_owner) {
             for (platform::FlexGrid* grid : {m_receipts->grid(), m_advances->grid(), m_payments->grid()})

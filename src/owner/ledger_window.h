@@ -2,6 +2,8 @@
 
 #include "ledger/ledger_frame.h"
 
+#include <QHash>
+#include <QString>
 #include <optional>
 
 class QPushButton;
@@ -51,8 +53,9 @@ private:
     void TreeView1_NodeClick(QTreeWidgetItem* node);
 
     UnifiedPage* m_unified = nullptr;
-    // The office whose tree is shown, and the owner last clicked in it.
+    // The office whose tree is shown, the names its owners go by (by node key), and the owner last clicked in it.
     QString m_treeOffice;
+    QHash<QString, QString> m_ownerNames;
     std::optional<ledger::Party> m_owner;
 };
 

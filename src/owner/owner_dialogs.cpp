@@ -17,46 +17,30 @@ std::optional<ledger::Party> ownerToPay(ledger::LedgerContext& context) {
 
 } // namespace
 
-FrmZhYSZF::FrmZhYSZF(ledger::LedgerContext& context, QWidget* parent)
-    : AdvancePaymentDialog(context, ownerAdvancePaymentTexts(), parent) {
+FrmZhYSZF::FrmZhYSZF(ledger::LedgerContext& context, const ledger::Party& owner, QWidget* parent)
+    : AdvancePaymentDialog(context, owner, ownerAdvancePaymentTexts(), parent) {
     setObjectName(QStringLiteral("FrmZhYSZF"));
 }
 
-ledger::Party FrmZhYSZF::party() const {
-    return ledger::Party::owner(ZH_ID, ZH_Name, GYD_DH);
-}
-
-FrmZhFKXG::FrmZhFKXG(ledger::LedgerContext& context, QWidget* parent)
-    : PaymentEditDialog(context, QStringLiteral("业主付款修改"), parent) {
+FrmZhFKXG::FrmZhFKXG(ledger::LedgerContext& context, const ledger::Party& owner, QWidget* parent)
+    : PaymentEditDialog(context, owner, QStringLiteral("业主付款修改"), parent) {
     setObjectName(QStringLiteral("FrmZhFKXG"));
 }
 
-ledger::Party FrmZhFKXG::party() const {
-    // An edit writes no office: the payment keeps the one it was made under.
-    return ledger::Party::owner(ZH_ID, ZH_Name, QString());
-}
-
-FrmZhDSDF::FrmZhDSDF(ledger::LedgerContext& context, QWidget* parent)
-    : WriteOffDialog(context, QStringLiteral("业主代收代付"), parent) {
+FrmZhDSDF::FrmZhDSDF(ledger::LedgerContext& context, const ledger::Party& owner, QWidget* parent)
+    : WriteOffDialog(context, owner, QStringLiteral("业主代收代付"), parent) {
     setObjectName(QStringLiteral("FrmZhDSDF"));
 }
 
-ledger::Party FrmZhDSDF::party() const {
-    return ledger::Party::owner(m_ZH_ID, QString(), m_GYD_DH);
-}
-
+// The owner's party carries the office the owner was picked under: payouts go there, not to whatever the office
+// list shows now.
 void openAdvancePayment(ledger::LedgerContext& context) {
     platform::trapErrors(
         [&] {
             const auto owner = ownerToPay(context);
             if (!owner)
                 return;
-            FrmZhYSZF dialog(context, context.ledgerWindow());
-            // Payouts go to the office the owner was picked under, not whatever the office list shows now.
-            dialog.GYD_DH = owner->office;
-            dialog.ZH_ID = owner->key.toLongLong();
-            dialog.ZH_Name = owner->displayName;
-            dialog.JZNY = context.period();
+            FrmZhYSZF dialog(context, *owner, context.ledgerWindow());
             dialog.exec();
         },
         platform::ErrorWording::SpacedBlank);
@@ -67,10 +51,7 @@ void openWriteOff(ledger::LedgerContext& context) {
         const auto owner = ownerToPay(context);
         if (!owner)
             return;
-        FrmZhDSDF dialog(context, context.ledgerWindow());
-        // Payouts go to the office the owner was picked under, not whatever the office list shows now.
-        dialog.setGYD_DH(owner->office);
-        dialog.setZH_ID(owner->key.toLongLong());
+        FrmZhDSDF dialog(context, *owner, context.ledgerWindow());
         dialog.exec();
     });
 }
@@ -85,10 +66,7 @@ void openPaymentEdit(ledger::LedgerContext& context, const platform::FlexGrid& g
             if (grid.rows() <= 1 || row < 1)
                 return;
             const ledger::PaymentToEdit p = ledger::paymentInRow(grid, row);
-            FrmZhFKXG dialog(context, context.ledgerWindow());
-            dialog.ZH_ID = owner->key.toLongLong();
-            dialog.ZH_Name = owner->displayName;
-            dialog.JZNY = context.period();
+            FrmZhFKXG dialog(context, *owner, context.ledgerWindow());
             dialog.setPayment(p);
             dialog.exec();
         },

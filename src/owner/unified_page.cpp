@@ -42,6 +42,15 @@ const QString kCancelCaption = QStringLiteral("取消");
 const QString kNotANumber = QStringLiteral("请输入金额，不能输入其他类型数据");
 const QString kGoneMeanwhile = QStringLiteral("该付款记录已不存在，可能已被其他用户删除。");
 
+// The item as the list and its pick list show it, "code name".
+QString itemEntry(const UnifiedPaymentRow& r) {
+    return common::CodeNameList::entry(r.itemCode, r.itemName);
+}
+
+QString dateText(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 void warn(const QString& text) {
     platform::msgBox(text, platform::Buttons::Ok, platform::Icon::None, QStringLiteral("警告"));
 }
@@ -244,17 +253,16 @@ void UnifiedPage::listPayments(std::optional<qint64> preferredKey) {
     const bool listed = platform::trapErrors([&] {
         const QList<UnifiedPaymentRow> rows = unifiedPayments(office, side(), context().period());
         QVector<QStringList> body;
-        QVector<QVariant> keys;
+        QVector<QVariant> payments;
         body.reserve(rows.size());
-        keys.reserve(rows.size());
+        payments.reserve(rows.size());
         for (const UnifiedPaymentRow& r : rows) {
-            body.append({QString::number(body.size() + 1), common::CodeNameList::entry(r.itemCode, r.itemName),
-                         r.date.toString(QStringLiteral("yyyy-MM-dd")), r.summary, r.amount.toString(), r.method,
-                         r.billNo, r.payer, r.side, r.remark});
-            keys.append(QVariant::fromValue(r.key));
+            body.append({QString::number(body.size() + 1), itemEntry(r), dateText(r.date), r.summary,
+                         r.amount.toString(), r.method, r.billNo, r.payer, r.side, r.remark});
+            payments.append(QVariant::fromValue(r));
         }
         g->setRows(1);
-        g->setBody(std::move(body), std::move(keys));
+        g->setBody(std::move(body), std::move(payments));
     });
     if (!listed)
         return;
@@ -266,7 +274,8 @@ void UnifiedPage::listPayments(std::optional<qint64> preferredKey) {
     int current = 1;
     if (preferredKey) {
         for (int r = 1; r < g->rows(); ++r) {
-            if (g->rowData(r).toLongLong() == *preferredKey) {
+            const std::optional<UnifiedPaymentRow> payment = paymentAt(r);
+            if (payment && payment->key == *preferredKey) {
                 current = r;
                 break;
             }
@@ -282,7 +291,10 @@ void UnifiedPage::loadRow() {
         return;
     platform::trapErrors([&] {
         const int r = g->row();
-        const QString item = g->textMatrix(r, col(UnifiedColumn::Item));
+        const std::optional<UnifiedPaymentRow> payment = paymentAt(r);
+        if (!payment)
+            return;
+        const QString item = itemEntry(*payment);
         int i = Combo10->findText(item, Qt::MatchExactly);
         if (i < 0 && !item.isEmpty()) {
             // An item added after the window filled its list.
@@ -292,18 +304,18 @@ void UnifiedPage::loadRow() {
         Combo10->setCurrentIndex(i);
         if (i >= 0)
             showItemBalance();
-        chooseCode(Combo8, g->textMatrix(r, col(UnifiedColumn::Payer)), &employeeName);
-        chooseCode(Combo9, g->textMatrix(r, col(UnifiedColumn::Method)), &paymentMethodName);
-        Text16_1->setText(g->textMatrix(r, col(UnifiedColumn::Date)));
-        Text16_4->setText(g->textMatrix(r, col(UnifiedColumn::Amount)));
-        ledger::setMemoText(Text16_2, g->textMatrix(r, col(UnifiedColumn::Summary)));
-        Text16_0->setText(g->textMatrix(r, col(UnifiedColumn::BillNo)));
-        ledger::setMemoText(Text16_3, g->textMatrix(r, col(UnifiedColumn::Remark)));
-        if (g->textMatrix(r, col(UnifiedColumn::Side)) == db::kOwner)
+        chooseCode(Combo8, payment->payer, &employeeName);
+        chooseCode(Combo9, payment->method, &paymentMethodName);
+        Text16_1->setText(dateText(payment->date));
+        Text16_4->setText(payment->amount.toString());
+        ledger::setMemoText(Text16_2, payment->summary);
+        Text16_0->setText(payment->billNo);
+        ledger::setMemoText(Text16_3, payment->remark);
+        if (payment->side == db::kOwner)
             Option1_0->setChecked(true);
         else
             Option1_1->setChecked(true);
-        m_panelKey = g->rowData(r).toLongLong();
+        m_panelKey = payment->key;
         g->selectRow(r);
     });
 }
@@ -400,7 +412,8 @@ void UnifiedPage::deletePayment() {
     if (platform::msgBox(question, platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("警告")) !=
         platform::Answer::Yes)
         return;
-    if (!rowWasThere(platform::trapErrors([&] { return deleteUnifiedPayment(g->rowData(r).toLongLong()); })))
+    const std::optional<UnifiedPaymentRow> payment = paymentAt(r);
+    if (!payment || !rowWasThere(platform::trapErrors([&] { return deleteUnifiedPayment(payment->key); })))
         return;
     if (g->rows() == 2) {
         g->setRows(1);
@@ -409,6 +422,13 @@ void UnifiedPage::deletePayment() {
         TyfkRecord();
     }
     warn(QStringLiteral("删除结束!"));
+}
+
+std::optional<UnifiedPaymentRow> UnifiedPage::paymentAt(int row) const {
+    const QVariant v = Grid1->rowData(row);
+    if (v.metaType() != QMetaType::fromType<UnifiedPaymentRow>())
+        return std::nullopt;
+    return v.value<UnifiedPaymentRow>();
 }
 
 bool UnifiedPage::rowWasThere(std::optional<bool> found) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/ledger_context.h"
+#include "unified_store.h"
 
 #include <optional>
 
@@ -16,7 +17,7 @@ namespace owner {
 
 class OwnerLedgerContext;
 
-// The columns of the unified payments grid, in order; each row's key rides in its row data.
+// The columns of the unified payments grid, in order; each row carries its payment (UnifiedPaymentRow).
 enum class UnifiedColumn { Number, Item, Date, Summary, Amount, Method, BillNo, Payer, Side, Remark, Count };
 
 // "统一付款": the office's payments booked to no single owner or employee, with an entry panel under the list.
@@ -64,6 +65,8 @@ private:
     QString side() const;
     bool addMode() const;
     void listPayments(std::optional<qint64> preferredKey);
+    // The payment a grid row carries.
+    std::optional<UnifiedPaymentRow> paymentAt(int row) const;
     void loadRow();
     void showItemBalance();
     void toggleAddMode();

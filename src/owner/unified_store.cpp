@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/money_record.h"
 #include "db/period.h"
+#include "db/select_list.h"
 #include "ledger/record_store.h"
 
 #include <QSqlQuery>
@@ -11,11 +12,21 @@ namespace owner {
 
 namespace {
 
-const QStringList kWrittenColumns = {
-    QStringLiteral("名称"),      QStringLiteral("对象类型"), QStringLiteral("项目"),  QStringLiteral("付款人"),
-    QStringLiteral("付款方式"),  QStringLiteral("付款日期"), QStringLiteral("金额"),  QStringLiteral("摘要"),
-    QStringLiteral("票据号"),    QStringLiteral("备注"),     QStringLiteral("CzyDH"), QStringLiteral("管理处"),
-    QStringLiteral("updatedate")};
+using ledger::RecordColumns;
+
+// Unified payments are payment records whose 名称 is "统一付款" and whose 对象类型 is the side they are booked to.
+const ledger::RecordTable& payments() {
+    return ledger::tableOf(ledger::RecordKind::Payment);
+}
+
+QStringList writtenColumns() {
+    using C = RecordColumns;
+    const ledger::RecordTable& t = payments();
+    return {C::party,   C::partyType, C::item,   t.personColumn,  t.methodColumn, t.dateColumn, C::amount,
+            C::summary, C::billNo,    C::remark, C::operatorCode, C::office,      C::updated};
+}
+
+enum class ListField { Key, ItemCode, ItemName, Date, Summary, Amount, Method, BillNo, Payer, Side, Remark, Count };
 
 QVariantList writtenValues(const UnifiedPaymentEntry& e, const QString& office, const QString& operatorCode,
                            const QDate& today) {
@@ -41,27 +52,41 @@ QVariantList writtenValues(const UnifiedPaymentEntry& e, const QString& office, 
 QList<UnifiedPaymentRow> unifiedPayments(const QString& office, const QString& side, const QString& period) {
     const db::Period p = ledger::periodOrThrow(period);
     const db::SqlDialect& d = db::dialect();
-    QSqlQuery q = db::exec(
-        QStringLiteral("SELECT f.FK_ID, f.项目, x.名称 AS 项目名称, f.付款日期, f.摘要, f.金额, f.付款方式, f.票据号, "
-                       "f.付款人, f.对象类型, f.备注 "
-                       "FROM DSDF付款记录New f INNER JOIN DSDF项目类别 x ON f.项目 = x.代号 "
-                       "WHERE f.名称 = ? AND f.对象类型 = ? AND f.付款日期 >= ? AND f.付款日期 < ? AND f.管理处 = ? "
-                       "ORDER BY f.付款日期, f.FK_ID"),
-        {db::kUnified, side, d.dateValue(p.first()), d.dateValue(p.next()), office});
+    using C = RecordColumns;
+    const ledger::RecordTable& t = payments();
+    auto f = [](const QString& column) { return QStringLiteral("f.") + column; };
+    db::SelectList<ListField> select;
+    select.add(ListField::Key, f(t.keyColumn))
+        .add(ListField::ItemCode, f(C::item))
+        .add(ListField::ItemName, QStringLiteral("x.名称 AS 项目名称"))
+        .add(ListField::Date, f(t.dateColumn))
+        .add(ListField::Summary, f(C::summary))
+        .add(ListField::Amount, f(C::amount))
+        .add(ListField::Method, f(t.methodColumn))
+        .add(ListField::BillNo, f(C::billNo))
+        .add(ListField::Payer, f(t.personColumn))
+        .add(ListField::Side, f(C::partyType))
+        .add(ListField::Remark, f(C::remark));
+    QSqlQuery q = db::exec(QStringLiteral("SELECT %1 FROM %2 f INNER JOIN DSDF项目类别 x ON %3 = x.代号 "
+                                          "WHERE %4 = ? AND %5 = ? AND %6 >= ? AND %6 < ? AND %7 = ? ORDER BY %6, %8")
+                               .arg(select.text(), t.table, f(C::item), f(C::party), f(C::partyType), f(t.dateColumn),
+                                    f(C::office), f(t.keyColumn)),
+                           {db::kUnified, side, d.dateValue(p.first()), d.dateValue(p.next()), office});
     QList<UnifiedPaymentRow> rows;
     while (q.next()) {
+        auto v = [&](ListField field) { return select.value(q, field); };
         UnifiedPaymentRow r;
-        r.key = q.value(0).toLongLong();
-        r.itemCode = q.value(1).toString();
-        r.itemName = q.value(2).toString();
-        r.date = d.date(q.value(3));
-        r.summary = q.value(4).toString();
-        r.amount = d.money(q.value(5));
-        r.method = q.value(6).toString();
-        r.billNo = q.value(7).toString();
-        r.payer = q.value(8).toString();
-        r.side = q.value(9).toString();
-        r.remark = q.value(10).toString();
+        r.key = v(ListField::Key).toLongLong();
+        r.itemCode = v(ListField::ItemCode).toString();
+        r.itemName = v(ListField::ItemName).toString();
+        r.date = d.date(v(ListField::Date));
+        r.summary = v(ListField::Summary).toString();
+        r.amount = d.money(v(ListField::Amount));
+        r.method = v(ListField::Method).toString();
+        r.billNo = v(ListField::BillNo).toString();
+        r.payer = v(ListField::Payer).toString();
+        r.side = v(ListField::Side).toString();
+        r.remark = v(ListField::Remark).toString();
         rows.append(r);
     }
     return rows;
@@ -69,39 +94,38 @@ QList<UnifiedPaymentRow> unifiedPayments(const QString& office, const QString& s
 
 qint64 addUnifiedPayment(const UnifiedPaymentEntry& e, const QString& office, const QString& operatorCode,
                          const QDate& today) {
-    const QString sql =
-        db::dialect().insertReturningKey(QStringLiteral("DSDF付款记录New"), QStringLiteral("FK_ID"), kWrittenColumns);
+    const QString sql = db::dialect().insertReturningKey(payments().table, payments().keyColumn, writtenColumns());
     return db::insertReturningKey(sql, writtenValues(e, office, operatorCode, today));
 }
 
 bool updateUnifiedPayment(qint64 key, const UnifiedPaymentEntry& e, const QString& office, const QString& operatorCode,
                           const QDate& today) {
     QStringList sets;
-    for (const QString& c : kWrittenColumns)
+    for (const QString& c : writtenColumns())
         sets.append(c + QStringLiteral(" = ?"));
     QVariantList values = writtenValues(e, office, operatorCode, today);
     values.append(key);
-    return db::execAffected(
-               QStringLiteral("UPDATE DSDF付款记录New SET %1 WHERE FK_ID = ?").arg(sets.join(QStringLiteral(", "))),
-               values) > 0;
+    return db::execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                .arg(payments().table, sets.join(QStringLiteral(", ")), payments().keyColumn),
+                            values) > 0;
 }
 
 bool deleteUnifiedPayment(qint64 key) {
-    return db::execAffected(QStringLiteral("DELETE FROM DSDF付款记录New WHERE FK_ID = ?"), {key}) > 0;
+    return db::execAffected(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(payments().table, payments().keyColumn),
+                            {key}) > 0;
 }
 
 db::Money itemBalance(const QString& office, const QString& itemCode, const QString& side) {
     const db::SqlDialect& d = db::dialect();
-    const QVariantList params{office, itemCode, side};
-    const db::Money received = d.money(db::scalar(
-        QStringLiteral(
-            "SELECT SUM(金额) FROM DSDF收款记录New WHERE sc = 0 AND 管理处 = ? AND 项目 = ? AND 对象类型 = ?"),
-        params));
-    const db::Money paid = d.money(db::scalar(
-        QStringLiteral(
-            "SELECT SUM(金额) FROM DSDF付款记录New WHERE sc = 0 AND 管理处 = ? AND 项目 = ? AND 对象类型 = ?"),
-        params));
-    return received - paid;
+    // The live records of the item at the office, on one side.
+    auto sum = [&](ledger::RecordKind kind) {
+        using C = RecordColumns;
+        return d.money(
+            db::scalar(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = 0 AND %4 = ? AND %5 = ? AND %6 = ?")
+                           .arg(C::amount, ledger::tableOf(kind).table, C::deleted, C::office, C::item, C::partyType),
+                       {office, itemCode, side}));
+    };
+    return sum(ledger::RecordKind::Receipt) - sum(ledger::RecordKind::Payment);
 }
 
 QList<QPair<QString, QString>> collectAndPayItems() {

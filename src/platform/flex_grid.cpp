@@ -562,7 +562,6 @@ FlexGrid::FlexGrid(QWidget* parent)
             return;
         m_row = i.row();
         m_col = i.column();
-        emit currentCellChanged(m_row, m_col);
     });
     syncFrozen();
 }

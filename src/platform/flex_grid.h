@@ -173,7 +173,6 @@ public:
 signals:
     void cellClicked(int row, int col);
     void cellDoubleClicked(int row, int col);
-    void currentCellChanged(int row, int col);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -19,7 +19,7 @@ QString formatError(ErrorWording wording, int number, const QString& description
     return description;
 }
 
-void showError(const db::DbError& e, ErrorWording wording, const QString& title) {
+void showError(const core::Error& e, ErrorWording wording, const QString& title) {
     msgBox(formatError(wording, e.number(), e.description()), Buttons::Ok, Icon::Information, title);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/connection.h"
+#include "core/error.h"
 #include "message_box.h"
 
 #include <QString>
@@ -20,14 +20,14 @@ enum class ErrorWording {
 };
 
 QString formatError(ErrorWording wording, int number, const QString& description);
-void showError(const db::DbError& e, ErrorWording wording = ErrorWording::Standard,
+void showError(const core::Error& e, ErrorWording wording = ErrorWording::Standard,
                const QString& title = QStringLiteral("系统提示"));
 
 // What trapErrors hands back: whether a procedure ran through, or a function's result (nothing when it failed).
 template <typename R> struct Trapped { using type = std::optional<R>; };
 template <> struct Trapped<void> { using type = bool; };
 
-// Runs fn; a database error (or any other exception) is shown with the wording and title. A function's result
+// Runs fn; the program's error (or any other exception) is shown with the wording and title. A function's result
 // comes back as an optional, so a caller takes its fallback with value_or() instead of keeping a local that the
 // failed call would have overwritten.
 template <typename Fn>
@@ -42,10 +42,10 @@ auto trapErrors(Fn&& fn, ErrorWording wording = ErrorWording::Standard,
         } else {
             return std::optional<R>(fn());
         }
-    } catch (const db::DbError& e) {
+    } catch (const core::Error& e) {
         showError(e, wording, title);
     } catch (const std::exception& e) {
-        showError(db::DbError(-1, QString::fromUtf8(e.what())), wording, title);
+        showError(core::Error(-1, QString::fromUtf8(e.what())), wording, title);
     }
     if constexpr (std::is_void_v<R>)
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/connection.h"
+#include "core/error.h"
 
 #include <QHash>
 #include <QIcon>
@@ -8,10 +8,10 @@
 
 namespace platform {
 
-// A tree control's error: a duplicate key or a relative that does not exist. Callers trap it like a database error.
-class TreeError : public db::DbError {
+// A tree control's error: a duplicate key or a relative that does not exist. Handlers trap it like any other.
+class TreeError : public core::Error {
 public:
-    using db::DbError::DbError;
+    using core::Error::Error;
 };
 
 enum class Relationship { First = 0, Last = 1, Next = 2, Previous = 3, Child = 4 };

@@ -1,12 +1,12 @@
 #include "code_table_form.h"
 
 #include "common/export_dialog.h"
+#include "common/input_names.h"
 #include "common/mdi_util.h"
 #include "db/column_lengths.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
-#include "window_util.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -107,7 +107,7 @@ void CodeTableForm::buildControls() {
         Text1[i] = new QLineEdit(this);
         Text1[i]->setObjectName(QStringLiteral("Text1(%1)").arg(i));
         Text1[i]->setGeometry(boxes[i]);
-        nameByLabel(labels[i], Text1[i]);
+        common::nameByLabel(labels[i], Text1[i]);
     }
     // The code keeps its own length check and message; name and remark stop at their columns' lengths.
     common::limitLength(Text1[1], db::kNameLength);

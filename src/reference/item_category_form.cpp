@@ -1,14 +1,15 @@
 #include "item_category_form.h"
 
+#include "common/input_names.h"
 #include "common/item_category_tree.h"
 #include "common/mdi_util.h"
 #include "db/column_lengths.h"
+#include "db/money_record.h"
 #include "item_category_store.h"
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
 #include "platform/twips.h"
-#include "window_util.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -73,14 +74,14 @@ void ItemCategoryForm::buildControls() {
     Text4 = box("Text4", 1620);
     QLineEdit* const boxes[4] = {Text1, Text2, Text3, Text4};
     for (int i = 0; i < 4; ++i)
-        nameByLabel(label(names[i], twipsRect(240, 360 + i * 420, 960, 315)), boxes[i]);
+        common::nameByLabel(label(names[i], twipsRect(240, 360 + i * 420, 960, 315)), boxes[i]);
     for (QLineEdit* grey : {Text3, Text4}) {
         grey->setReadOnly(true);
         grey->setStyleSheet(QStringLiteral("background-color: #E0E0E0;"));
     }
     Text5 = new QPlainTextEdit(frame2);
     Text5->setObjectName(QStringLiteral("Text5"));
-    nameByLabel(label(QStringLiteral("备注"), twipsRect(240, 2040, 960, 315)), Text5);
+    common::nameByLabel(label(QStringLiteral("备注"), twipsRect(240, 2040, 960, 315)), Text5);
     Text5->setGeometry(twipsRect(1200, 2040, 4200, 780));
     Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The code keeps its own length check and message; name and remark stop at their columns' lengths.
@@ -139,9 +140,7 @@ void ItemCategoryForm::ClearFields() {
 }
 
 QString ItemCategoryForm::TopCategoryName(const QTreeWidgetItem* node) {
-    while (node->parent())
-        node = node->parent();
-    return node->text(0);
+    return ItemCategoryTree::categoryOf(node);
 }
 
 int ItemCategoryForm::NodeLevel(const QTreeWidgetItem* node) {
@@ -247,8 +246,8 @@ void ItemCategoryForm::command2Click() {
     platform::trapErrors([this] {
         const bool adding = addMode();
         const QString typedCode = Text1->text();
-        const QString code = trimBlanks(typedCode);
-        const QString name = trimBlanks(Text2->text());
+        const QString code = db::trimBlanks(typedCode);
+        const QString name = db::trimBlanks(Text2->text());
         if (!saveChecksPass(adding, typedCode, code, name))
             return;
         if (adding)
@@ -270,8 +269,8 @@ void ItemCategoryForm::addItem(const QString& code, const QString& name) {
     item.name = name;
     item.parentCode = m_parentCode;
     item.level = NodeLevel(parent);
-    item.topCategory = trimBlanks(Text4->text());
-    item.remark = trimBlanks(Text5->toPlainText());
+    item.topCategory = db::trimBlanks(Text4->text());
+    item.remark = db::trimBlanks(Text5->toPlainText());
     insertItem(item);
 
     TreeView1->addNode(m_itemNodeKey, platform::Relationship::Child, ItemCategoryTree::itemKey(code), name,
@@ -301,8 +300,8 @@ void ItemCategoryForm::changeItem(const QString& code, const QString& name) {
     item.name = name;
     item.parentCode = m_parentCode;
     item.level = NodeLevel(node) - 1;
-    item.topCategory = trimBlanks(Text4->text());
-    item.remark = trimBlanks(Text5->toPlainText());
+    item.topCategory = db::trimBlanks(Text4->text());
+    item.remark = db::trimBlanks(Text5->toPlainText());
     updateItem(nodeCode, item);
     node->setText(0, name);
     say(QStringLiteral("修改成功!"));

@@ -4,6 +4,7 @@
 #include "common/input_names.h"
 #include "common/mdi_util.h"
 #include "common/status_panels.h"
+#include "core/error.h"
 #include "db/clock.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -133,9 +134,9 @@ void DetailForm::initDetailGrid() {
     for (int c = 0; c < kDetailColumns; ++c) {
         MSFlexGrid1->setTextMatrix(0, c, headers[c]);
         MSFlexGrid1->setFixedAlignment(c, platform::AlignCenterCenter);
-        MSFlexGrid1->setColAlignment(c, c == 0   ? platform::AlignCenterCenter
-                                        : c == 4 ? platform::AlignRightCenter
-                                                 : platform::AlignLeftCenter);
+        MSFlexGrid1->setColAlignment(c, c == detailColumn(DetailColumn::Number)   ? platform::AlignCenterCenter
+                                        : c == detailColumn(DetailColumn::Amount) ? platform::AlignRightCenter
+                                                                                  : platform::AlignLeftCenter);
         MSFlexGrid1->setColWidth(c, widths[c]);
     }
 }
@@ -229,7 +230,7 @@ void DetailForm::Command1_Click() {
         settings.parties << p.id;
     fillSettings(settings);
 
-    std::optional<db::DbError> failure;
+    std::optional<core::Error> failure;
     {
         Busy busy(*this, true);
         if (m_texts.showsProgress)
@@ -251,10 +252,10 @@ void DetailForm::Command1_Click() {
             if (settings.kinds.contains(Kind::Payouts))
                 run.addUnifiedPayments(unifiedSum(settings));
             run.addTotal();
-        } catch (const db::DbError& e) {
+        } catch (const core::Error& e) {
             failure = e;
         } catch (const std::exception& e) {
-            failure = db::DbError(-1, QString::fromUtf8(e.what()));
+            failure = core::Error(-1, QString::fromUtf8(e.what()));
         }
         m_grandTotal = run.grandTotal();
         showReport(run);
@@ -263,17 +264,18 @@ void DetailForm::Command1_Click() {
     // The message comes once the window is back, so it does not show the hourglass.
     if (failure)
         platform::showError(*failure);
-    emit reportShown();
 }
 
 void DetailForm::showReport(DetailRun& run) {
     const QList<int> subtotals = run.subtotalRows();
     QVector<QStringList> rows = run.takeRows();
-    const QList<QPair<int, int>> merges = mergeRuns(rows, 1);
+    const int kind = detailColumn(DetailColumn::Kind);
+    const QList<QPair<int, int>> merges = mergeRuns(rows, kind);
     MSFlexGrid1->setBody(std::move(rows));
-    MSFlexGrid1->setCellColors(subtotals, {2, 4}, kSubtotalBack, kSubtotalFore);
+    MSFlexGrid1->setCellColors(subtotals, {detailColumn(DetailColumn::Name), detailColumn(DetailColumn::Amount)},
+                               kSubtotalBack, kSubtotalFore);
     for (const auto& [row, length] : merges)
-        MSFlexGrid1->mergeCells(row, 1, length, 1);
+        MSFlexGrid1->mergeCells(row, kind, length, 1);
 }
 
 void DetailForm::Command2_Click() {

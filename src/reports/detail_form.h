@@ -93,10 +93,6 @@ public:
     QPushButton* Command3 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 
-signals:
-    // After a run has written its grid, complete or stopped by a failure.
-    void reportShown();
-
 protected:
     explicit DetailForm(const DetailTexts& texts, QWidget* parent = nullptr);
 

@@ -12,20 +12,20 @@ QString folded(const QString& name) {
     return trimmedRight(name).toCaseFolded();
 }
 
-RecordTable tableOf(Kind kind) {
+RecordKind tableOf(Kind kind) {
     switch (kind) {
     case Kind::NetIncome:
     case Kind::Collections:
     case Kind::OtherIncome:
-        return RecordTable::Receipts;
+        return RecordKind::Receipt;
     case Kind::AdvanceReceipts:
-        return RecordTable::Advances;
+        return RecordKind::Advance;
     case Kind::Payouts:
     case Kind::AdvancePayouts:
     case Kind::OtherExpense:
         break;
     }
-    return RecordTable::Payments;
+    return RecordKind::Payment;
 }
 
 } // namespace
@@ -52,7 +52,7 @@ QString kindLabel(Kind kind) {
 
 DetailRun::DetailRun(RunSettings settings) : m_settings(std::move(settings)) {}
 
-DetailRun::Table& DetailRun::table(RecordTable which) {
+DetailRun::Table& DetailRun::table(RecordKind which) {
     Table& t = m_tables[int(which)];
     if (t.fetched)
         return t;
@@ -113,7 +113,7 @@ bool DetailRun::keeps(Kind kind, const DetailRecord& r) const {
 }
 
 void DetailRun::append(QStringList cells) {
-    cells[0] = QString::number(m_rows.size() + 1);
+    cells[detailColumn(DetailColumn::Number)] = QString::number(m_rows.size() + 1);
     m_rows.append(std::move(cells));
 }
 
@@ -136,8 +136,8 @@ void DetailRun::listBlock(Kind kind, const QVector<int>& indexes, const Table& t
     }
     if (!blockTotal.isZero()) {
         QStringList cells(kDetailColumns);
-        cells[2] = QStringLiteral("合计");
-        cells[4] = blockTotal.toString();
+        cells[detailColumn(DetailColumn::Name)] = QStringLiteral("合计");
+        cells[detailColumn(DetailColumn::Amount)] = blockTotal.toString();
         append(std::move(cells));
         m_subtotals.append(int(m_rows.size()));
     }
@@ -165,17 +165,17 @@ void DetailRun::addUnifiedPayments(db::Money sum) {
     if (sum.isZero())
         return;
     QStringList cells(kDetailColumns);
-    cells[1] = kindLabel(Kind::Payouts);
-    cells[2] = QStringLiteral("统一付款");
-    cells[4] = sum.toString();
+    cells[detailColumn(DetailColumn::Kind)] = kindLabel(Kind::Payouts);
+    cells[detailColumn(DetailColumn::Name)] = QStringLiteral("统一付款");
+    cells[detailColumn(DetailColumn::Amount)] = sum.toString();
     append(std::move(cells));
     m_total += sum;
 }
 
 void DetailRun::addTotal() {
     QStringList cells(kDetailColumns);
-    cells[2] = QStringLiteral("总计");
-    cells[4] = m_total.toString();
+    cells[detailColumn(DetailColumn::Name)] = QStringLiteral("总计");
+    cells[detailColumn(DetailColumn::Amount)] = m_total.toString();
     append(std::move(cells));
 }
 

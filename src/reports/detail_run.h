@@ -43,8 +43,27 @@ struct RunSettings {
     int parameterLimit = 0;
 };
 
-// The grid's columns: 序, 类型, name, item, 金额, date, 摘要, 开票类型, 开票号, method, 票据号, collector, 备注.
-constexpr int kDetailColumns = 13;
+// The grid's columns: 序, 类型, name, item, 金额, day, 摘要, 开票类型, 开票号, method, 票据号, collector, 备注.
+enum class DetailColumn {
+    Number,
+    Kind,
+    Name,
+    Item,
+    Amount,
+    Day,
+    Summary,
+    InvoiceType,
+    InvoiceNo,
+    Method,
+    BillNo,
+    Collector,
+    Remark,
+    Count
+};
+constexpr int kDetailColumns = int(DetailColumn::Count);
+constexpr int detailColumn(DetailColumn c) {
+    return int(c);
+}
 
 class DetailRun {
 public:
@@ -74,7 +93,7 @@ private:
         QVector<DetailRecord> records;
         QHash<QString, QVector<int>> byParty; // folded 名称 -> record indexes, in key order
     };
-    Table& table(RecordTable t);
+    Table& table(RecordKind t);
     bool keeps(Kind kind, const DetailRecord& r) const;
     void listBlock(Kind kind, const QVector<int>& indexes, const Table& t, const QString& displayName);
     void append(QStringList cells);

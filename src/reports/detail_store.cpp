@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/fetch_check.h"
 #include "db/money_record.h"
+#include "ledger/record_query.h"
 #include "report_sql.h"
 
 #include <QHash>
@@ -13,40 +14,6 @@
 namespace reports {
 
 namespace {
-
-struct TableNames {
-    QString table;
-    QString key;
-    QString date;
-    QString method;
-    QString person;
-    bool items;
-};
-
-TableNames namesOf(RecordTable table) {
-    switch (table) {
-    case RecordTable::Receipts:
-        return {QStringLiteral("DSDF收款记录New"), QStringLiteral("SK_ID"),  QStringLiteral("收款日期"),
-                QStringLiteral("收款方式"),        QStringLiteral("收款人"), true};
-    case RecordTable::Advances:
-        return {QStringLiteral("DSDF预收记录"), QStringLiteral("YS_ID"),  QStringLiteral("收款日期"),
-                QStringLiteral("收款方式"),     QStringLiteral("收款人"), false};
-    case RecordTable::Payments:
-        break;
-    }
-    return {QStringLiteral("DSDF付款记录New"), QStringLiteral("FK_ID"),  QStringLiteral("付款日期"),
-            QStringLiteral("付款方式"),        QStringLiteral("付款人"), true};
-}
-
-// Records keep their owner only while the owner row exists; 名称 holds the id as decimal text. SQLite finds the
-// owner by key first; the text comparison alone decides, as on the server.
-QString ownerJoin() {
-    const db::SqlDialect& d = db::dialect();
-    const QString exact = QStringLiteral("T.名称 = ") + d.intAsText(QStringLiteral("Z.ZH_ID"));
-    if (d.isSqlite())
-        return QStringLiteral(" JOIN 业主表 Z ON Z.ZH_ID = CAST(T.名称 AS INTEGER) AND ") + exact;
-    return QStringLiteral(" JOIN 业主表 Z ON ") + exact;
-}
 
 // Repeated texts (item, method, collector names) share one copy across the rows of a large report.
 class Interner {
@@ -90,9 +57,12 @@ int limitOf(int asked) {
 
 } // namespace
 
-QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& f) {
-    const TableNames n = namesOf(table);
-    const bool byItem = n.items;
+QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& f) {
+    using ledger::RecordColumns;
+    using ledger::RecordField;
+    using ledger::RecordQuery;
+    RecordQuery query(table);
+    const bool byItem = query.table().hasItem;
     const QStringList parties = distinct(f.parties);
     const QStringList items = distinct(f.items);
     if (parties.isEmpty() || (byItem && items.isEmpty()))
@@ -100,53 +70,34 @@ QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& f) {
 
     QString kindFilter;
     QVariantList kindValues;
-    if (table == RecordTable::Receipts) {
-        kindFilter = QStringLiteral(" AND ") + inList(QStringLiteral("C.顶级类别"), f.categories.size());
+    if (table == RecordKind::Receipt) {
+        kindFilter = QStringLiteral(" AND ") + inList(RecordQuery::itemCategory(), f.categories.size());
         for (const QString& c : f.categories)
             kindValues << c;
-    } else if (table == RecordTable::Payments && !f.anyCategory) {
+    } else if (table == RecordKind::Payment && !f.anyCategory) {
         QStringList either;
         if (!f.categories.isEmpty()) {
-            either << inList(QStringLiteral("C.顶级类别"), f.categories.size());
+            either << inList(RecordQuery::itemCategory(), f.categories.size());
             for (const QString& c : f.categories)
                 kindValues << c;
         }
         if (f.advancePaid)
-            either << QStringLiteral("T.预收支付 = 1");
+            either << RecordQuery::column(RecordColumns::fromAdvance) + QStringLiteral(" = 1");
         kindFilter = either.isEmpty() ? QStringLiteral(" AND 1 = 0")
                                       : QStringLiteral(" AND (") + either.join(QStringLiteral(" OR ")) + u')';
     }
 
-    QString select = QStringLiteral("SELECT T.%1, T.名称, ").arg(n.key);
-    QString joins;
-    switch (f.party) {
-    case PartyKind::Owner:
-        select += QStringLiteral("NULL, 0, ");
-        joins = ownerJoin();
-        break;
-    case PartyKind::Employee:
-        select += QStringLiteral("P.姓名, CASE WHEN P.离职日期 IS NULL THEN 0 ELSE 1 END, ");
-        joins = QStringLiteral(" JOIN 员工档案 P ON T.名称 = P.工号");
-        break;
-    case PartyKind::Other:
-        select += QStringLiteral("T.名称, 0, ");
-        break;
-    }
-    select += byItem ? QStringLiteral("C.名称, ") : QStringLiteral("NULL, ");
-    select += QStringLiteral("T.金额, T.%1, T.摘要, K.名称, T.开票号, F.名称, T.票据号, E.姓名, "
-                             "CASE WHEN E.离职日期 IS NULL THEN 0 ELSE 1 END, T.备注, ")
-                  .arg(n.date);
-    select += byItem ? QStringLiteral("C.顶级类别, ") : QStringLiteral("NULL, ");
-    select += table == RecordTable::Payments ? QStringLiteral("T.预收支付") : QStringLiteral("0");
-    if (byItem)
-        joins += QStringLiteral(" LEFT JOIN DSDF项目类别 C ON T.项目 = C.代号");
-    joins += QStringLiteral(" LEFT JOIN DSDF收款方式New F ON T.%1 = F.代号"
-                            " LEFT JOIN DSDF开票类型New K ON T.开票类型 = K.代号"
-                            " LEFT JOIN 员工档案 E ON T.%2 = E.工号")
-                 .arg(n.method, n.person);
-    const QString partyColumn = f.party == PartyKind::Other ? QStringLiteral("T.管理处") : QStringLiteral("T.名称");
+    using F = RecordField;
+    query.joinPartyOnName(f.party);
+    query.select({F::Key, F::Party, F::PartyLeft, F::Item, F::Amount, F::Date, F::Summary, F::InvoiceType, F::InvoiceNo,
+                  F::Method, F::BillNo, F::Person, F::PersonLeft, F::Remark, F::ItemCategory, F::FromAdvance});
+    // An owner's rows show the name the owner tree gives; the others' the stored one.
+    if (f.party != PartyKind::Owner)
+        query.select({F::PartyName});
+    // Other parties are chosen by office, the others by who they are.
+    const QString partyColumn =
+        RecordQuery::column(f.party == PartyKind::Other ? RecordColumns::office : RecordColumns::party);
 
-    const QVariantList days = dayRangeValues(f.first, f.last);
     const int fixed = 3 + int(kindValues.size());
     const ChunkPlan plan = planChunks(parties, items, byItem, fixed, limitOf(f.parameterLimit));
 
@@ -155,37 +106,34 @@ QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& f) {
     const db::SqlDialect& d = db::dialect();
     for (const QStringList& partyChunk : plan.first) {
         for (const QStringList& itemChunk : plan.second) {
-            QVariantList params{db::partyTypeOf(f.party)};
-            params << days;
-            QString sql = select + QStringLiteral(" FROM ") + n.table + QStringLiteral(" T") + joins +
-                          QStringLiteral(" WHERE T.对象类型 = ? AND T.sc = 0 AND ") +
-                          dayRange(QStringLiteral("T.") + n.date) + QStringLiteral(" AND ") +
-                          inValues(partyColumn, partyChunk, params);
+            QVariantList params = RecordQuery::liveValues(db::partyTypeOf(f.party), f.first, f.last.addDays(1));
+            QString where = query.live() + QStringLiteral(" AND ") + inValues(partyColumn, partyChunk, params);
             if (byItem)
-                sql += QStringLiteral(" AND ") + inValues(QStringLiteral("C.代号"), itemChunk, params);
-            sql += kindFilter;
+                where += QStringLiteral(" AND ") + inValues(RecordQuery::itemCode(), itemChunk, params);
+            where += kindFilter;
             params << kindValues;
 
-            QSqlQuery q = db::exec(sql, params);
+            QSqlQuery q = db::exec(query.sql(where), params);
             while (q.next()) {
+                auto v = [&](RecordField field) { return query.value(q, field); };
                 DetailRecord r;
-                r.key = q.value(0).toLongLong();
-                r.party = q.value(1).toString();
-                r.partyName = intern(q.value(2));
-                r.partyLeft = q.value(3).toInt() != 0;
-                r.item = intern(q.value(4));
-                r.amount = d.moneyOrNull(q.value(5));
-                r.day = dayText(q.value(6));
-                r.summary = text(q.value(7));
-                r.invoiceType = intern(q.value(8));
-                r.invoiceNo = text(q.value(9));
-                r.method = intern(q.value(10));
-                r.billNo = text(q.value(11));
-                r.collector = intern(q.value(12));
-                r.collectorLeft = q.value(13).toInt() != 0;
-                r.remark = text(q.value(14));
-                r.category = intern(q.value(15));
-                r.advancePaid = q.value(16).toInt() == 1;
+                r.key = v(F::Key).toLongLong();
+                r.party = v(F::Party).toString();
+                r.partyName = intern(v(F::PartyName));
+                r.partyLeft = v(F::PartyLeft).toInt() != 0;
+                r.item = intern(v(F::Item));
+                r.amount = d.moneyOrNull(v(F::Amount));
+                r.day = dayText(v(F::Date));
+                r.summary = text(v(F::Summary));
+                r.invoiceType = intern(v(F::InvoiceType));
+                r.invoiceNo = text(v(F::InvoiceNo));
+                r.method = intern(v(F::Method));
+                r.billNo = text(v(F::BillNo));
+                r.collector = intern(v(F::Person));
+                r.collectorLeft = v(F::PersonLeft).toInt() != 0;
+                r.remark = text(v(F::Remark));
+                r.category = intern(v(F::ItemCategory));
+                r.advancePaid = v(F::FromAdvance).toInt() == 1;
                 records.append(std::move(r));
             }
             db::checkFetched(q);
@@ -215,8 +163,9 @@ db::Money unifiedSum(const QString& where, const QVariantList& fixedValues, cons
     db::Money sum;
     for (const QStringList& chunk : plan.first) {
         QVariantList params = fixedValues;
-        const QString sql = QStringLiteral("SELECT SUM(金额) AS zc FROM DSDF付款记录New WHERE ") + where +
-                            QStringLiteral(" AND ") + inValues(QStringLiteral("项目"), chunk, params);
+        const QString sql = QStringLiteral("SELECT SUM(%1) AS zc FROM %2 WHERE ")
+                                .arg(ledger::RecordColumns::amount, ledger::tableOf(RecordKind::Payment).table) +
+                            where + QStringLiteral(" AND ") + inValues(ledger::RecordColumns::item, chunk, params);
         QSqlQuery q = db::exec(sql, params);
         const bool row = q.next();
         db::checkFetched(q);
@@ -230,17 +179,21 @@ db::Money unifiedSum(const QString& where, const QVariantList& fixedValues, cons
 
 db::Money ownerUnifiedSum(const QString& office, const QStringList& items, const QDate& first, const QDate& last,
                           int parameterLimit) {
+    using C = ledger::RecordColumns;
     const db::SqlDialect& d = db::dialect();
     // Unified payments are deleted outright, so no sc condition.
-    return unifiedSum(QStringLiteral("管理处 = ? AND 对象类型 = ? AND 名称 = ? AND 付款日期 >= ? AND 付款日期 <= ?"),
+    return unifiedSum(QStringLiteral("%1 = ? AND %2 = ? AND %3 = ? AND %4 >= ? AND %4 <= ?")
+                          .arg(C::office, C::partyType, C::party, ledger::tableOf(RecordKind::Payment).dateColumn),
                       {office, db::kOwner, db::kUnified, d.dateValue(first), d.dateValue(last)}, items, parameterLimit);
 }
 
 db::Money employeeUnifiedSum(const QStringList& items, const QDate& first, const QDate& last, int parameterLimit) {
     QVariantList fixed{db::kEmployee, db::kUnified};
     fixed << dayRangeValues(first, last);
-    return unifiedSum(QStringLiteral("对象类型 = ? AND 名称 = ? AND ") + dayRange(QStringLiteral("付款日期")), fixed,
-                      items, parameterLimit);
+    using C = ledger::RecordColumns;
+    return unifiedSum(QStringLiteral("%1 = ? AND %2 = ? AND ").arg(C::partyType, C::party) +
+                          dayRange(ledger::tableOf(RecordKind::Payment).dateColumn),
+                      fixed, items, parameterLimit);
 }
 
 } // namespace reports

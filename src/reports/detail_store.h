@@ -2,6 +2,7 @@
 
 #include "db/money.h"
 #include "db/money_record.h"
+#include "ledger/record_tables.h"
 
 #include <QDate>
 #include <QString>
@@ -16,13 +17,14 @@ namespace reports {
 // Whose records a detail report lists: owners by id, employees by 工号, other parties by office.
 using db::PartyKind;
 
-enum class RecordTable { Receipts, Advances, Payments };
+// The record table a listing reads.
+using ledger::RecordKind;
 
 // One live record as a report lists it.
 struct DetailRecord {
     qint64 key = 0;    // SK_ID, YS_ID or FK_ID
     QString party;     // 名称 as stored
-    QString partyName; // the employee's 姓名 from 员工档案, or the other party's 名称
+    QString partyName; // the employee's 姓名 from 员工档案, or the other party's 名称; empty for owners
     bool partyLeft = false;
     QString item; // the item's 名称; empty for advance receipts
     std::optional<db::Money> amount;
@@ -62,7 +64,7 @@ struct RecordFilter {
 
 // The filter's records of one table, ordered by key. Rows of deleted records, of other party types and outside
 // the days never come; owners' and employees' records only while their owner or employee row exists.
-QVector<DetailRecord> fetchRecords(RecordTable table, const RecordFilter& filter);
+QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& filter);
 
 // The unified payments ("统一付款") of the items: the owners' side of one office, whose days are compared as
 // stored (a time of day on the last day falls outside); or the employees' side of every office, whole days.

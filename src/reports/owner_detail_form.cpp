@@ -59,16 +59,6 @@ const DetailTexts& ownerTexts() {
     return texts;
 }
 
-// An owner's room node: "Z" followed by the owner's id; a vacant room's key ends in "Z".
-std::optional<qint64> ownerOf(const QString& key) {
-    const qsizetype z = key.indexOf(u'Z');
-    if (z < 0 || z + 1 >= key.size())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 id = key.mid(z + 1).toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
-
 } // namespace
 
 OwnerDetailForm::OwnerDetailForm(QWidget* parent) : DetailForm(ownerTexts(), parent) {
@@ -109,22 +99,19 @@ void OwnerDetailForm::buildOwnerTree() {
     Busy busy(*this, false);
     QCoreApplication::processEvents();
     TreeView1->clearNodes();
+    m_ownerRows.clear();
     TreeView1->hide();
     {
         platform::Hourglass wait;
         platform::trapErrors([&] {
             using platform::Relationship;
-            const QString suffix = movedOut ? QStringLiteral("(迁出)") : QString();
-            for (const owner::TreeRow& r : owner::ownerTreeRows(office, movedOut)) {
-                const QString building = u'L' + QString::number(r.buildingId);
-                if (!TreeView1->contains(building))
-                    TreeView1->addNode({}, Relationship::Last, building, r.buildingText, closedBookImage());
-                if (!r.roomId)
-                    continue;
-                const QString key = building + u'S' + QString::number(*r.roomId) + u'Z' +
-                                    (r.ownerId ? QString::number(*r.ownerId) : QString());
-                TreeView1->addNode(building, Relationship::Child, key, r.roomText + u' ' + r.ownerName + suffix,
-                                   openBookImage());
+            for (const owner::OwnerTreeNode& n :
+                 owner::ownerTreeNodes(owner::ownerTreeRows(office, movedOut), movedOut)) {
+                const bool building = n.parentKey.isEmpty();
+                TreeView1->addNode(n.parentKey, building ? Relationship::Last : Relationship::Child, n.key, n.text,
+                                   building ? closedBookImage() : openBookImage());
+                if (!building)
+                    m_ownerRows.insert(n.key, n.fullText);
             }
         });
     }
@@ -150,10 +137,10 @@ QList<ChosenParty> OwnerDetailForm::chosenParties() const {
         QTreeWidgetItem* node = nodes[i];
         if (!platform::TreeView::isChecked(node))
             continue;
-        if (const std::optional<qint64> id = ownerOf(platform::TreeView::keyOf(node))) {
-            const QString building = node->parent() ? node->parent()->text(0) : QString();
-            chosen.append({QString::number(*id), building + u' ' + node->text(0), i});
-        }
+        const QString key = platform::TreeView::keyOf(node);
+        const std::optional<owner::OwnerTreeKey> k = owner::OwnerTreeKey::parse(key);
+        if (k && k->ownerId)
+            chosen.append({QString::number(*k->ownerId), m_ownerRows.value(key), i});
     }
     return chosen;
 }

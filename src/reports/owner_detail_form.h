@@ -2,6 +2,9 @@
 
 #include "detail_form.h"
 
+#include <QHash>
+#include <QString>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -32,6 +35,9 @@ protected:
 private:
     void buildOwnerTree();
     QString officeCode() const;
+
+    // What an owner's rows show for each room node of the tree, by its key: the building, the room and the owner.
+    QHash<QString, QString> m_ownerRows;
 };
 
 } // namespace reports

@@ -3,6 +3,8 @@
 #include "db/connection.h"
 #include "db/fetch_check.h"
 #include "db/money_record.h"
+#include "ledger/party.h"
+#include "ledger/record_tables.h"
 #include "report_sql.h"
 
 #include <QSet>
@@ -27,46 +29,46 @@ QString codeKey(const QString& code) {
     return trimmedRight(code).toCaseFolded();
 }
 
-struct Table {
-    QString name;
-    QString dateColumn;
-};
-
-const Table kReceipts{QStringLiteral("DSDF收款记录New"), QStringLiteral("收款日期")};
-const Table kPayments{QStringLiteral("DSDF付款记录New"), QStringLiteral("付款日期")};
-const Table kAdvances{QStringLiteral("DSDF预收记录"), QStringLiteral("收款日期")};
+using ledger::RecordColumns;
+using ledger::RecordKind;
+using ledger::tableOf;
 
 // SELECT unit[, 项目], SUM(金额) of the live records of the party type and days, restricted to the unit codes
 // (and item codes when given). On the employees' tab the unit is each department where the record's employee,
 // still in service, holds a post; several posts in one department count the record once there.
-QString groupedSum(SummaryKind kind, const Table& t, qsizetype units, qsizetype items) {
+QString groupedSum(SummaryKind kind, RecordKind records, qsizetype units, qsizetype items) {
+    const ledger::RecordTable& t = tableOf(records);
     const bool byItem = items > 0;
+    auto column = [](const QString& name) { return QStringLiteral("r.") + name; };
     QString unit;
-    QString from = t.name + QStringLiteral(" r");
+    QString from = t.table + QStringLiteral(" r");
+    const ledger::PartyKindRules& party = ledger::rulesOf(kind);
     if (kind == SummaryKind::Employee) {
         unit = QStringLiteral("p.职能部门代号");
-        from += QStringLiteral(" INNER JOIN 员工档案 e ON r.名称 = e.工号"
-                               " INNER JOIN (SELECT DISTINCT 工号, 职能部门代号 FROM 岗位信息new) p"
-                               " ON e.工号 = p.工号");
+        from += ledger::partyJoinOnName(kind, QStringLiteral("r"), QStringLiteral("e")) +
+                QStringLiteral(" INNER JOIN (SELECT DISTINCT 工号, 职能部门代号 FROM 岗位信息new) p ON e.%1 = p.工号")
+                    .arg(party.keyColumn);
     } else {
-        unit = QStringLiteral("r.管理处");
+        unit = column(RecordColumns::office);
     }
-    const QString groups = unit + (byItem ? QStringLiteral(", r.项目") : QString());
-    QString sql = QStringLiteral("SELECT ") + groups + QStringLiteral(", SUM(r.金额) FROM ") + from +
-                  QStringLiteral(" WHERE r.对象类型 = ? AND r.sc = 0 AND ") +
-                  dayRange(QStringLiteral("r.") + t.dateColumn);
+    const QString groups = unit + (byItem ? QStringLiteral(", ") + column(RecordColumns::item) : QString());
+    QString sql = QStringLiteral("SELECT ") + groups + QStringLiteral(", SUM(") + column(RecordColumns::amount) +
+                  QStringLiteral(") FROM ") + from +
+                  QStringLiteral(" WHERE %1 = ? AND %2 = 0 AND ")
+                      .arg(column(RecordColumns::partyType), column(RecordColumns::deleted)) +
+                  dayRange(column(t.dateColumn));
     if (kind == SummaryKind::Employee)
-        sql += QStringLiteral(" AND e.离职日期 IS NULL");
+        sql += QStringLiteral(" AND e.%1 IS NULL").arg(party.leftColumn);
     sql += QStringLiteral(" AND ") + inList(unit, units);
     if (byItem)
-        sql += QStringLiteral(" AND ") + inList(QStringLiteral("r.项目"), items);
+        sql += QStringLiteral(" AND ") + inList(column(RecordColumns::item), items);
     return sql + QStringLiteral(" GROUP BY ") + groups;
 }
 
 // One statement per chunk of the lists; a unit and item pair falls in one chunk only.
 template <typename Add>
-void readGrouped(const SummaryRequest& r, const Table& t, const QStringList& units, const QStringList& items,
-                 bool byItem, Add add) {
+void readGrouped(const SummaryRequest& r, RecordKind t, const QStringList& units, const QStringList& items, bool byItem,
+                 Add add) {
     const db::SqlDialect& d = db::dialect();
     QVariantList head{db::partyTypeOf(r.kind)};
     head << dayRangeValues(r.first, r.last);
@@ -149,11 +151,11 @@ SummarySums readSummarySums(const SummaryRequest& request) {
     QStringList items;
     for (const SummaryItem& i : std::as_const(sums.items))
         items.append(i.code);
-    readGrouped(request, kReceipts, units, items, true,
+    readGrouped(request, RecordKind::Receipt, units, items, true,
                 [&](const QString& u, const QString& i, db::Money m) { sums.addReceipt(u, i, m); });
-    readGrouped(request, kPayments, units, items, true,
+    readGrouped(request, RecordKind::Payment, units, items, true,
                 [&](const QString& u, const QString& i, db::Money m) { sums.addPayment(u, i, m); });
-    readGrouped(request, kAdvances, units, {}, false,
+    readGrouped(request, RecordKind::Advance, units, {}, false,
                 [&](const QString& u, const QString&, db::Money m) { sums.addAdvance(u, m); });
     return sums;
 }
@@ -161,7 +163,7 @@ SummarySums readSummarySums(const SummaryRequest& request) {
 bool SummaryGrid::nextRow() {
     if (!m_rows.isEmpty()) {
         const QStringList& l = m_rows.last();
-        if (l[3].isEmpty() && l[4].isEmpty() && l[5].isEmpty())
+        if (l[Receipts].isEmpty() && l[Payments].isEmpty() && l[Advances].isEmpty())
             return false;
     }
     // The header above the first row holds texts in the amount columns, so the first row is always new.
@@ -173,23 +175,23 @@ bool SummaryGrid::nextRow() {
 
 void SummaryGrid::addUnit(const SummaryUnit& unit) {
     nextRow();
-    last()[0] = index();
-    last()[1] = unit.text;
+    last()[Number] = index();
+    last()[Unit] = unit.text;
     bool first = true;
     for (const SummaryItem& item : m_sums.items) {
         if (!first && nextRow()) {
-            last()[0] = index();
-            last()[1] = unit.text;
+            last()[Number] = index();
+            last()[Unit] = unit.text;
         }
         first = false;
         // Each sum counts in its total as shown, rounded to the cent.
         const auto receipt = m_sums.receipt(unit.code, item.code);
-        last()[2] = item.name;
-        last()[3] = receipt ? receipt->toString() : QString();
+        last()[Item] = item.name;
+        last()[Receipts] = receipt ? receipt->toString() : QString();
         if (receipt)
             m_income += receipt->roundedToCents();
         const auto payment = m_sums.payment(unit.code, item.code);
-        last()[4] = payment ? payment->toString() : QString();
+        last()[Payments] = payment ? payment->toString() : QString();
         if (payment)
             m_expense += payment->roundedToCents();
     }
@@ -198,10 +200,10 @@ void SummaryGrid::addUnit(const SummaryUnit& unit) {
         QStringList row;
         row.fill(QString(), kCols);
         m_rows.append(row);
-        last()[0] = index();
-        last()[1] = unit.text;
-        last()[2] = QStringLiteral("预收");
-        last()[5] = advance->toString();
+        last()[Number] = index();
+        last()[Unit] = unit.text;
+        last()[Item] = QStringLiteral("预收");
+        last()[Advances] = advance->toString();
         m_advance += advance->roundedToCents();
     }
 }

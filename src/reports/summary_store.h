@@ -65,7 +65,8 @@ SummarySums readSummarySums(const SummaryRequest& request);
 // closing "合计" row. A row without any amount is written over by the next one.
 class SummaryGrid {
 public:
-    static constexpr int kCols = 6;
+    // The grid's columns: 序, the unit, the item, 收入, 支出, 预收.
+    enum Column { Number, Unit, Item, Receipts, Payments, Advances, kCols };
 
     explicit SummaryGrid(const SummarySums& sums) : m_sums(sums) {}
     void addUnit(const SummaryUnit& unit);

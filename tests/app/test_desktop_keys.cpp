@@ -95,7 +95,7 @@ template <typename Dialog> Dialog* dialogFor(TestLedgerContext& ledger, bool emp
     logIn(QStringLiteral("E01"), QStringLiteral("D1"), kApril);
     ledger.party = employee ? ledger::Party::employee(QStringLiteral("E02"), QStringLiteral("王五"))
                             : ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01"));
-    return new Dialog(ledger);
+    return new Dialog(ledger, *ledger.party);
 }
 
 QWidget* shown(QWidget* w) {
@@ -108,7 +108,7 @@ ledger::PaymentToEdit payment(qint64 key) {
     p.key = key;
     p.itemCode = QStringLiteral("D01");
     p.amount = db::Money::fromCents(1000);
-    p.date = QStringLiteral("2024-03-10");
+    p.date = QDate(2024, 3, 10);
     p.payer = p.invoiceType = p.method = QStringLiteral("无");
     return p;
 }
@@ -158,26 +158,18 @@ const std::map<QString, Scene>& scenes() {
          {kDialogFixtures,
           [](TestLedgerContext& l) {
               auto* d = dialogFor<owner::FrmZhDSDF>(l, false);
-              d->setZH_ID(7);
-              d->setGYD_DH(QStringLiteral("01"));
               return shown(d);
           }}},
         {"业主预收支付",
          {kDialogFixtures,
           [](TestLedgerContext& l) {
               auto* d = dialogFor<owner::FrmZhYSZF>(l, false);
-              d->ZH_ID = 7;
-              d->ZH_Name = QStringLiteral("李四");
-              d->JZNY = QStringLiteral("202403");
-              d->GYD_DH = QStringLiteral("01");
               return shown(d);
           }}},
         {"业主付款修改",
          {kDialogFixtures,
           [](TestLedgerContext& l) {
               auto* d = dialogFor<owner::FrmZhFKXG>(l, false);
-              d->ZH_ID = 7;
-              d->JZNY = QStringLiteral("202403");
               d->setPayment(payment(1));
               return shown(d);
           }}},
@@ -185,24 +177,18 @@ const std::map<QString, Scene>& scenes() {
          {kDialogFixtures,
           [](TestLedgerContext& l) {
               auto* d = dialogFor<employee::FrmEmDSDF>(l, true);
-              d->GH = QStringLiteral("E02");
               return shown(d);
           }}},
         {"员工预收支付",
          {kDialogFixtures,
           [](TestLedgerContext& l) {
               auto* d = dialogFor<employee::FrmEmYSZF>(l, true);
-              d->GH = QStringLiteral("E02");
-              d->Em_Name = QStringLiteral("王五");
-              d->JZNY = QStringLiteral("202403");
               return shown(d);
           }}},
         {"员工付款修改",
          {kDialogFixtures,
           [](TestLedgerContext& l) {
               auto* d = dialogFor<employee::FrmEmFKXG>(l, true);
-              d->GH = QStringLiteral("E02");
-              d->JZNY = QStringLiteral("202403");
               d->setPayment(payment(21));
               return shown(d);
           }}},

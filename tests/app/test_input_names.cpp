@@ -173,12 +173,14 @@ private:
         QTest::newRow("about") << Maker([] { return new frmAbout; });
         QTest::newRow("export") << Maker([] { return new common::frmToExcel; });
         static QuietLedger ledger;
-        QTest::newRow("owner advance payment") << Maker([] { return new owner::FrmZhYSZF(ledger); });
-        QTest::newRow("owner write-off") << Maker([] { return new owner::FrmZhDSDF(ledger); });
-        QTest::newRow("owner payment edit") << Maker([] { return new owner::FrmZhFKXG(ledger); });
-        QTest::newRow("employee advance payment") << Maker([] { return new employee::FrmEmYSZF(ledger); });
-        QTest::newRow("employee write-off") << Maker([] { return new employee::FrmEmDSDF(ledger); });
-        QTest::newRow("employee payment edit") << Maker([] { return new employee::FrmEmFKXG(ledger); });
+        static const auto owner = ::ledger::Party::owner(1, QString(), QString());
+        static const auto employee = ::ledger::Party::employee(QStringLiteral("E001"), QString());
+        QTest::newRow("owner advance payment") << Maker([] { return new owner::FrmZhYSZF(ledger, owner); });
+        QTest::newRow("owner write-off") << Maker([] { return new owner::FrmZhDSDF(ledger, owner); });
+        QTest::newRow("owner payment edit") << Maker([] { return new owner::FrmZhFKXG(ledger, owner); });
+        QTest::newRow("employee advance payment") << Maker([] { return new employee::FrmEmYSZF(ledger, employee); });
+        QTest::newRow("employee write-off") << Maker([] { return new employee::FrmEmDSDF(ledger, employee); });
+        QTest::newRow("employee payment edit") << Maker([] { return new employee::FrmEmFKXG(ledger, employee); });
     }
 };
 

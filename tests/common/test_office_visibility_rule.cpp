@@ -1,4 +1,3 @@
-#include "common/balances.h"
 #include "common/office_visibility_rule.h"
 #include "db/connection.h"
 #include "platform/message_box.h"
@@ -47,20 +46,6 @@ private slots:
         QCOMPARE(common::OfficeVisibilityRule(QString(), QString()).size(), 4);
         const QList<common::Office> offices = common::OfficeVisibilityRule(QStringLiteral("D1"), QStringLiteral("P1"));
         QCOMPARE(common::officeEntry(offices.first()), QStringLiteral("2 南区管理处"));
-    }
-
-    void balanceFailureShowsAndGivesZero() {
-        TestDatabase t;
-        VELMORA_REQUIRE_DB(t);
-        platform::MessageRecorder rec;
-        TestDatabase::run(QStringLiteral("DROP TABLE DSDF预收记录;"));
-        QCOMPARE(common::OwnerAdvanceBalance(1, QStringLiteral("202403")).units(), 0);
-        QCOMPARE(common::EmployeeAdvanceBalance(QStringLiteral("E001"), QStringLiteral("202403")).units(), 0);
-        QCOMPARE(rec.messages().size(), 2);
-        QVERIFY(rec.messages().first().text.startsWith(QStringLiteral("错误号：")));
-        QVERIFY(rec.messages().first().text.contains(QStringLiteral("描述：")));
-        QCOMPARE(rec.messages().first().title, QStringLiteral("系统提示"));
-        QCOMPARE(rec.messages().first().icon, platform::Icon::Information);
     }
 };
 

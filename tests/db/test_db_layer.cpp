@@ -1,4 +1,3 @@
-#include "db/balances.h"
 #include "db/connection.h"
 #include "test_database.h"
 
@@ -14,54 +13,11 @@ void addAdvance(const QString& type, const QString& name, const QString& date, q
               db::dialect().moneyValue(Money::fromUnits(units)), sc});
 }
 
-void addPayment(const QString& type, const QString& name, const QString& date, qint64 units, int fromAdvance,
-                int sc = 0) {
-    db::exec(QStringLiteral("INSERT INTO DSDF付款记录New (名称, 对象类型, 付款日期, 金额, 预收支付, sc) "
-                            "VALUES (?, ?, ?, ?, ?, ?)"),
-             {name, type, db::dialect().dateValue(QDate::fromString(date, Qt::ISODate)),
-              db::dialect().moneyValue(Money::fromUnits(units)), fromAdvance, sc});
-}
-
 } // namespace
 
 class TestDbLayer : public QObject {
     Q_OBJECT
 private slots:
-    void advanceBalance_data() {
-        QTest::addColumn<QString>("period");
-        QTest::addColumn<qint64>("owner7");
-        QTest::addColumn<qint64>("employee7");
-        QTest::addColumn<qint64>("owner8");
-        // Owner 7: 100.00 in 2024-01, 50.00 on 2024-03-31, 30.00 in 2024-04, less 20.00 paid from the advance in
-        // 2024-03. Deleted rows and a payout not from the advance never count; employee "7" has his own 5.00.
-        QTest::newRow("before anything") << "202312" << qint64(0) << qint64(0) << qint64(0);
-        QTest::newRow("first month") << "202401" << qint64(1000000) << qint64(50000) << qint64(0);
-        QTest::newRow("last day of period counts") << "202403" << qint64(1300000) << qint64(50000) << qint64(0);
-        QTest::newRow("later month") << "202404" << qint64(1600000) << qint64(50000) << qint64(0);
-        QTest::newRow("next year") << "202501" << qint64(1600000) << qint64(50000) << qint64(-10000);
-    }
-    void advanceBalance() {
-        QFETCH(QString, period);
-        QFETCH(qint64, owner7);
-        QFETCH(qint64, employee7);
-        QFETCH(qint64, owner8);
-        TestDatabase t;
-        VELMORA_REQUIRE_DB(t);
-        const QString owner = QStringLiteral("业主"), emp = QStringLiteral("员工");
-        addAdvance(owner, QStringLiteral("7"), QStringLiteral("2024-01-15"), 1000000);
-        addAdvance(owner, QStringLiteral("7"), QStringLiteral("2024-03-31"), 500000);
-        addAdvance(owner, QStringLiteral("7"), QStringLiteral("2024-04-01"), 300000);
-        addAdvance(owner, QStringLiteral("7"), QStringLiteral("2024-01-02"), 999999, 1);
-        addPayment(owner, QStringLiteral("7"), QStringLiteral("2024-03-01"), 200000, 1);
-        addPayment(owner, QStringLiteral("7"), QStringLiteral("2024-03-01"), 700000, 1, 1);
-        addPayment(owner, QStringLiteral("7"), QStringLiteral("2024-03-01"), 800000, 0);
-        addAdvance(emp, QStringLiteral("7"), QStringLiteral("2024-01-20"), 50000);
-        addPayment(owner, QStringLiteral("8"), QStringLiteral("2025-01-31"), 10000, 1);
-        QCOMPARE(db::ownerAdvanceBalance(7, period).units(), owner7);
-        QCOMPARE(db::employeeAdvanceBalance(QStringLiteral("7"), period).units(), employee7);
-        QCOMPARE(db::ownerAdvanceBalance(8, period).units(), owner8);
-    }
-
     void insertedKeyComesFromTheInsert() {
         TestDatabase t;
         VELMORA_REQUIRE_DB(t);

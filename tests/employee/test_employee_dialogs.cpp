@@ -31,6 +31,7 @@
 #include <memory>
 
 using db::Money;
+using WO = ledger::WriteOffColumn;
 
 namespace {
 
@@ -57,7 +58,7 @@ ledger::PaymentToEdit listed(qint64 key, const QString& item, Money amount) {
     p.key = key;
     p.itemCode = item;
     p.amount = amount;
-    p.date = QStringLiteral("2024-03-10");
+    p.date = QDate(2024, 3, 10);
     p.payer = p.invoiceType = p.method = QStringLiteral("无");
     return p;
 }
@@ -67,44 +68,26 @@ const QVariant kNoOffice(QMetaType::fromType<QString>());
 const Twin kTwins[] = {
     {"owner", ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01")), 0, QVariant(QStringLiteral("01")),
      [](ledger::LedgerContext& c) {
-         auto* d = new owner::FrmZhDSDF(c);
-         d->setZH_ID(7);
-         d->setGYD_DH(QStringLiteral("01"));
-         return static_cast<ledger::WriteOffDialog*>(d);
+         return new owner::FrmZhDSDF(c, ledger::Party::owner(7, QString(), QStringLiteral("01")));
      },
      [](ledger::LedgerContext& c) {
-         auto* d = new owner::FrmZhYSZF(c);
-         d->ZH_ID = 7;
-         d->ZH_Name = QStringLiteral("李四");
-         d->JZNY = QStringLiteral("202403");
-         d->GYD_DH = QStringLiteral("01");
-         return static_cast<ledger::AdvancePaymentDialog*>(d);
+         return new owner::FrmZhYSZF(c, ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01")));
      },
      [](ledger::LedgerContext& c, qint64 key, const QString& item, Money amount) {
-         auto* d = new owner::FrmZhFKXG(c);
-         d->ZH_ID = 7;
-         d->JZNY = QStringLiteral("202403");
+         auto* d = new owner::FrmZhFKXG(c, ledger::Party::owner(7, QString(), QString()));
          d->setPayment(listed(key, item, amount));
          return static_cast<ledger::PaymentEditDialog*>(d);
      },
      QStringLiteral("付款成功！"), QStringLiteral("yyyy-MM-dd"), true},
     {"employee", ledger::Party::employee(QStringLiteral("E02"), QStringLiteral("王五")), 20, kNoOffice,
      [](ledger::LedgerContext& c) {
-         auto* d = new employee::FrmEmDSDF(c);
-         d->GH = QStringLiteral("E02");
-         return static_cast<ledger::WriteOffDialog*>(d);
+         return new employee::FrmEmDSDF(c, ledger::Party::employee(QStringLiteral("E02"), QString()));
      },
      [](ledger::LedgerContext& c) {
-         auto* d = new employee::FrmEmYSZF(c);
-         d->GH = QStringLiteral("E02");
-         d->Em_Name = QStringLiteral("王五");
-         d->JZNY = QStringLiteral("202403");
-         return static_cast<ledger::AdvancePaymentDialog*>(d);
+         return new employee::FrmEmYSZF(c, ledger::Party::employee(QStringLiteral("E02"), QStringLiteral("王五")));
      },
      [](ledger::LedgerContext& c, qint64 key, const QString& item, Money amount) {
-         auto* d = new employee::FrmEmFKXG(c);
-         d->GH = QStringLiteral("E02");
-         d->JZNY = QStringLiteral("202403");
+         auto* d = new employee::FrmEmFKXG(c, ledger::Party::employee(QStringLiteral("E02"), QString()));
          d->setPayment(listed(key, item, amount));
          return static_cast<ledger::PaymentEditDialog*>(d);
      },
@@ -186,12 +169,12 @@ private slots:
         QCOMPARE(grid->rows(), 5);
         const QList<qint64> offered{t.base + 1, t.base + 3, t.base + 4, t.base + 9};
         for (int r = 1; r < grid->rows(); ++r)
-            QCOMPARE(grid->textMatrix(r, 7).toLongLong(), offered[r - 1]);
-        QCOMPARE(grid->textMatrix(2, 5), QStringLiteral("0.01"));
-        QCOMPARE(grid->textMatrix(3, 5), QStringLiteral("40.00"));
+            QCOMPARE(grid->textMatrix(r, int(WO::ReceiptKey)).toLongLong(), offered[r - 1]);
+        QCOMPARE(grid->textMatrix(2, int(WO::Remainder)), QStringLiteral("0.01"));
+        QCOMPARE(grid->textMatrix(3, int(WO::Remainder)), QStringLiteral("40.00"));
         QCOMPARE(entries(d->Combo1), (QStringList{"无", "E01 张三"}));
 
-        clickCell(grid, 1, 6);
+        clickCell(grid, 1, int(WO::Payout));
         enterAmount(*d, QStringLiteral("30"));
         enterAmount(*d, QStringLiteral("0.01"));
         d->DTPicker1->setDate(QDate(2024, 3, 25));
@@ -253,7 +236,7 @@ private slots:
         TestLedgerContext& ledger = ledgerFor(twin);
         std::unique_ptr<ledger::WriteOffDialog> d(t.writeOff(ledger));
         d->show();
-        clickCell(d->MSFlexGrid1, 1, 6);
+        clickCell(d->MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(*d, QStringLiteral("10"));
         enterAmount(*d, QStringLiteral("0.01"));
         QTest::mouseClick(d->Command1, Qt::LeftButton);
@@ -275,7 +258,7 @@ private slots:
         TestLedgerContext& ledger = ledgerFor(twin);
         std::unique_ptr<ledger::WriteOffDialog> d(t.writeOff(ledger));
         d->show();
-        clickCell(d->MSFlexGrid1, 1, 6);
+        clickCell(d->MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(*d, QStringLiteral("20"));
         {
             QCOMPARE(m_db->openSecondConnection(QStringLiteral("other")), QString());
@@ -292,7 +275,7 @@ private slots:
         QCOMPARE(messages().texts(), QStringList{QStringLiteral("输入金额不能大于余额(10.00)")});
         QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
         QVERIFY(d->isVisible());
-        QCOMPARE(d->MSFlexGrid1->textMatrix(1, 5), QStringLiteral("10.00"));
+        QCOMPARE(d->MSFlexGrid1->textMatrix(1, int(WO::Remainder)), QStringLiteral("10.00"));
     }
 
     void advancePayment_data() { twins(); }
@@ -441,7 +424,7 @@ private slots:
             auto* w = t.writeOff(ledger);
             d.reset(w);
             w->show();
-            clickCell(w->MSFlexGrid1, 1, 6);
+            clickCell(w->MSFlexGrid1, 1, int(WO::Payout));
             enterAmount(*w, QStringLiteral("5"));
             ok = w->Command1;
             done = QStringLiteral("核销代收代付成功");
@@ -488,14 +471,14 @@ private slots:
         onNextModal<employee::FrmEmFKXG>([&](employee::FrmEmFKXG& d) {
             seen = true;
             QCOMPARE(d.windowTitle(), QStringLiteral("员工付款修改"));
-            QCOMPARE(d.GH, QStringLiteral("E02"));
-            QCOMPARE(d.Em_Name, QStringLiteral("王五"));
-            QCOMPARE(d.JZNY, QStringLiteral("202403"));
+            QCOMPARE(d.party().key, QStringLiteral("E02"));
+            QCOMPARE(d.party().displayName, QStringLiteral("王五"));
+            QCOMPARE(d.period(), QStringLiteral("202403"));
             QCOMPARE(d.FK_ID, 30);
             QCOMPARE(d.XM_DH, QStringLiteral("Z01"));
             QCOMPARE(d.XM_Name, QStringLiteral("维修支出"));
             QCOMPARE(d.JE.toString(), QStringLiteral("120.00"));
-            QCOMPARE(d.FKRQ, QStringLiteral("2024-03-10"));
+            QCOMPARE(d.FKRQ, QDate(2024, 3, 10));
             QCOMPARE(d.FKR, QStringLiteral("E02 王五"));
             QCOMPARE(d.KPLX, QStringLiteral("01 普通发票"));
             QCOMPARE(d.FKFS, QStringLiteral("1 现金"));
@@ -508,7 +491,8 @@ private slots:
         QTest::mouseClick(page.Command17, Qt::LeftButton);
         QVERIFY(seen);
         QCOMPARE(messages().texts(), QStringList{"修改成功"});
-        QCOMPARE(page.MSFlexGrid3->textMatrix(1, 3), QStringLiteral("100.00"));
+        QCOMPARE(page.MSFlexGrid3->textMatrix(1, page.layout()[ledger::RecordColumn::Amount]),
+                 QStringLiteral("100.00"));
         QCOMPARE(ledger.balance, QStringLiteral("400.00"));
         QCOMPARE(db::scalar(QStringLiteral("SELECT 付款人 FROM DSDF付款记录New WHERE FK_ID = 30")).toString(),
                  QStringLiteral("E02"));
@@ -517,9 +501,9 @@ private slots:
         onNextModal<employee::FrmEmDSDF>([&](employee::FrmEmDSDF& d) {
             seen = true;
             QCOMPARE(d.windowTitle(), QStringLiteral("员工代收代付"));
-            QCOMPARE(d.GH, QStringLiteral("E02"));
+            QCOMPARE(d.party().key, QStringLiteral("E02"));
             d.DTPicker1->setDate(QDate(2024, 3, 15));
-            clickCell(d.MSFlexGrid1, 1, 6);
+            clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
             enterAmount(d, QStringLiteral("25"));
             QTest::mouseClick(d.Command1, Qt::LeftButton);
         });
@@ -532,9 +516,9 @@ private slots:
         onNextModal<employee::FrmEmYSZF>([&](employee::FrmEmYSZF& d) {
             seen = true;
             QCOMPARE(d.windowTitle(), QStringLiteral("员工预收支付"));
-            QCOMPARE(d.GH, QStringLiteral("E02"));
-            QCOMPARE(d.Em_Name, QStringLiteral("王五"));
-            QCOMPARE(d.JZNY, QStringLiteral("202403"));
+            QCOMPARE(d.party().key, QStringLiteral("E02"));
+            QCOMPARE(d.party().displayName, QStringLiteral("王五"));
+            QCOMPARE(d.period(), QStringLiteral("202403"));
         });
         QTest::mouseClick(page.Command14, Qt::LeftButton);
         QVERIFY(seen);

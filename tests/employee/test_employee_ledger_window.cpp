@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using Col = ledger::RecordColumn;
 using employee::EmployeeLedgerForm;
 using platform::Answer;
 using platform::FlexGrid;
@@ -108,31 +109,13 @@ private slots:
     void init() { m_db.open(); }
     void cleanup() { m_db.close(); }
 
-    void opening() {
+    // What the employee window opens with beyond what it shares with the owner window (test_ledger_twins): no
+    // employee listed, the department tree, and which pick lists take typing.
+    void openingDepartmentTree() {
         MessageRecorder rec;
         Ledger l;
         EmployeeLedgerForm* f = l.form;
-        QCOMPARE(f->objectName(), QStringLiteral("frm员工收支管理"));
-        QCOMPARE(f->windowTitle(), QStringLiteral("员工收支管理"));
-        QCOMPARE(f->period(), QStringLiteral("202403"));
-        QVERIFY(!f->Text9->isVisible());
-        QCOMPARE(f->Combo11->currentText(), QStringLiteral("2024"));
-        QCOMPARE(f->Combo12->currentText(), QStringLiteral("03"));
         QCOMPARE(f->Combo1->count(), 0);
-        QVERIFY(!f->SSTab1->isEnabled());
-        QCOMPARE(f->SSTab1->currentIndex(), 0);
-        QCOMPARE(f->SSTab1->count(), 3);
-        QVERIFY(f->Text6->text().isEmpty());
-        QVERIFY(f->Command18->isVisible());
-        QVERIFY(!l.receipts()->Command6->isVisible());
-        QCOMPARE(f->Check1->text(), QStringLiteral("显示已离职员工"));
-        QVERIFY(!f->Check1->isChecked());
-        QCOMPARE(f->StatusBar1->findChildren<QLabel*>().size(), 9);
-        QCOMPARE(child<QLabel>(f, "Panel2")->text(), QStringLiteral("张会计"));
-        QCOMPARE(child<QLabel>(f, "Panel4")->text(), QStringLiteral("客服组"));
-        QCOMPARE(child<QLabel>(f, "Panel7")->text(), QStringLiteral("代收代付管理"));
-        QCOMPARE(l.receipts()->MSFlexGrid1->textMatrix(0, 1), QStringLiteral("员工姓名"));
-        QCOMPARE(l.payments()->MSFlexGrid3->textMatrix(0, 1), QStringLiteral("员工姓名"));
 
         // Top-level departments in query order, each followed by its whole branch; a department reached twice
         // stays at its first place, a loop ends, ended links and what hangs under them stay out.
@@ -151,15 +134,9 @@ private slots:
         QVERIFY(!t->node(QStringLiteral("$D1"))->isExpanded());
         QCOMPARE(f->highlightedDept(), QStringLiteral("D21"));
 
-        // The pick lists: "无" first, nothing chosen until a panel is cleared or loaded.
-        QCOMPARE(entries(l.receipts()->Combo6), (QStringList{"无", "E001 张会计"}));
-        QCOMPARE(entries(l.advances()->Combo4), (QStringList{"无", "F1 现金", "F2 转账"}));
-        QCOMPARE(l.receipts()->Combo2->currentIndex(), -1);
         QVERIFY(!l.receipts()->Combo6->isEditable());
         QVERIFY(!l.advances()->Combo4->isEditable());
         QVERIFY(l.advances()->Combo7->isEditable());
-        QVERIFY(l.receipts()->TreeView2->contains(QStringLiteral("$I0101")));
-        QVERIFY(!l.receipts()->TreeView2->contains(QStringLiteral("$X01")));
         QVERIFY(rec.messages().isEmpty());
     }
 
@@ -332,9 +309,9 @@ private slots:
             QCOMPARE(p->focusWidget(), static_cast<QWidget*>(p->Text3));
             return;
         }
-        const qint64 key = g->textMatrix(4, 16).toLongLong();
+        const qint64 key = g->textMatrix(4, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(db::dialect().money(receiptColumn(key, QStringLiteral("金额"))).toString(), stored);
-        QCOMPARE(g->textMatrix(4, 3), stored);
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Amount]), stored);
         // As typed: blanks kept, empty boxes stored as empty text, no office.
         QCOMPARE(receiptColumn(key, QStringLiteral("摘要")).toString(), QStringLiteral(" 摘要 "));
         QVERIFY(!receiptColumn(key, QStringLiteral("开票号")).isNull());

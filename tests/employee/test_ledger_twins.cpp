@@ -6,22 +6,29 @@
 #include "db/login_identity.h"
 #include "employee/ledger_window.h"
 #include "ledger/advances_page.h"
+#include "ledger/payments_page.h"
 #include "ledger/receipts_page.h"
+#include "ledger/record_grid.h"
 #include "owner/ledger_window.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
 #include "widget_test_support.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
 
+using Col = ledger::RecordColumn;
 using platform::Answer;
 using platform::FlexGrid;
 using platform::MessageRecorder;
@@ -40,6 +47,24 @@ struct Twin {
     QString changed;        // and "数据修改成功"
     QString addedSummary;   // "  四月水费  " as an add stores it
     QString lockedOnChange; // a receipt a write-off holds
+    QString deptName;       // the operator's department
+};
+
+// What the twins' windows show on opening, where they differ.
+struct Opening {
+    QString formName;
+    QString caption;
+    const char* exitButton; // under the tree
+    QString checkCaption;   // Check1
+    QString statusCaption;  // status bar panel 7
+    QString partyHeader;    // the record grids' name column
+    int pages;
+};
+const Opening kOpenings[] = {
+    {QStringLiteral("frm业主收支管理"), QStringLiteral("业主收支管理"), "Command20", QStringLiteral("显示已迁出业主"),
+     QStringLiteral("业主代收代付"), QStringLiteral("业主姓名"), 4},
+    {QStringLiteral("frm员工收支管理"), QStringLiteral("员工收支管理"), "Command18", QStringLiteral("显示已离职员工"),
+     QStringLiteral("代收代付管理"), QStringLiteral("员工姓名"), 3},
 };
 
 void activate(QComboBox* box, int index) {
@@ -54,7 +79,7 @@ const Twin kTwins[] = {
          emit f->TreeView1->nodeClicked(f->TreeView1->node(QStringLiteral("L13S102Z1")));
      },
      QStringLiteral("数据新增成功！"), QStringLiteral("数据修改成功！"), QStringLiteral("四月水费"),
-     QStringLiteral("你所选择的业主收款记录在付款中已经使用了，不能进行修改")},
+     QStringLiteral("你所选择的业主收款记录在付款中已经使用了，不能进行修改"), QStringLiteral("财务部")},
     {"employee", QStringLiteral("employee_ledger.sql"), QStringLiteral("D21"),
      [] { return new employee::EmployeeLedgerForm; },
      [](ledger::LedgerFrame* f) {
@@ -62,7 +87,7 @@ const Twin kTwins[] = {
          activate(f->Combo1, 1); // E003 王员工
      },
      QStringLiteral("数据新增成功!"), QStringLiteral("数据修改成功!"), QStringLiteral("  四月水费  "),
-     QStringLiteral("你所选择的员工收款记录在付款中已经使用了，不能进行修改")},
+     QStringLiteral("你所选择的员工收款记录在付款中已经使用了，不能进行修改"), QStringLiteral("客服组")},
 };
 
 void twins() {
@@ -78,20 +103,23 @@ QVariant receipt(qint64 id, const QString& col) {
     return column(QStringLiteral("DSDF收款记录New"), QStringLiteral("SK_ID"), id, col);
 }
 
-// A twin's window on its own fixture, logged in as E001 on 2024-03-20, with its party chosen.
+// A twin's window on its own fixture, logged in as E001 on 2024-03-20, with its party chosen unless asked not to.
 struct Window {
-    explicit Window(const Twin& t) : twin(t) {
+    explicit Window(const Twin& t, bool chooseParty = true) : twin(t) {
         db::LoginIdentity& who = db::loginIdentity();
         who = {};
         who.employeeNo = QStringLiteral("E001");
         who.employeeName = QStringLiteral("张会计");
         who.deptCode = t.dept;
+        who.deptName = t.deptName;
         who.postCode = QStringLiteral("P1");
+        who.postName = QStringLiteral("会计");
         db::setFixedNow(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
         form = t.open();
         form->resize(1400, 860);
         form->show();
-        t.chooseParty(form);
+        if (chooseParty)
+            t.chooseParty(form);
     }
     ~Window() {
         delete form;
@@ -126,6 +154,51 @@ class TestLedgerTwins : public QObject {
 private slots:
     void cleanup() { m_db.reset(); }
 
+    // Both windows open on the working period, with nothing listed until a party is chosen, the pick lists and the
+    // item picker loaded and the operator in the status bar.
+    void opening_data() { twins(); }
+    void opening() {
+        QFETCH(int, twin);
+        openFixture(twin);
+        const Opening& o = kOpenings[twin];
+        MessageRecorder rec;
+        Window w(kTwins[twin], false);
+        ledger::LedgerFrame* f = w.form;
+        QCOMPARE(f->objectName(), o.formName);
+        QCOMPARE(f->windowTitle(), o.caption);
+        QCOMPARE(dynamic_cast<ledger::LedgerContext*>(f)->period(), QStringLiteral("202403"));
+        QVERIFY(!f->Text9->isVisible());
+        QCOMPARE(f->Combo11->currentText(), QStringLiteral("2024"));
+        QCOMPARE(f->Combo11->count(), 31);
+        QCOMPARE(f->Combo12->currentText(), QStringLiteral("03"));
+        QVERIFY(!f->SSTab1->isEnabled());
+        QCOMPARE(f->SSTab1->currentIndex(), 0);
+        QCOMPARE(f->SSTab1->count(), o.pages);
+        QVERIFY(f->Text6->text().isEmpty());
+        QVERIFY(child<QPushButton>(f, o.exitButton)->isVisible());
+        QVERIFY(!w.receipts()->Command6->isVisible());
+        QCOMPARE(f->Check1->text(), o.checkCaption);
+        QVERIFY(!f->Check1->isChecked());
+        QCOMPARE(w.receipts()->MSFlexGrid1->textMatrix(0, w.receipts()->layout()[Col::Party]), o.partyHeader);
+        QCOMPARE(f->paymentsPage()->MSFlexGrid3->textMatrix(0, f->paymentsPage()->layout()[Col::Party]), o.partyHeader);
+
+        QCOMPARE(f->StatusBar1->findChildren<QLabel*>().size(), 9);
+        QCOMPARE(child<QLabel>(f, "Panel1")->text(), QStringLiteral("操作员"));
+        QCOMPARE(child<QLabel>(f, "Panel2")->text(), QStringLiteral("张会计"));
+        QCOMPARE(child<QLabel>(f, "Panel4")->text(), kTwins[twin].deptName);
+        QCOMPARE(child<QLabel>(f, "Panel6")->text(), QStringLiteral("会计"));
+        QCOMPARE(child<QLabel>(f, "Panel7")->text(), o.statusCaption);
+
+        // The pick lists: "无" first, nothing chosen until a panel is cleared or loaded; income and collect-and-pay
+        // items in the picker.
+        QCOMPARE(entries(w.receipts()->Combo6), (QStringList{"无", "E001 张会计"}));
+        QCOMPARE(entries(w.advances()->Combo4), (QStringList{"无", "F1 现金", "F2 转账"}));
+        QCOMPARE(w.receipts()->Combo2->currentIndex(), -1);
+        QVERIFY(w.receipts()->TreeView2->contains(QStringLiteral("$I0101")));
+        QVERIFY(!w.receipts()->TreeView2->contains(QStringLiteral("$X01")));
+        QVERIFY(rec.messages().isEmpty());
+    }
+
     void theFixturesMirrorEachOther_data() { twins(); }
     void theFixturesMirrorEachOther() {
         QFETCH(int, twin);
@@ -134,7 +207,7 @@ private slots:
         Window w(kTwins[twin]);
         FlexGrid* g = w.receipts()->MSFlexGrid1;
         QCOMPARE(g->rows(), 4);
-        QCOMPARE(g->textMatrix(3, 16), QStringLiteral("6"));
+        QCOMPARE(g->textMatrix(3, w.receipts()->layout()[Col::Key]), QStringLiteral("6"));
         QCOMPARE(w.form->Text6->text(), QStringLiteral("450.00"));
         QVERIFY(rec.messages().isEmpty());
     }
@@ -158,12 +231,12 @@ private slots:
         p->Command2->click();
         QCOMPARE(rec.texts(), QStringList{t.added});
         QCOMPARE(g->rows(), 5);
-        const qint64 key = g->textMatrix(4, 16).toLongLong();
+        const qint64 key = g->textMatrix(4, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(receipt(key, QStringLiteral("SK_ID")).toLongLong(), key);
         QCOMPARE(receipt(key, QStringLiteral("摘要")).toString(), t.addedSummary);
         QCOMPARE(receipt(key, QStringLiteral("收款人")).toString(), QStringLiteral("E001"));
-        QCOMPARE(g->textMatrix(4, 0), QStringLiteral("4"));
-        QCOMPARE(g->textMatrix(4, 10), QStringLiteral("张会计"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Number]), QStringLiteral("4"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Person]), QStringLiteral("张会计"));
 
         g->setRow(1); // the arrow keys: nothing is loaded
         p->Text3->setText(QStringLiteral("99.9"));
@@ -171,8 +244,8 @@ private slots:
         QCOMPARE(rec.lastText(), t.changed);
         QCOMPARE(db::dialect().money(receipt(key, QStringLiteral("金额"))).toString(), QStringLiteral("99.90"));
         QCOMPARE(db::dialect().money(receipt(1, QStringLiteral("金额"))).toString(), QStringLiteral("123.45"));
-        QCOMPARE(g->textMatrix(4, 3), QStringLiteral("99.90"));
-        QCOMPARE(g->textMatrix(1, 3), QStringLiteral("123.45"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Amount]), QStringLiteral("99.90"));
+        QCOMPARE(g->textMatrix(1, p->layout()[Col::Amount]), QStringLiteral("123.45"));
         QCOMPARE(g->row(), 4);
         // A change stores the texts as typed in both.
         QCOMPARE(receipt(key, QStringLiteral("摘要")).toString(), QStringLiteral("  四月水费  "));
@@ -201,7 +274,7 @@ private slots:
         QCOMPARE(rec.lastText(), QStringLiteral("删除成功"));
         QCOMPARE(receipt(2, QStringLiteral("sc")).toInt(), 1);
         QCOMPARE(g->rows(), 3);
-        QCOMPARE(g->textMatrix(2, 0), QStringLiteral("3"));
+        QCOMPARE(g->textMatrix(2, p->layout()[Col::Number]), QStringLiteral("3"));
         QCOMPARE(p->Text3->text(), QStringLiteral("30.00"));
         QCOMPARE(w.form->Text6->text(), QStringLiteral("450.00"));
 
@@ -231,7 +304,7 @@ private slots:
         p->Command2->click();
         QCOMPARE(receipt(1, QStringLiteral("收款人")).toString(), QStringLiteral("E002"));
         QCOMPARE(receipt(1, QStringLiteral("开票号")).toString(), QStringLiteral("FP009"));
-        QCOMPARE(p->MSFlexGrid1->textMatrix(1, 10), QStringLiteral("李出纳"));
+        QCOMPARE(p->MSFlexGrid1->textMatrix(1, p->layout()[Col::Person]), QStringLiteral("李出纳"));
 
         w.clickRow(p->MSFlexGrid1, 2);
         QCOMPARE(entries(p->Combo6), (QStringList{"无", "E001 张会计"}));
@@ -251,7 +324,12 @@ private slots:
         Window w(kTwins[twin]);
         ledger::ReceiptsPage* p = w.receipts();
         FlexGrid* g = p->MSFlexGrid1;
-        g->setTextMatrix(2, 4, QString()); // a receipt without a date
+        // A receipt without a date.
+        std::optional<ledger::RecordRow> undated = ledger::RecordGridLayout::recordAt(g, 2);
+        QVERIFY(undated);
+        undated->date = QDate();
+        p->layout().showRow(g, 2, *undated);
+        QVERIFY(g->textMatrix(2, p->layout()[ledger::RecordColumn::Date]).isEmpty());
         w.clickRow(g, 2);
         QCOMPARE(rec.messages().size(), 1);
         QVERIFY(rec.lastText().startsWith(QStringLiteral("错误号：13")));
@@ -261,6 +339,32 @@ private slots:
         p->Command2->click();
         QCOMPARE(rec.texts(), QStringList{"请选择需要修改的记录"});
         QCOMPARE(db::dialect().money(receipt(1, QStringLiteral("金额"))).toString(), QStringLiteral("123.45"));
+    }
+
+    // A row is loaded and written from the record it carries, never from what its cells show.
+    void rowsAreReadFromTheirRecords_data() { twins(); }
+    void rowsAreReadFromTheirRecords() {
+        QFETCH(int, twin);
+        openFixture(twin);
+        const Twin& t = kTwins[twin];
+        MessageRecorder rec;
+        Window w(t);
+        ledger::ReceiptsPage* p = w.receipts();
+        FlexGrid* g = p->MSFlexGrid1;
+        const std::optional<ledger::RecordRow> r = ledger::RecordGridLayout::recordAt(g, 2);
+        QVERIFY(r && r->amount);
+        for (const Col c : {Col::Key, Col::Date, Col::Amount, Col::ItemCode, Col::Item})
+            g->setTextMatrix(2, p->layout()[c], QStringLiteral("x"));
+        w.clickRow(g, 2);
+        QVERIFY(rec.messages().isEmpty());
+        QCOMPARE(p->Text3->text(), r->amount->toString());
+        QCOMPARE(p->DTPicker2->date(), r->date);
+        QCOMPARE(p->Text2->text(), r->itemName);
+        p->Text3->setText(QStringLiteral("7"));
+        p->Command2->click();
+        QCOMPARE(rec.texts(), QStringList{t.changed});
+        QCOMPARE(db::dialect().money(receipt(r->key, QStringLiteral("金额"))).toString(), QStringLiteral("7.00"));
+        QCOMPARE(receipt(r->key, QStringLiteral("项目")).toString(), r->itemCode);
     }
 
     // Line breaks are stored as CR LF and shown as line breaks; an advance added on one line loses them all.
@@ -283,7 +387,7 @@ private slots:
         p->Text3->setText(QStringLiteral("1"));
         p->Text8->setPlainText(QStringLiteral("第一行\n第二行"));
         p->Command2->click();
-        const qint64 key = p->MSFlexGrid1->textMatrix(4, 16).toLongLong();
+        const qint64 key = p->MSFlexGrid1->textMatrix(4, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(receipt(key, QStringLiteral("备注")).toString(), QStringLiteral("第一行\r\n第二行"));
 
         ledger::AdvancesPage* a = w.advances();
@@ -291,7 +395,7 @@ private slots:
         a->Text10->setText(QStringLiteral("5"));
         a->Text14->setPlainText(QStringLiteral("第一行\n第二行"));
         a->Command9->click();
-        const qint64 advance = a->MSFlexGrid2->textMatrix(2, 14).toLongLong();
+        const qint64 advance = a->MSFlexGrid2->textMatrix(2, a->layout()[Col::Key]).toLongLong();
         QCOMPARE(
             column(QStringLiteral("DSDF预收记录"), QStringLiteral("YS_ID"), advance, QStringLiteral("备注")).toString(),
             QStringLiteral("第一行第二行"));

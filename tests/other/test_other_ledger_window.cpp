@@ -4,6 +4,7 @@
 #include "db/clock.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
+#include "ledger/record_grid.h"
 #include "other/ledger_window.h"
 #include "other/other_page.h"
 #include "other/other_windows.h"
@@ -56,7 +57,13 @@ const Page kPages[2] = {
      "Command7",        "Text6",  "Text9",       "Text10",    "Text13",    "Combo5",    "Text11",   "Combo6",
      "Text12",          "Combo4", "Text14",      "Command11", "Command10", "Command9",  "Command8", "Command12"},
 };
-const int kKeyColumn = 17;
+using Col = ledger::RecordColumn;
+// Both pages' grids: items, and the office after the remark.
+const ledger::RecordGridLayout kLayout(ledger::RecordKind::Receipt, true);
+int col(Col c) {
+    return kLayout[c];
+}
+const int kKeyColumn = col(Col::Key);
 
 QStringList keys(const FlexGrid* g) {
     QStringList out;
@@ -195,9 +202,9 @@ private slots:
                               "PJ1", "张会计", "备注一", "2 南区管理处", "E001", "F1", "K1", "I01", "1"}));
         QCOMPARE(gridRow(receipts, 2), (QStringList{"2", "个体商户", "场地费", "0", "2024-03-31", "", "无", "", "无",
                                                     "", "无", "", "2 南区管理处", "", "", "", "I02", "2"}));
-        for (int c = 13; c <= kKeyColumn; ++c)
+        for (int c = col(Col::PersonCode); c <= kKeyColumn; ++c)
             QCOMPARE(receipts->colWidth(c), 0);
-        QVERIFY(receipts->colWidth(5) > 0);
+        QVERIFY(receipts->colWidth(col(Col::Summary)) > 0);
         QCOMPARE(l.box("Text1")->text(), QStringLiteral("华润燃气"));
         QCOMPARE(l.box("Text2")->text(), QStringLiteral("物业费"));
         QCOMPARE(l.list("Combo1")->currentText(), QStringLiteral("E001 张会计"));
@@ -372,11 +379,11 @@ private slots:
 
         // The grid shows the texts as typed, the line break kept as it is stored (CR LF); the panel stays on the
         // record in change mode.
-        QCOMPARE(g->textMatrix(row, 0), QString::number(row));
-        QCOMPARE(g->textMatrix(row, 1), typed[0]);
-        QCOMPARE(g->textMatrix(row, 3), QStringLiteral("-12.50"));
-        QCOMPARE(g->textMatrix(row, 11), QString(typed[4]).replace(u'\n', QStringLiteral("\r\n")));
-        QCOMPARE(g->textMatrix(row, 12), QStringLiteral("2 南区管理处"));
+        QCOMPARE(g->textMatrix(row, col(Col::Number)), QString::number(row));
+        QCOMPARE(g->textMatrix(row, col(Col::Party)), typed[0]);
+        QCOMPARE(g->textMatrix(row, col(Col::Amount)), QStringLiteral("-12.50"));
+        QCOMPARE(g->textMatrix(row, col(Col::Remark)), QString(typed[4]).replace(u'\n', QStringLiteral("\r\n")));
+        QCOMPARE(g->textMatrix(row, col(Col::Office)), QStringLiteral("2 南区管理处"));
         QCOMPARE(g->row(), row);
         QCOMPARE(l.button(p.add)->text(), QStringLiteral("新增"));
         // The arrow keys move the current row; 保存 still writes the record the panel shows, and adds no other.
@@ -480,7 +487,7 @@ private slots:
         l.button(p.save)->click();
         QCOMPARE(rec.lastText(), QStringLiteral("数据新增成功"));
         QCOMPARE(l.grid(p)->rows(), 2);
-        QCOMPARE(l.grid(p)->textMatrix(1, 0), QStringLiteral("1"));
+        QCOMPARE(l.grid(p)->textMatrix(1, col(Col::Number)), QStringLiteral("1"));
         QCOMPARE(l.button(p.add)->text(), QStringLiteral("新增"));
     }
 
@@ -506,7 +513,7 @@ private slots:
         l.button(r.save)->click();
         FlexGrid* g = l.grid(r);
         const int added = g->rows() - 1;
-        QCOMPARE(g->textMatrix(added, 12), QStringLiteral("9 西区管理处"));
+        QCOMPARE(g->textMatrix(added, col(Col::Office)), QStringLiteral("9 西区管理处"));
         QCOMPARE(column(r, g->textMatrix(added, kKeyColumn).toLongLong(), QStringLiteral("管理处")).toString(),
                  QStringLiteral("9"));
         l.clickRow(r, 1);
@@ -530,11 +537,11 @@ private slots:
         l.list(r.person)->setEditText(QStringLiteral("张三"));
         l.button(r.save)->click();
         QVERIFY(column(r, 1, QStringLiteral("收款人")).isNull());
-        QCOMPARE(g->textMatrix(1, 10), QStringLiteral("无"));
+        QCOMPARE(g->textMatrix(1, col(Col::Person)), QStringLiteral("无"));
         l.list(r.person)->setEditText(QStringLiteral("E009 王五"));
         l.button(r.save)->click();
         QCOMPARE(column(r, 1, QStringLiteral("收款人")).toString(), QStringLiteral("E009"));
-        QCOMPARE(g->textMatrix(1, 10), QStringLiteral("王五"));
+        QCOMPARE(g->textMatrix(1, col(Col::Person)), QStringLiteral("王五"));
         QCOMPARE(entries(l.list(r.person)), (QStringList{"无", "E001 张会计"}));
     }
 
@@ -587,7 +594,7 @@ private slots:
         QCOMPARE(rec.messages().first().icon, platform::Icon::Information);
         QCOMPARE(column(r, 2, QStringLiteral("sc")).toInt(), 1);
         QCOMPARE(keys(g), (QStringList{"1", "3"}));
-        QCOMPARE(g->textMatrix(2, 0), QStringLiteral("3"));
+        QCOMPARE(g->textMatrix(2, col(Col::Number)), QStringLiteral("3"));
         QCOMPARE(g->row(), 2);
         QCOMPARE(l.box(r.name)->text(), QStringLiteral("某广告公司"));
 

@@ -3,6 +3,7 @@
 #include "db/login_identity.h"
 #include "ledger/ledger_context.h"
 #include "ledger/payments_page.h"
+#include "ledger/record_grid.h"
 #include "ledger/record_store.h"
 #include "owner/owner_dialogs.h"
 #include "owner/owner_texts.h"
@@ -25,6 +26,7 @@
 #include <QToolButton>
 
 using db::Money;
+using WO = ledger::WriteOffColumn;
 
 namespace {
 
@@ -64,21 +66,16 @@ void clickCell(platform::FlexGrid* grid, int row, int col) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
 }
 
-// Shows the write-off dialog for an owner, with the office the ledger hands over when one is given.
-void showFor(owner::FrmZhDSDF& d, int ownerId, const QString& office = {}) {
-    d.setZH_ID(ownerId);
-    if (!office.isEmpty())
-        d.setGYD_DH(office);
-    d.show();
+// An owner as a dialog is made for it, with the office the ledger hands over when one is given.
+ledger::Party ownerOf(int ownerId, const QString& office = {}) {
+    return ledger::Party::owner(ownerId, QString(), office);
 }
 
 // Payment 10 of owner 7 as the payments grid hands it to the edit dialog.
 void setPayment10(owner::FrmZhFKXG& d) {
-    d.ZH_ID = 7;
-    d.JZNY = QStringLiteral("202403");
     d.XM_DH = QStringLiteral("Z01");
     d.JE = Money::fromCents(12000);
-    d.FKRQ = QStringLiteral("2024-03-10");
+    d.FKRQ = QDate(2024, 3, 10);
     d.FK_ID = 10;
 }
 
@@ -99,7 +96,7 @@ void enterAmount(ledger::WriteOffDialog& d, const QString& text) {
 // The row of a receipt in the write-off grid, 0 when not listed.
 int rowOf(const platform::FlexGrid* grid, qint64 receiptId) {
     for (int r = 1; r < grid->rows(); ++r)
-        if (grid->textMatrix(r, 7).toLongLong() == receiptId)
+        if (grid->textMatrix(r, int(WO::ReceiptKey)).toLongLong() == receiptId)
             return r;
     return 0;
 }
@@ -120,8 +117,8 @@ private slots:
         VELMORA_REQUIRE_DB(f.db);
         const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         {
-            owner::FrmZhDSDF d(f.ledger, &f.ledger.window);
-            showFor(d, 7, QStringLiteral("01"));
+            owner::FrmZhDSDF d(f.ledger, ownerOf(7, QStringLiteral("01")), &f.ledger.window);
+            d.show();
             auto* grid = d.findChild<platform::FlexGrid*>(QStringLiteral("MSFlexGrid1"));
             QVERIFY(grid);
             QCOMPARE(d.windowTitle(), QStringLiteral("业主代收代付"));
@@ -141,14 +138,14 @@ private slots:
             QCOMPARE(d.Combo2->currentText(), QStringLiteral("无"));
             QCOMPARE(d.DTPicker1->date(), kNow.date());
 
-            clickCell(grid, 1, 6);
+            clickCell(grid, 1, int(WO::Payout));
             QVERIFY(d.Text1->isVisible());
             enterAmount(d, QStringLiteral("30"));
-            QCOMPARE(grid->textMatrix(1, 6), QStringLiteral("30.00"));
+            QCOMPARE(grid->textMatrix(1, int(WO::Payout)), QStringLiteral("30.00"));
             QVERIFY(d.Text1->isVisible()); // walked down to row 2
             enterAmount(d, QStringLiteral("0.01"));
-            QCOMPARE(grid->textMatrix(2, 6), QStringLiteral("0.01"));
-            clickCell(grid, 3, 2);
+            QCOMPARE(grid->textMatrix(2, int(WO::Payout)), QStringLiteral("0.01"));
+            clickCell(grid, 3, int(WO::Item));
             QVERIFY(!d.Text1->isVisible());
 
             d.Combo2->setCurrentIndex(1);
@@ -183,47 +180,47 @@ private slots:
 
         // Receipt 3 is used up now; deleting its payout on the payments page brings it back, still linked.
         {
-            owner::FrmZhDSDF d(f.ledger);
-            showFor(d, 7);
+            owner::FrmZhDSDF d(f.ledger, ownerOf(7));
+            d.show();
             QCOMPARE(rowOf(d.MSFlexGrid1, 3), 0);
-            QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 1), 5), QStringLiteral("70.00"));
+            QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 1), int(WO::Remainder)), QStringLiteral("70.00"));
         }
         QCOMPARE(ledger::deleteRecord(ledger::RecordKind::Payment, secondPayout), ledger::WriteResult::Done);
-        owner::FrmZhDSDF d(f.ledger);
-        showFor(d, 7);
-        QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 3), 5), QStringLiteral("0.01"));
+        owner::FrmZhDSDF d(f.ledger, ownerOf(7));
+        d.show();
+        QCOMPARE(d.MSFlexGrid1->textMatrix(rowOf(d.MSFlexGrid1, 3), int(WO::Remainder)), QStringLiteral("0.01"));
         QVERIFY(ledger::receiptLinked(3)); // the receipts page still refuses to change it
     }
 
     void amountEditorChecks() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
-        owner::FrmZhDSDF d(f.ledger);
-        showFor(d, 7);
+        owner::FrmZhDSDF d(f.ledger, ownerOf(7));
+        d.show();
         auto* grid = d.MSFlexGrid1;
-        clickCell(grid, 1, 6);
+        clickCell(grid, 1, int(WO::Payout));
         enterAmount(d, QStringLiteral("abc"));
         enterAmount(d, QStringLiteral("100.01"));
         QCOMPARE(f.messages.texts(), (QStringList{"输入格式不正确，请输入正确金额", "输入金额不能大于余额(100.00)"}));
         QVERIFY(d.Text1->isVisible());
         QCOMPARE(d.Text1->selectedText(), QStringLiteral("100.01"));
-        QCOMPARE(grid->textMatrix(1, 6), QString());
+        QCOMPARE(grid->textMatrix(1, int(WO::Payout)), QString());
         enterAmount(d, QStringLiteral("100"));
-        QCOMPARE(grid->textMatrix(1, 6), QStringLiteral("100.00"));
+        QCOMPARE(grid->textMatrix(1, int(WO::Payout)), QStringLiteral("100.00"));
         enterAmount(d, QStringLiteral("-5"));
-        QCOMPARE(grid->textMatrix(2, 6), QStringLiteral("-5.00"));
+        QCOMPARE(grid->textMatrix(2, int(WO::Payout)), QStringLiteral("-5.00"));
         // An empty editor takes an earlier amount back.
-        clickCell(grid, 1, 6);
+        clickCell(grid, 1, int(WO::Payout));
         QCOMPARE(d.Text1->text(), QStringLiteral("100.00"));
         enterAmount(d, QString());
-        QCOMPARE(grid->textMatrix(1, 6), QString());
+        QCOMPARE(grid->textMatrix(1, int(WO::Payout)), QString());
         // Typed but not committed: dropped.
-        clickCell(grid, 3, 6);
+        clickCell(grid, 3, int(WO::Payout));
         QTest::keyClicks(d.Text1, QStringLiteral("7"));
-        clickCell(grid, 3, 1);
-        QCOMPARE(grid->textMatrix(3, 6), QString());
+        clickCell(grid, 3, int(WO::Date));
+        QCOMPARE(grid->textMatrix(3, int(WO::Payout)), QString());
         // Enter on the last row hides the editor and hands the focus to 核销.
-        clickCell(grid, 4, 6);
+        clickCell(grid, 4, int(WO::Payout));
         enterAmount(d, QStringLiteral("20"));
         QVERIFY(!d.Text1->isVisible());
         QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Command1));
@@ -235,8 +232,8 @@ private slots:
         VELMORA_REQUIRE_DB(f.db);
         {
             // No open receipt: 核销 does nothing, the dialog stays.
-            owner::FrmZhDSDF d(f.ledger);
-            showFor(d, 99);
+            owner::FrmZhDSDF d(f.ledger, ownerOf(99));
+            d.show();
             QCOMPARE(d.MSFlexGrid1->rows(), 1);
             QTest::mouseClick(d.Command1, Qt::LeftButton);
             QVERIFY(d.isVisible());
@@ -246,8 +243,8 @@ private slots:
         }
         // Receipts but no amount: nothing written, the list refreshed, no message, closed.
         const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
-        owner::FrmZhDSDF d(f.ledger);
-        showFor(d, 7);
+        owner::FrmZhDSDF d(f.ledger, ownerOf(7));
+        d.show();
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(f.ledger.refreshes, 1);
@@ -260,9 +257,9 @@ private slots:
         VELMORA_REQUIRE_DB(f.db);
         const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         const int links = TestDatabase::rowCount(QStringLiteral("DSDF代收代付New"));
-        owner::FrmZhDSDF d(f.ledger);
-        showFor(d, 7, QStringLiteral("01"));
-        clickCell(d.MSFlexGrid1, 1, 6);
+        owner::FrmZhDSDF d(f.ledger, ownerOf(7, QStringLiteral("01")));
+        d.show();
+        clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(d, QStringLiteral("10"));
         enterAmount(d, QStringLiteral("0.01")); // receipt 3, whose link the database refuses
         QTest::mouseClick(d.Command1, Qt::LeftButton);
@@ -274,16 +271,16 @@ private slots:
         QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF代收代付New")), links);
         QVERIFY(d.isVisible());
         QCOMPARE(f.ledger.refreshes, 0);
-        QCOMPARE(d.MSFlexGrid1->textMatrix(1, 6), QStringLiteral("10.00"));
-        QCOMPARE(d.MSFlexGrid1->textMatrix(2, 6), QStringLiteral("0.01"));
+        QCOMPARE(d.MSFlexGrid1->textMatrix(1, int(WO::Payout)), QStringLiteral("10.00"));
+        QCOMPARE(d.MSFlexGrid1->textMatrix(2, int(WO::Payout)), QStringLiteral("0.01"));
     }
 
     void aWriteOffMadeMeanwhileIsNotOverrun() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
-        owner::FrmZhDSDF d(f.ledger);
-        showFor(d, 7, QStringLiteral("01"));
-        clickCell(d.MSFlexGrid1, 1, 6);
+        owner::FrmZhDSDF d(f.ledger, ownerOf(7, QStringLiteral("01")));
+        d.show();
+        clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(d, QStringLiteral("20")); // fits the 100.00 shown
 
         // Another client pays out 90.00 of the same receipt meanwhile.
@@ -303,9 +300,9 @@ private slots:
         QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments);
         QVERIFY(d.isVisible());
         QCOMPARE(f.ledger.refreshes, 0);
-        QCOMPARE(d.MSFlexGrid1->textMatrix(1, 5), QStringLiteral("10.00"));
+        QCOMPARE(d.MSFlexGrid1->textMatrix(1, int(WO::Remainder)), QStringLiteral("10.00"));
 
-        clickCell(d.MSFlexGrid1, 1, 6);
+        clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
         enterAmount(d, QStringLiteral("10"));
         QTest::mouseClick(d.Command1, Qt::LeftButton);
         QCOMPARE(f.messages.lastText(), QStringLiteral("核销代收代付成功"));
@@ -327,18 +324,18 @@ private slots:
         bool seen = false;
         onNextModal<owner::FrmZhDSDF>([&](owner::FrmZhDSDF& d) {
             seen = true;
-            QCOMPARE(d.ZH_ID(), 7);
-            QCOMPARE(d.GYD_DH(), QStringLiteral("01"));
+            QCOMPARE(d.party().key, QStringLiteral("7"));
+            QCOMPARE(d.party().office, QStringLiteral("01"));
         });
         owner::openWriteOff(f.ledger);
         QVERIFY(seen);
         seen = false;
         onNextModal<owner::FrmZhYSZF>([&](owner::FrmZhYSZF& d) {
             seen = true;
-            QCOMPARE(d.ZH_ID, 7);
-            QCOMPARE(d.ZH_Name, QStringLiteral("李四"));
-            QCOMPARE(d.JZNY, QStringLiteral("202403"));
-            QCOMPARE(d.GYD_DH, QStringLiteral("01"));
+            QCOMPARE(d.party().key, QStringLiteral("7"));
+            QCOMPARE(d.party().displayName, QStringLiteral("李四"));
+            QCOMPARE(d.period(), QStringLiteral("202403"));
+            QCOMPARE(d.party().office, QStringLiteral("01"));
         });
         owner::openAdvancePayment(f.ledger);
         QVERIFY(seen);
@@ -368,7 +365,8 @@ private slots:
         QTest::mouseClick(page.Command17, Qt::LeftButton);
         QVERIFY(seen);
         QCOMPARE(f.messages.lastText(), QStringLiteral("修改成功"));
-        QCOMPARE(page.MSFlexGrid3->textMatrix(1, 3), QStringLiteral("100.00"));
+        QCOMPARE(page.MSFlexGrid3->textMatrix(1, page.layout()[ledger::RecordColumn::Amount]),
+                 QStringLiteral("100.00"));
         QCOMPARE(f.ledger.balance, QStringLiteral("400.00"));
 
         // 代收代付 writes off into the list of the period.
@@ -376,7 +374,7 @@ private slots:
         onNextModal<owner::FrmZhDSDF>([&](owner::FrmZhDSDF& d) {
             seen = true;
             d.DTPicker1->setDate(QDate(2024, 3, 15));
-            clickCell(d.MSFlexGrid1, 1, 6);
+            clickCell(d.MSFlexGrid1, 1, int(WO::Payout));
             enterAmount(d, QStringLiteral("25"));
             QTest::mouseClick(d.Command1, Qt::LeftButton);
         });
@@ -390,11 +388,9 @@ private slots:
     void advancePaymentAndBalance() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
-        owner::FrmZhYSZF d(f.ledger, &f.ledger.window);
-        d.ZH_ID = 7;
-        d.ZH_Name = QStringLiteral("李四");
-        d.JZNY = QStringLiteral("202403");
-        d.GYD_DH = QStringLiteral("01");
+        owner::FrmZhYSZF d(f.ledger, ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01")),
+                           &f.ledger.window);
+        QCOMPARE(d.period(), QStringLiteral("202403"));
         d.show();
         QCOMPARE(d.windowTitle(), QStringLiteral("业主预收支付"));
         QCOMPARE(d.Text6->text(), QStringLiteral("李四"));
@@ -473,14 +469,31 @@ private slots:
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
         // Payment 10 as the payments grid lists it; its payer is not the operator.
+        ledger::RecordRow payment;
+        payment.key = 10;
+        payment.partyName = QStringLiteral("李四");
+        payment.itemName = QStringLiteral("维修支出");
+        payment.itemCode = QStringLiteral("Z01");
+        payment.amount = Money::fromCents(12000);
+        payment.date = QDate(2024, 3, 10);
+        payment.summary = QStringLiteral("修门");
+        payment.invoiceTypeName = QStringLiteral("普通发票");
+        payment.invoiceTypeCode = QStringLiteral("01");
+        payment.invoiceNo = QStringLiteral("FP1");
+        payment.methodName = QStringLiteral("现金");
+        payment.methodCode = QStringLiteral("1");
+        payment.billNo = QStringLiteral("PJ1");
+        payment.personName = QStringLiteral("王五");
+        payment.personCode = QStringLiteral("E02");
+        payment.remark = QStringLiteral("旧备注");
         platform::FlexGrid grid;
-        grid.setCols(17);
-        grid.setRows(2);
+        const ledger::RecordGridLayout layout(ledger::RecordKind::Payment);
+        grid.setCols(layout.count());
+        layout.showRows(&grid, {payment});
         const QStringList cells{"1",   "李四", "维修支出", "120.00", "2024-03-10", "修门", "普通发票", "FP1", "现金",
                                 "PJ1", "王五", "旧备注",   "E02",    "1",          "01",   "Z01",      "10"};
-        for (int c = 0; c < cells.size(); ++c)
-            grid.setTextMatrix(1, c, cells[c]);
-        grid.setRow(1);
+        QCOMPARE(gridRow(&grid, 1), cells);
+        QCOMPARE(grid.row(), 1);
         bool seen = false;
         onNextModal<owner::FrmZhFKXG>([&](owner::FrmZhFKXG& d) {
             seen = true;
@@ -523,7 +536,7 @@ private slots:
         VELMORA_REQUIRE_DB(f.db);
         // The payer has left the staff list and the invoice type its table: the grid lists both as "无".
         db::exec(QStringLiteral("UPDATE DSDF付款记录New SET 付款人 = 'E99', 开票类型 = '77' WHERE FK_ID = 10"));
-        owner::FrmZhFKXG d(f.ledger);
+        owner::FrmZhFKXG d(f.ledger, ownerOf(7));
         setPayment10(d);
         d.FKR = QStringLiteral("无");
         d.KPLX = QStringLiteral("无");
@@ -544,13 +557,11 @@ private slots:
     void paymentEditLocksTheAmountOfAWriteOffPayout() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
-        owner::FrmZhFKXG d(f.ledger);
-        d.ZH_ID = 7;
-        d.JZNY = QStringLiteral("202403");
+        owner::FrmZhFKXG d(f.ledger, ownerOf(7));
         d.XM_DH = QStringLiteral("D02");
         d.XM_Name = QStringLiteral("代收电费");
         d.JE = Money::fromCents(5000);
-        d.FKRQ = QStringLiteral("2024-01-20");
+        d.FKRQ = QDate(2024, 1, 20);
         d.FKR = QStringLiteral("无");
         d.KPLX = QStringLiteral("无");
         d.FKFS = QStringLiteral("无");
@@ -585,7 +596,7 @@ private slots:
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
         TestDatabase::run(QStringLiteral("DROP TABLE DSDF收款方式New;"));
-        owner::FrmZhFKXG d(f.ledger);
+        owner::FrmZhFKXG d(f.ledger, ownerOf(7));
         setPayment10(d);
         d.KPH = QStringLiteral("FP1");
         d.show();
@@ -599,7 +610,7 @@ private slots:
     void editingAPaymentDeletedMeanwhileFails() {
         Fixture f;
         VELMORA_REQUIRE_DB(f.db);
-        owner::FrmZhFKXG d(f.ledger);
+        owner::FrmZhFKXG d(f.ledger, ownerOf(7));
         setPayment10(d);
         d.show();
         QCOMPARE(ledger::deleteRecord(ledger::RecordKind::Payment, 10), ledger::WriteResult::Done);

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using Col = ledger::RecordColumn;
 using owner::OwnerLedgerForm;
 using platform::Answer;
 using platform::FlexGrid;
@@ -109,36 +110,18 @@ private slots:
     void init() { m_db.open(); }
     void cleanup() { m_db.close(); }
 
-    void opening() {
+    // What the owner window opens with beyond what it shares with the employee window (test_ledger_twins): the
+    // offices, an empty tree, the unified page's lists and the picker's order.
+    void openingOfficesAndPicker() {
         MessageRecorder rec;
         Ledger l;
         OwnerLedgerForm* f = l.form;
-        QCOMPARE(f->objectName(), QStringLiteral("frm业主收支管理"));
-        QCOMPARE(f->windowTitle(), QStringLiteral("业主收支管理"));
-        QCOMPARE(f->period(), QStringLiteral("202403"));
-        QVERIFY(!f->Text9->isVisible());
-        QCOMPARE(f->Combo11->currentText(), QStringLiteral("2024"));
-        QCOMPARE(f->Combo11->count(), 31);
-        QCOMPARE(f->Combo12->currentText(), QStringLiteral("03"));
         QCOMPARE(entries(f->Combo1), (QStringList{"2 南区管理处", "9 西区管理处", "10 东区管理处"}));
         QCOMPARE(f->Combo1->currentIndex(), -1);
-        QVERIFY(!f->SSTab1->isEnabled());
-        QCOMPARE(f->SSTab1->currentIndex(), 0);
-        QVERIFY(f->Command20->isVisible());
-        QVERIFY(!l.receipts()->Command6->isVisible());
         QCOMPARE(f->TreeView1->nodeCount(), 0);
-
-        QCOMPARE(f->StatusBar1->findChildren<QLabel*>().size(), 9);
-        QCOMPARE(child<QLabel>(f, "Panel1")->text(), QStringLiteral("操作员"));
-        QCOMPARE(child<QLabel>(f, "Panel2")->text(), QStringLiteral("张会计"));
-        QCOMPARE(child<QLabel>(f, "Panel4")->text(), QStringLiteral("财务部"));
-        QCOMPARE(child<QLabel>(f, "Panel6")->text(), QStringLiteral("会计"));
 
         // Code lists by code, "无" first, nothing chosen until the first tree click.
         QCOMPARE(entries(l.receipts()->Combo2), (QStringList{"无", "K1 普通发票", "K2 专用发票"}));
-        QCOMPARE(entries(l.advances()->Combo4), (QStringList{"无", "F1 现金", "F2 转账"}));
-        QCOMPARE(entries(l.receipts()->Combo6), (QStringList{"无", "E001 张会计"}));
-        QCOMPARE(l.receipts()->Combo2->currentIndex(), -1);
         QCOMPARE(child<QComboBox>(f, "Combo8")->currentText(), QStringLiteral("无"));
         QCOMPARE(child<QComboBox>(f, "Combo9")->currentText(), QStringLiteral("无"));
 
@@ -147,8 +130,6 @@ private slots:
         QVERIFY(!picker->isVisible());
         QCOMPARE(topTexts(picker), (QStringList{"收入", "代收代付"}));
         QCOMPARE(childTexts(picker->node(QStringLiteral("*XMLX002"))), (QStringList{"水费", "电费"}));
-        QVERIFY(!picker->contains(QStringLiteral("$X01")));
-        QVERIFY(picker->contains(QStringLiteral("$I0101")));
 
         // A click on the moved-out view before any office does nothing.
         f->Check1->click();
@@ -240,6 +221,17 @@ private slots:
         QCOMPARE(l.form->currentParty()->key, QStringLiteral("3"));
     }
 
+    // The owner goes by the name the tree holds for the node, whatever blanks the room's own text has.
+    void aRoomTextWithBlanksKeepsTheOwnersName() {
+        TestDatabase::run(QStringLiteral("UPDATE 室表 SET 室 = '201 东' WHERE S_ID = 102;"));
+        Ledger l;
+        l.chooseOffice(QStringLiteral("2"));
+        QCOMPARE(l.form->TreeView1->node(QStringLiteral("L13S102Z1"))->text(0), QStringLiteral("201 东室 王业主"));
+        l.clickNode(QStringLiteral("L13S102Z1"));
+        QCOMPARE(l.form->currentParty()->displayName, QStringLiteral("王业主"));
+        QCOMPARE(l.receipts()->Text1->text(), QStringLiteral("王业主"));
+    }
+
     void receiptAmounts_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
@@ -277,10 +269,10 @@ private slots:
         QCOMPARE(p->Command5->text(), saved ? QStringLiteral("新增") : QStringLiteral("取消"));
         if (saved) {
             // What is stored is what the grid shows.
-            const qint64 key = p->MSFlexGrid1->textMatrix(4, 16).toLongLong();
+            const qint64 key = p->MSFlexGrid1->textMatrix(4, p->layout()[Col::Key]).toLongLong();
             QCOMPARE(db::dialect().money(receiptColumn(key, QStringLiteral("金额"))).toString(),
-                     p->MSFlexGrid1->textMatrix(4, 3));
-            QCOMPARE(p->MSFlexGrid1->textMatrix(4, 0), QStringLiteral("4"));
+                     p->MSFlexGrid1->textMatrix(4, p->layout()[Col::Amount]));
+            QCOMPARE(p->MSFlexGrid1->textMatrix(4, p->layout()[Col::Number]), QStringLiteral("4"));
         }
     }
 
@@ -327,12 +319,12 @@ private slots:
         l.chooseOffice(QStringLiteral("9"));
         QCOMPARE(l.form->currentOfficeCode(), QStringLiteral("9"));
         p->Command2->click();
-        const qint64 key = g->textMatrix(4, 16).toLongLong();
+        const qint64 key = g->textMatrix(4, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(receiptColumn(key, QStringLiteral("管理处")).toString(), QStringLiteral("2"));
         QCOMPARE(receiptColumn(key, QStringLiteral("摘要")).toString(), QStringLiteral("四月水费"));
         QCOMPARE(receiptColumn(key, QStringLiteral("收款人")).toString(), QStringLiteral("E001"));
-        QCOMPARE(g->textMatrix(4, 10), QStringLiteral("张会计"));
-        QCOMPARE(g->textMatrix(4, 15), QStringLiteral("D01"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Person]), QStringLiteral("张会计"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::ItemCode]), QStringLiteral("D01"));
 
         // The arrow keys move the current row; 保存 still changes the receipt the panel holds.
         g->setRow(1);
@@ -342,8 +334,8 @@ private slots:
         QCOMPARE(g->rows(), 5);
         QCOMPARE(db::dialect().money(receiptColumn(key, QStringLiteral("金额"))).toString(), QStringLiteral("99.90"));
         QCOMPARE(db::dialect().money(receiptColumn(1, QStringLiteral("金额"))).toString(), QStringLiteral("123.45"));
-        QCOMPARE(g->textMatrix(4, 3), QStringLiteral("99.90"));
-        QCOMPARE(g->textMatrix(1, 3), QStringLiteral("123.45"));
+        QCOMPARE(g->textMatrix(4, p->layout()[Col::Amount]), QStringLiteral("99.90"));
+        QCOMPARE(g->textMatrix(1, p->layout()[Col::Amount]), QStringLiteral("123.45"));
         // A change stores the summary as typed.
         QCOMPARE(receiptColumn(key, QStringLiteral("摘要")).toString(), QStringLiteral("  四月水费  "));
         QCOMPARE(receiptColumn(key, QStringLiteral("管理处")).toString(), QStringLiteral("2"));
@@ -378,7 +370,7 @@ private slots:
         Ledger l;
         ledger::ReceiptsPage* p = l.showOwner();
         FlexGrid* g = p->MSFlexGrid1;
-        QCOMPARE(g->textMatrix(3, 16), QStringLiteral("6"));
+        QCOMPARE(g->textMatrix(3, p->layout()[Col::Key]), QStringLiteral("6"));
         g->setRow(3);
         emit g->cellClicked(3, 2);
         p->Text3->setText(QStringLiteral("1"));
@@ -402,7 +394,7 @@ private slots:
         QVERIFY(rec.settled());
         QCOMPARE(receiptColumn(2, QStringLiteral("sc")).toInt(), 1);
         QCOMPARE(g->rows(), 3);
-        QCOMPARE(g->textMatrix(2, 0), QStringLiteral("3"));
+        QCOMPARE(g->textMatrix(2, p->layout()[Col::Number]), QStringLiteral("3"));
         QCOMPARE(g->row(), 2);
         QCOMPARE(p->Text3->text(), QStringLiteral("30.00"));
         QCOMPARE(l.form->Text6->text(), QStringLiteral("450.00"));
@@ -451,8 +443,8 @@ private slots:
         p->Command9->click();
         QCOMPARE(rec.lastText(), QStringLiteral("数据新增成功!"));
         QCOMPARE(p->MSFlexGrid2->rows(), 3);
-        QCOMPARE(p->MSFlexGrid2->textMatrix(2, 2), QStringLiteral("0.00"));
-        const qint64 key = p->MSFlexGrid2->textMatrix(2, 14).toLongLong();
+        QCOMPARE(p->MSFlexGrid2->textMatrix(2, p->layout()[Col::Amount]), QStringLiteral("0.00"));
+        const qint64 key = p->MSFlexGrid2->textMatrix(2, p->layout()[Col::Key]).toLongLong();
         QCOMPARE(db::scalar(QStringLiteral("SELECT 备注 FROM DSDF预收记录 WHERE YS_ID = ?"), {key}).toString(),
                  QStringLiteral("第一行第二行"));
 
@@ -462,7 +454,7 @@ private slots:
         p->Text10->setText(QStringLiteral("1"));
         p->Command9->click();
         QVERIFY(!rec.texts().contains(QStringLiteral("数据修改成功!")));
-        QCOMPARE(p->MSFlexGrid2->textMatrix(2, 2), QStringLiteral("0.00"));
+        QCOMPARE(p->MSFlexGrid2->textMatrix(2, p->layout()[Col::Amount]), QStringLiteral("0.00"));
 
         rec.clear();
         rec.queue(Answer::Yes);
@@ -581,7 +573,8 @@ private slots:
         FlexGrid* g = page == 0 ? l.receipts()->MSFlexGrid1 : l.advances()->MSFlexGrid2;
         const int rows = g->rows();
         g->setRow(1);
-        const QString id = g->textMatrix(1, g->cols() - 1);
+        const int keyColumn = page == 0 ? l.receipts()->layout()[Col::Key] : l.advances()->layout()[Col::Key];
+        const QString id = g->textMatrix(1, keyColumn);
         TestDatabase::run(QStringLiteral("UPDATE %1 SET sc = 1 WHERE %2 = %3;").arg(table, key, id));
         rec.queue(Answer::Yes);
         (page == 0 ? l.receipts()->Command3 : l.advances()->Command10)->click();

@@ -1,4 +1,5 @@
 #include "db/connection.h"
+#include "ledger/ledger_context.h"
 #include "ledger/payments_page.h"
 #include "ledger/record_store.h"
 #include "ledger_test_context.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using Col = ledger::RecordColumn;
 using platform::Answer;
 
 namespace {
@@ -38,6 +40,7 @@ struct Fixture {
         ctx.showPage(page, QSize(1200, 600));
         grid = page->findChild<platform::FlexGrid*>(QStringLiteral("MSFlexGrid3"));
     }
+    int col(ledger::RecordColumn c) const { return page->layout()[c]; }
     void click(const char* button) {
         QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
     }
@@ -81,9 +84,9 @@ private slots:
     void gridShowsNamesAndHiddenCodes() {
         Fixture f;
         QCOMPARE(f.grid->cols(), 17);
-        QCOMPARE(f.grid->textMatrix(0, 2), QStringLiteral("代收代付项目"));
-        QCOMPARE(f.grid->colWidth(5), 4000);
-        QCOMPARE(f.grid->colWidth(16), 0);
+        QCOMPARE(f.grid->textMatrix(0, f.col(Col::Item)), QStringLiteral("代收代付项目"));
+        QCOMPARE(f.grid->colWidth(f.col(Col::Summary)), 4000);
+        QCOMPARE(f.grid->colWidth(f.col(Col::Key)), 0);
         f.page->listRecords();
         QCOMPARE(f.grid->rows(), 4);
         QStringList first;
@@ -92,13 +95,13 @@ private slots:
         QCOMPARE(first, (QStringList{"1", "李四", "退款", "100.00", "2024-03-31", "退预收", "普通发票", "FP1", "现金",
                                      "PJ1", "张三", "备注一", "E01", "S1", "K1", "Z01", "1"}));
         // Stored codes that match no row: "无" shown, hidden codes empty, the item code kept.
-        QCOMPARE(f.grid->textMatrix(2, 6), QStringLiteral("无"));
-        QCOMPARE(f.grid->textMatrix(2, 8), QStringLiteral("无"));
-        QCOMPARE(f.grid->textMatrix(2, 10), QStringLiteral("无"));
-        QCOMPARE(f.grid->textMatrix(2, 12), QString());
-        QCOMPARE(f.grid->textMatrix(2, 13), QString());
-        QCOMPARE(f.grid->textMatrix(2, 15), QStringLiteral("D01"));
-        QCOMPARE(f.grid->textMatrix(3, 3), QStringLiteral("0"));
+        QCOMPARE(f.grid->textMatrix(2, f.col(Col::InvoiceType)), QStringLiteral("无"));
+        QCOMPARE(f.grid->textMatrix(2, f.col(Col::Method)), QStringLiteral("无"));
+        QCOMPARE(f.grid->textMatrix(2, f.col(Col::Person)), QStringLiteral("无"));
+        QCOMPARE(f.grid->textMatrix(2, f.col(Col::PersonCode)), QString());
+        QCOMPARE(f.grid->textMatrix(2, f.col(Col::MethodCode)), QString());
+        QCOMPARE(f.grid->textMatrix(2, f.col(Col::ItemCode)), QStringLiteral("D01"));
+        QCOMPARE(f.grid->textMatrix(3, f.col(Col::Amount)), QStringLiteral("0"));
         QCOMPARE(f.grid->row(), 1);
         QVERIFY(f.grid->selectionModel()->isRowSelected(1, {}));
 
@@ -127,7 +130,7 @@ private slots:
         f.pressDelete(rec, Answer::Yes);
         QCOMPARE(rec.lastText(), QStringLiteral("数据删除成功！"));
         QCOMPARE(scOf(2), 1);
-        QCOMPARE(column(f.grid, 0), (QStringList{"1", "3"}));
+        QCOMPARE(column(f.grid, f.col(Col::Number)), (QStringList{"1", "3"}));
         QCOMPARE(f.ctx.balance, QStringLiteral("400.00"));
         QVERIFY(f.grid->selectionModel()->isRowSelected(f.grid->row(), {}));
 
@@ -136,7 +139,7 @@ private slots:
         f.pressDelete(rec, Answer::Yes);
         QCOMPARE(scOf(1), 1);
         QCOMPARE(f.ctx.balance, QStringLiteral("500.00"));
-        QCOMPARE(column(f.grid, 0), (QStringList{"3"}));
+        QCOMPARE(column(f.grid, f.col(Col::Number)), (QStringList{"3"}));
 
         // The only row: header alone, then the refusal.
         f.pressDelete(rec, Answer::Yes);
@@ -158,7 +161,7 @@ private slots:
         QCOMPARE(rec.lastText(), QStringLiteral("该付款记录已不存在，可能已被其他用户删除。"));
         // The list is read again and shows what is left.
         QCOMPARE(f.ctx.reloads, 1);
-        QCOMPARE(column(f.grid, 16), (QStringList{"2", "9"}));
+        QCOMPARE(column(f.grid, f.col(Col::Key)), (QStringList{"2", "9"}));
     }
 
     void dialogButtonsNeedAnOwner() {
@@ -202,7 +205,7 @@ private slots:
         QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
         platform::MessageRecorder rec;
         f.pressDelete(rec, Answer::Yes);
-        QCOMPARE(column(f.grid, 0), (QStringList{"1", "3"}));
+        QCOMPARE(column(f.grid, f.col(Col::Number)), (QStringList{"1", "3"}));
         QCOMPARE(unpaintedRowNumbers(f.grid), QStringList());
         f.ctx.reloadPayments();
         QCOMPARE(f.grid->rows(), 3);
@@ -223,6 +226,20 @@ private slots:
         QVERIFY(seen.opened);
         QVERIFY(seen.isExportDialog);
         QCOMPARE(seen.grid, f.grid);
+    }
+    // A balance that cannot be read is said in the standard wording and shows nothing, for owners and employees.
+    void aFailedBalanceIsShownAndLeavesNothing() {
+        platform::MessageRecorder rec;
+        TestDatabase::run(QStringLiteral("DROP TABLE DSDF预收记录;"));
+        const QString period = QStringLiteral("202403");
+        QCOMPARE(ledger::shownAdvanceBalance(ledger::Party::owner(1, QString(), QString()), period), QString());
+        QCOMPARE(ledger::shownAdvanceBalance(ledger::Party::employee(QStringLiteral("E001"), QString()), period),
+                 QString());
+        QCOMPARE(rec.messages().size(), 2);
+        QVERIFY(rec.messages().first().text.startsWith(QStringLiteral("错误号：")));
+        QVERIFY(rec.messages().first().text.contains(QStringLiteral("描述：")));
+        QCOMPARE(rec.messages().first().title, QStringLiteral("系统提示"));
+        QCOMPARE(rec.messages().first().icon, platform::Icon::Information);
     }
 };
 

@@ -67,7 +67,7 @@ struct Fixture {
         c->setCurrentIndex(c->findText(text));
         emit c->activated(c->currentIndex());
     }
-    qint64 key(int r) const { return grid->rowData(r).toLongLong(); }
+    qint64 key(int r) const { return grid->rowData(r).value<owner::UnifiedPaymentRow>().key; }
     // 新增 on the listed month: the panel turns to a new record.
     void startAdd() {
         page->TyfkRecord();
@@ -296,9 +296,9 @@ private slots:
         // The new row is the panel's record: the listing chose it.
         const qint64 added = db::scalar(QStringLiteral("SELECT MAX(FK_ID) FROM DSDF付款记录New")).toLongLong();
         QCOMPARE(f.key(f.grid->row()), added);
-        QCOMPARE(f.grid->textMatrix(f.grid->row(), 2), QStringLiteral("2024-03-09"));
-        QCOMPARE(f.grid->textMatrix(f.grid->row(), 4), shown);
-        QCOMPARE(f.grid->textMatrix(f.grid->row(), 7), QStringLiteral("E01"));
+        QCOMPARE(f.grid->textMatrix(f.grid->row(), int(owner::UnifiedColumn::Date)), QStringLiteral("2024-03-09"));
+        QCOMPARE(f.grid->textMatrix(f.grid->row(), int(owner::UnifiedColumn::Amount)), shown);
+        QCOMPARE(f.grid->textMatrix(f.grid->row(), int(owner::UnifiedColumn::Payer)), QStringLiteral("E01"));
         QCOMPARE(db::dialect().money(valueOf("金额", added)).toString(), shown);
         QCOMPARE(valueOf("摘要", added).toString(), QStringLiteral("用途 "));
         QCOMPARE(valueOf("updatedate", added).toString().left(10), QStringLiteral("2024-03-15"));

@@ -1,3 +1,5 @@
+#include "db/connection.h"
+#include "db/money.h"
 #include "platform/desktop_keys.h"
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
@@ -385,6 +387,10 @@ private slots:
             TreeError, tree.addNode(QStringLiteral("nope"), Relationship::Child, QStringLiteral("x"), QString()));
         QCOMPARE(tree.nodeCount(), 3);
         QCOMPARE(TreeView::keyOf(tree.node(QStringLiteral("L1S1Z"))), QStringLiteral("L1S1Z"));
+        // A handler traps a tree's error as any other, with its number.
+        MessageRecorder rec;
+        QVERIFY(!trapErrors([&] { tree.addNode({}, Relationship::Last, QStringLiteral("L1"), QString()); }));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("错误号：35602描述：Key is not unique in collection: L1")});
         tree.clearNodes();
         QVERIFY(!tree.contains(QStringLiteral("L1")));
     }

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QTest>
 
+#include <initializer_list>
 #include <memory>
 
 // The operator of department D1, post P1, working on 2024-03-20.
@@ -67,6 +68,16 @@ template <typename Form> Form* showForm() {
 }
 
 // Each row of the grid under the header, its cells joined by "|"; columns picks which (all when empty).
+using DetailColumn = reports::DetailColumn;
+
+// Grid columns of the detail reports, named.
+inline QList<int> detailColumns(std::initializer_list<DetailColumn> columns) {
+    QList<int> out;
+    for (const DetailColumn c : columns)
+        out.append(reports::detailColumn(c));
+    return out;
+}
+
 inline QStringList gridRows(const platform::FlexGrid* grid, const QList<int>& columns = {}) {
     QStringList rows;
     for (int r = 1; r < grid->rows(); ++r) {

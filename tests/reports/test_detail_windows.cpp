@@ -91,9 +91,12 @@ private slots:
         m_form = makeWindow(window);
         QCOMPARE(m_form->objectName(), formName);
         QCOMPARE(m_form->findChild<QLabel*>(titleName)->text(), m_form->windowTitle());
-        QCOMPARE(m_form->MSFlexGrid1->textMatrix(0, 2), nameHeader);
-        QCOMPARE(m_form->MSFlexGrid1->textMatrix(0, 3), QStringLiteral("代收代付项目"));
-        QCOMPARE((QList<int>{m_form->MSFlexGrid1->colWidth(2), m_form->MSFlexGrid1->colWidth(3)}), widths);
+        QCOMPARE(m_form->MSFlexGrid1->textMatrix(0, reports::detailColumn(DetailColumn::Name)), nameHeader);
+        QCOMPARE(m_form->MSFlexGrid1->textMatrix(0, reports::detailColumn(DetailColumn::Item)),
+                 QStringLiteral("代收代付项目"));
+        QCOMPARE((QList<int>{m_form->MSFlexGrid1->colWidth(reports::detailColumn(DetailColumn::Name)),
+                             m_form->MSFlexGrid1->colWidth(reports::detailColumn(DetailColumn::Item))}),
+                 widths);
         QStringList captions;
         for (QCheckBox* b : m_form->kindBoxes)
             captions << b->text();
@@ -201,7 +204,9 @@ private slots:
         QCOMPARE(m_case.messages().texts().size(), 1);
         QVERIFY2(m_case.messages().lastText().startsWith(QStringLiteral("错误号：")),
                  qPrintable(m_case.messages().lastText()));
-        QCOMPARE(gridRows(m_form->MSFlexGrid1, {1, 2, 4}), rows);
+        QCOMPARE(gridRows(m_form->MSFlexGrid1,
+                          detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Amount})),
+                 rows);
         QVERIFY(m_form->MSFlexGrid1->isVisible());
         QVERIFY(m_form->Command1->isVisible() && m_form->Frame1->isEnabled());
         QVERIFY(!QApplication::overrideCursor());

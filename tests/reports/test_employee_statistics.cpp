@@ -59,7 +59,9 @@ private slots:
             "预付|张三|电费|6.00|张三",      "|合计||6.00|"};
         const QStringList expected = e01 + QStringList{"纯收入|李四|物业费|3.00|", "|合计||3.00|"} + e01 +
                                      QStringList{"代付|统一付款||71.00|", "|总计||166.00|"};
-        QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 3, 4, 11}), expected);
+        QCOMPARE(gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Item,
+                                                         DetailColumn::Amount, DetailColumn::Collector})),
+                 expected);
         QCOMPARE(f->grandTotal(), db::Money::fromCents(16600));
         QCOMPARE(colouredRows(f->MSFlexGrid1).size(), 11);
         QCOMPARE(f->ProgressBar1->value(), f->TreeView1->nodeCount());
@@ -86,7 +88,9 @@ private slots:
         tick(f->TreeView1, node);
         chooseRun(f, QStringLiteral("11000"));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 11}), rows);
+        QCOMPARE(
+            gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Collector})),
+            rows);
     }
 
     // A department alone lists nobody; with 代付 the unified payments still make their row.
@@ -95,10 +99,14 @@ private slots:
         tick(f->TreeView1, QStringLiteral("$D23"));
         chooseRun(f, QStringLiteral("00010"), QDate(2024, 3, 5), QDate(2024, 3, 31));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 4}), (QStringList{"代付|统一付款|71.00", "|总计|71.00"}));
+        QCOMPARE(
+            gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Amount})),
+            (QStringList{"代付|统一付款|71.00", "|总计|71.00"}));
         chooseRun(f, QStringLiteral("00010"), QDate(2024, 3, 6), QDate(2024, 3, 30));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 4}), (QStringList{"|总计|0.00"}));
+        QCOMPARE(
+            gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Amount})),
+            (QStringList{"|总计|0.00"}));
     }
 
 private:

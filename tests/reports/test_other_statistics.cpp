@@ -65,7 +65,9 @@ private slots:
         userTick(f->TreeView2, QStringLiteral("Root"), false);
         userTick(f->TreeView2, items);
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 3, 4}), rows);
+        QCOMPARE(gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Item,
+                                                         DetailColumn::Amount})),
+                 rows);
         QCOMPARE(merges(f->MSFlexGrid1), rows.size() == 4 ? QStringList{"1+2"} : QStringList{});
         QVERIFY(f->MSFlexGrid1->isVisible() && f->Command1->isVisible());
         QVERIFY(m_case.messages().messages().isEmpty());

@@ -167,7 +167,8 @@ private slots:
         const ExportSeen seen = pressExport(f->Command2);
         QVERIFY(seen.isExportDialog);
         QCOMPARE(seen.grid->rows(), kFullReport.size() + 1);
-        QCOMPARE(seen.grid->textMatrix(4, 1), QStringLiteral("纯收入")); // merged on screen, own text kept
+        QCOMPARE(seen.grid->textMatrix(4, reports::detailColumn(DetailColumn::Kind)),
+                 QStringLiteral("纯收入")); // merged on screen, own text kept
     }
 
     // Smaller runs: which owners, kinds and items reach the report.
@@ -176,7 +177,7 @@ private slots:
         QTest::addColumn<QString>("kinds");
         QTest::addColumn<QStringList>("itemKeys"); // ticked item nodes, without cascade
         QTest::addColumn<QDate>("last");
-        QTest::addColumn<QStringList>("rows"); // columns 1, 2, 3, 4
+        QTest::addColumn<QStringList>("rows"); // kind, name, item, amount
         QTest::newRow("a building alone lists nothing")
             << QStringList{"L12"} << "11111" << QStringList{"Root"} << QDate(2024, 3, 31) << QStringList{"|总计||0.00"};
         QTest::newRow("only 代付: the lump sum for owners without payouts")
@@ -212,7 +213,9 @@ private slots:
         for (const QString& k : itemKeys)
             tick(f->TreeView2, k);
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 3, 4}), rows);
+        QCOMPARE(gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Item,
+                                                         DetailColumn::Amount})),
+                 rows);
         QVERIFY(m_case.messages().messages().isEmpty());
     }
 
@@ -224,8 +227,9 @@ private slots:
         tick(f->TreeView1, QStringLiteral("L12S103Z3"));
         chooseRun(f, QStringLiteral("10000"));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 4}),
-                 (QStringList{"纯收入|9栋 1001室 丙旧户(迁出)|33.00", "|合计|33.00", "|总计|33.00"}));
+        QCOMPARE(
+            gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Amount})),
+            (QStringList{"纯收入|9栋 1001室 丙旧户(迁出)|33.00", "|合计|33.00", "|总计|33.00"}));
     }
 
     void failedLumpSumStopsTheRun() {
@@ -240,7 +244,9 @@ private slots:
                            "('统一付款', '业主', 'D01', '2024-03-03', 1, '9');"));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
         QCOMPARE(m_case.messages().texts().size(), 1);
-        QCOMPARE(gridRows(f->MSFlexGrid1, {1, 2, 4}), (QStringList{"纯收入|10栋 201室 丁业主|44.00", "|合计|44.00"}));
+        QCOMPARE(
+            gridRows(f->MSFlexGrid1, detailColumns({DetailColumn::Kind, DetailColumn::Name, DetailColumn::Amount})),
+            (QStringList{"纯收入|10栋 201室 丁业主|44.00", "|合计|44.00"}));
     }
 
     // While the tree is built the window keeps its close, its trees, its office list and its boxes.

@@ -1,6 +1,7 @@
 #include "platform/message_box.h"
 #include "report_test_support.h"
 #include "reports/report_trees.h"
+#include "reports/summary_store.h"
 #include "reports/summary_window.h"
 
 #include <QCheckBox>
@@ -252,7 +253,7 @@ private slots:
         }
         QCOMPARE(w.form->MSFlexGrid1->rows(), rows + 1);
         if (rows > 0)
-            QCOMPARE(w.form->MSFlexGrid1->textMatrix(rows, 1), QStringLiteral("合计"));
+            QCOMPARE(w.form->MSFlexGrid1->textMatrix(rows, reports::SummaryGrid::Unit), QStringLiteral("合计"));
         QVERIFY(w.idle());
     }
 
@@ -270,7 +271,7 @@ private slots:
         QVERIFY(!pressExport(w.form->Command2).isExportDialog);
         w.form->SSTab1->setCurrentIndex(2);
         QCOMPARE(w.form->Label1->text(), QStringLiteral("按其他汇总统计"));
-        QCOMPARE(w.form->MSFlexGrid1->textMatrix(0, 1), QStringLiteral("小区名称"));
+        QCOMPARE(w.form->MSFlexGrid1->textMatrix(0, reports::SummaryGrid::Unit), QStringLiteral("小区名称"));
         w.form->SSTab1->setCurrentIndex(0);
         QVERIFY(TreeView::isChecked(w.form->TreeView2->node(QStringLiteral("G02"))));
         QVERIFY(w.selectAll(0)->isChecked());

@@ -2,7 +2,6 @@
 #include "common/department_tree.h"
 #include "common/item_categories.h"
 #include "common/office_visibility_rule.h"
-#include "db/balances.h"
 #include "db/money_record.h"
 #include "db/text_rule.h"
 #include "employee/staff_store.h"
@@ -155,8 +154,6 @@ void runEveryStore() {
     attempt([&] { common::ItemCategories::readRows(); });
     attempt([&] { common::ItemCategories::readRows(common::ItemCategories::CollectAndPay); });
     attempt([&] { common::OfficeVisibilityRule(QStringLiteral("D1"), QStringLiteral("P1")); });
-    attempt([&] { db::ownerAdvanceBalance(7, period.text()); });
-    attempt([&] { db::employeeAdvanceBalance(QStringLiteral("E01"), period.text()); });
     attempt([&] { app::credentialsMatch(QStringLiteral("1001"), QStringLiteral("1001")); });
     attempt([&] { app::currentPosts(QStringLiteral("1001")); });
     attempt([&] { app::launchIdentityHolds(who); });
@@ -182,8 +179,8 @@ void runEveryStore() {
         f.last = QDate(2024, 3, 31);
         f.categories = {QStringLiteral("收入"), QStringLiteral("代收代付")};
         f.advancePaid = true;
-        for (const reports::RecordTable t :
-             {reports::RecordTable::Receipts, reports::RecordTable::Advances, reports::RecordTable::Payments})
+        for (const reports::RecordKind t :
+             {reports::RecordKind::Receipt, reports::RecordKind::Advance, reports::RecordKind::Payment})
             attempt([&] { reports::fetchRecords(t, f); });
     }
     attempt([&] { reports::ownerUnifiedSum(QStringLiteral("01"), items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
