@@ -2,9 +2,14 @@
 // rows, hand them to the grid in one setBody and the grid paints. Times the two steps apart ("building the row
 // texts" and "setBody and the first paint"), each repeated, and prints min and median of each. Also times the
 // same rows appended one at a time, a row count and then cell texts, as dialogs that add rows singly do.
+// Then the memory of a grid of the statistics' shape (blocks of records of one party and kind, each under a
+// "合计" row; shared labels, names and items, one amount, date and numbers per row), each fill in a child process
+// of its own: what the grid holds per row once filled, and the peak the filling took beyond what was held before.
+#include "child_runs.h"
 #include "platform/flex_grid.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +33,71 @@ QVector<QStringList> buildRows(int rows) {
     return body;
 }
 
+// An amount in cents as the grid shows it, "-12.05".
+QString amountText(qint64 cents) {
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + u'.' +
+           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The rows of a statistics report as its run builds them: a block of 8 records per party and kind, then its "合计"
+// row. Labels, names, items, methods and collectors are shared texts; the row number, amount, date, summary and
+// the two numbers are texts of their own in every row.
+QVector<QStringList> statisticsRows(int rows) {
+    const QStringList kinds{QStringLiteral("纯收入"), QStringLiteral("代收"), QStringLiteral("预收"),
+                            QStringLiteral("代付"), QStringLiteral("预付")};
+    QStringList items;
+    for (int i = 1; i <= 30; ++i)
+        items << QStringLiteral("项目%1").arg(i);
+    const QString invoiceType = QStringLiteral("普通发票");
+    const QString method = QStringLiteral("现金");
+    const QStringList collectors{QStringLiteral("张会计"), QStringLiteral("李出纳")};
+    QVector<QStringList> body;
+    body.reserve(rows);
+    QString name;
+    qint64 sum = 0;
+    for (int r = 0, record = 0; r < rows; ++r) {
+        const int block = r / 9;
+        if (r % 9 == 0)
+            name = QStringLiteral("%1栋 %2室").arg(block / 125 + 1).arg((block / 5) % 25 * 100 + 101);
+        if (r % 9 == 8) {
+            body.append({QString::number(r + 1), QString(), QStringLiteral("合计"), QString(), amountText(sum)});
+            sum = 0;
+            continue;
+        }
+        ++record;
+        const qint64 cents = (record * 7717LL) % 2000000 - 100000;
+        sum += cents;
+        body.append({QString::number(r + 1), kinds[block % 5], name, items[record % 30], amountText(cents),
+                     QDate(2024, 1, 1).addDays(record % 366).toString(QStringLiteral("yyyy-MM-dd")),
+                     QStringLiteral("摘要%1").arg(record % 97), invoiceType, QStringLiteral("FP%1").arg(record), method,
+                     QStringLiteral("PJ%1").arg(record), collectors[record % 2], QString()});
+    }
+    return body;
+}
+
+// Child: fills a shown grid with the statistics' rows and prints "ms peak-before peak-after heap-before
+// heap-after" (KiB, bytes).
+int fillOnce(QApplication& app, int rows) {
+    platform::FlexGrid grid;
+    grid.setCols(kCols);
+    grid.resize(1200, 800);
+    grid.show();
+    app.processEvents();
+    const long peakBefore = bench::peakKiB();
+    const qint64 heapBefore = bench::heapBytes();
+    QElapsedTimer timer;
+    timer.start();
+    grid.setBody(statisticsRows(rows));
+    grid.setRow(rows / 2);
+    grid.repaint();
+    app.processEvents();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%.1f %ld %ld %lld %lld\n", ms, peakBefore, bench::peakKiB(), static_cast<long long>(heapBefore),
+                static_cast<long long>(bench::heapBytes()));
+    return 0;
+}
+
 void print(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
@@ -38,6 +108,8 @@ void print(const char* what, std::vector<double> ms) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--child") == 0 && qstrcmp(argv[2], "statistics") == 0)
+        return fillOnce(app, atoi(argv[3]));
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     const int repeats = argc > 2 ? atoi(argv[2]) : 7;
 
@@ -77,5 +149,22 @@ int main(int argc, char** argv) {
     print("building the row texts", build);
     print("setBody and the first paint", fill);
     print("appending row by row and a paint", append);
+
+    std::vector<double> ms, held, peak;
+    for (int i = 0; i < repeats; ++i) {
+        const auto out =
+            bench::runChild({QStringLiteral("--child"), QStringLiteral("statistics"), QString::number(rows)});
+        if (!out)
+            return 1;
+        ms.push_back(out->value(0).toDouble());
+        peak.push_back((out->value(2).toDouble() - out->value(1).toDouble()) * 1024 / rows);
+        held.push_back((out->value(4).toDouble() - out->value(3).toDouble()) / rows);
+    }
+    std::printf("a grid of the statistics' shape, %d rows, each fill in a child of its own:\n", rows);
+    print("building the rows, setBody, paint", ms);
+    std::printf("  %-34s min %7.0f B    median %7.0f B\n", "held per row once filled", bench::minimum(held),
+                bench::median(held));
+    std::printf("  %-34s min %7.0f B    median %7.0f B\n", "peak growth per row while filling", bench::minimum(peak),
+                bench::median(peak));
     return 0;
 }
