@@ -76,15 +76,17 @@ QVector<QStringList> statisticsRows(int rows) {
     return body;
 }
 
-// Child: fills a shown grid with the statistics' rows and prints "ms peak-before peak-after heap-before
-// heap-after" (KiB, bytes).
+// Child: fills a shown grid with the statistics' rows and prints "ms resident-before peak heap-before heap-after"
+// (KiB, bytes).
 int fillOnce(QApplication& app, int rows) {
     platform::FlexGrid grid;
     grid.setCols(kCols);
     grid.resize(1200, 800);
     grid.show();
     app.processEvents();
-    const long peakBefore = bench::peakKiB();
+    if (!bench::restartPeak())
+        return 1;
+    const qint64 residentBefore = bench::statusKiB("VmRSS");
     const qint64 heapBefore = bench::heapBytes();
     QElapsedTimer timer;
     timer.start();
@@ -93,7 +95,8 @@ int fillOnce(QApplication& app, int rows) {
     grid.repaint();
     app.processEvents();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %ld %ld %lld %lld\n", ms, peakBefore, bench::peakKiB(), static_cast<long long>(heapBefore),
+    std::printf("%.1f %lld %lld %lld %lld\n", ms, static_cast<long long>(residentBefore),
+                static_cast<long long>(bench::statusKiB("VmHWM")), static_cast<long long>(heapBefore),
                 static_cast<long long>(bench::heapBytes()));
     return 0;
 }

@@ -4,6 +4,7 @@
 // not what an earlier run left behind; and the figures of repeated runs.
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QStringList>
@@ -21,6 +22,26 @@ inline long peakKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// A figure of /proc/self/status in KiB ("VmRSS" now, "VmHWM" at the peak); 0 where there is none.
+inline qint64 statusKiB(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 2 && parts[0] == QByteArray(field) + ':')
+            return parts[1].toLongLong();
+    }
+    return 0;
+}
+
+// Starts VmHWM anew from what the process holds now, so that the peak an action reaches is its own and not that of
+// the start-up before it (Linux 4.0 on).
+inline bool restartPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 // Bytes the allocator has handed out and not had back: what the process holds, without the pages it keeps.

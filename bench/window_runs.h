@@ -4,8 +4,9 @@
 // window's "统计" happens in a child process of its own, so that its peak memory is its own, and so does every
 // bare fetch: the statements that press ran, with their values written in, run straight through SQLite's C
 // interface, reading every column of every row and nothing else, which is what the database needs just to hand
-// over the rows. With --before, the same benchmark built from the code before a change takes its turns in the same
-// rounds on the same database file, so that both builds meet the same load.
+// over the rows; and the same statements through Qt's driver, every value of every row read, which is what any code
+// reading the rows through Qt SQL pays at least. With --before, the same benchmark built from the code before a change
+// takes its turns in the same rounds on the same database file, so that both builds meet the same load.
 #include "bench_support.h"
 #include "child_runs.h"
 #include "platform/flex_grid.h"
@@ -19,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -51,16 +54,17 @@ inline QString countText(qint64 n) {
 
 namespace windowruns {
 
-// One child's figures: time, peak and held memory before and after the action, rows.
+// One child's figures: time; resident memory when the action started and at its peak (KiB); what the allocator
+// had handed out before and after it (bytes); rows.
 struct Run {
     double ms = 0;
-    qint64 peakBefore = 0, peakAfter = 0; // KiB
-    qint64 heapBefore = 0, heapAfter = 0; // bytes
+    qint64 residentBefore = 0, peakAfter = 0;
+    qint64 heapBefore = 0, heapAfter = 0;
     qint64 rows = 0;
     int statements = 0;
 
     QByteArray line() const {
-        return QByteArray::number(ms, 'f', 1) + ' ' + QByteArray::number(peakBefore) + ' ' +
+        return QByteArray::number(ms, 'f', 1) + ' ' + QByteArray::number(residentBefore) + ' ' +
                QByteArray::number(peakAfter) + ' ' + QByteArray::number(heapBefore) + ' ' +
                QByteArray::number(heapAfter) + ' ' + QByteArray::number(rows) + ' ' + QByteArray::number(statements);
     }
@@ -71,14 +75,16 @@ struct Run {
 };
 
 inline void startClock(Run& r, QElapsedTimer& timer) {
-    r.peakBefore = peakKiB();
+    if (!restartPeak())
+        qFatal("cannot restart the peak memory figure");
+    r.residentBefore = statusKiB("VmRSS");
     r.heapBefore = heapBytes();
     timer.start();
 }
 
 inline void stopClock(Run& r, const QElapsedTimer& timer) {
     r.ms = double(timer.nsecsElapsed()) / 1e6;
-    r.peakAfter = peakKiB();
+    r.peakAfter = statusKiB("VmHWM");
     r.heapAfter = heapBytes();
 }
 
@@ -134,17 +140,21 @@ inline int pressOnce(QApplication& app, const StatisticsBench& b, const QString&
     return 0;
 }
 
-// Child: runs the kept statements on a connection of its own, with the cache the program's connection has, and
-// prints the figures as pressOnce does; rows are the statements' own rows.
-inline int fetchBare(const QString& dbPath, const QString& statementsFile) {
-    QFile f(statementsFile);
+inline QStringList keptStatements(const QString& file) {
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(statementsFile));
+        qFatal("cannot read %s", qPrintable(file));
     QStringList texts;
     QDataStream in(&f);
     in >> texts;
+    return texts;
+}
+
+// Child: runs the kept statements through SQLite's C interface on a connection of its own, with the cache the
+// program's connection has, and prints the figures as pressOnce does; rows are the statements' own rows.
+inline int fetchBare(const QString& dbPath, const QString& statementsFile) {
     std::vector<QByteArray> statements;
-    for (const QString& t : std::as_const(texts))
+    for (const QString& t : keptStatements(statementsFile))
         statements.push_back(t.toUtf8());
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -186,6 +196,32 @@ inline int fetchBare(const QString& dbPath, const QString& statementsFile) {
     return 0;
 }
 
+// Child: the same through the program's own connection and Qt's driver, every column of every row read as the
+// value Qt makes of it: the least any code reading rows through Qt SQL pays.
+inline int fetchThroughQt(const QString& dbPath, const QString& statementsFile) {
+    const QStringList statements = keptStatements(statementsFile);
+    if (auto err = db::openSqliteFile(dbPath))
+        qFatal("%s", qPrintable(*err));
+    Run r;
+    QElapsedTimer timer;
+    qsizetype sink = 0;
+    startClock(r, timer);
+    for (const QString& sql : statements) {
+        QSqlQuery q = db::exec(sql);
+        const int columns = q.record().count();
+        while (q.next()) {
+            ++r.rows;
+            for (int c = 0; c < columns; ++c)
+                sink += q.value(c).isNull() ? 0 : 1;
+        }
+        ++r.statements;
+    }
+    stopClock(r, timer);
+    db::closeConnection();
+    std::printf("%s %lld\n", r.line().constData(), static_cast<long long>(sink % 10));
+    return 0;
+}
+
 // The figures of one build at one size, over the rounds.
 struct Figures {
     QString label;
@@ -193,7 +229,7 @@ struct Figures {
     qint64 rows = 0;
     int statements = 0;
     QByteArray digest;
-    std::vector<Run> runs, fetches;
+    std::vector<Run> runs, fetches, qtFetches;
 };
 
 inline QString loadNow() {
@@ -207,7 +243,7 @@ inline void printFigures(const char* what, const std::vector<Run>& runs, qint64 
     for (const Run& r : runs) {
         ms.push_back(r.ms);
         peak = std::max(peak, r.peakAfter);
-        peakGrowth = std::max(peakGrowth, r.peakAfter - r.peakBefore);
+        peakGrowth = std::max(peakGrowth, r.peakAfter - r.residentBefore);
         held = std::max(held, r.heapAfter - r.heapBefore);
     }
     const double rows = double(std::max<qint64>(1, reportRows));
@@ -235,6 +271,7 @@ inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vect
         Figures& f = builds[size_t(i)];
         f.runs.clear();
         f.fetches.clear();
+        f.qtFetches.clear();
         const QString file = dir.filePath(QStringLiteral("statements-%1").arg(i));
         const auto out =
             runChild({QStringLiteral("--child"), QStringLiteral("capture"), dbPath, sizeArg, file}, f.program);
@@ -252,10 +289,13 @@ inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vect
             const QString file = dir.filePath(QStringLiteral("statements-%1").arg(i));
             const auto run = runChild({QStringLiteral("--child"), QStringLiteral("press"), dbPath, sizeArg}, f.program);
             const auto fetch = runChild({QStringLiteral("--child"), QStringLiteral("fetch"), dbPath, file}, f.program);
-            if (!run || !fetch)
+            const auto qtFetch =
+                runChild({QStringLiteral("--child"), QStringLiteral("fetch-qt"), dbPath, file}, f.program);
+            if (!run || !fetch || !qtFetch)
                 return 1;
             f.runs.push_back(Run::of(*run));
             f.fetches.push_back(Run::of(*fetch));
+            f.qtFetches.push_back(Run::of(*qtFetch));
         }
     }
     std::printf("  %s: report of %lld rows, load %s\n", qPrintable(b.describe(size)),
@@ -265,9 +305,13 @@ inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vect
                     f.statements, f.digest.constData());
         printFigures("the run", f.runs, f.rows);
         printFigures("bare fetch", f.fetches, f.rows);
-        std::printf("    the run / its bare fetch: %.2f (min) %.2f (median); %lld rows fetched\n",
+        printFigures("through Qt", f.qtFetches, f.rows);
+        std::printf("    the run / its bare fetch: %.2f (min) %.2f (median); / the fetch through Qt: %.2f (min) %.2f "
+                    "(median); %lld rows fetched\n",
                     minimum(times(f.runs)) / minimum(times(f.fetches)),
-                    median(times(f.runs)) / median(times(f.fetches)), static_cast<long long>(f.fetches.front().rows));
+                    median(times(f.runs)) / median(times(f.fetches)),
+                    minimum(times(f.runs)) / minimum(times(f.qtFetches)),
+                    median(times(f.runs)) / median(times(f.qtFetches)), static_cast<long long>(f.fetches.front().rows));
     }
     if (builds.size() > 1) {
         const Figures& now = builds[0];
@@ -302,11 +346,14 @@ inline int runStatisticsBench(QApplication& app, const StatisticsBench& b) {
             return pressOnce(app, b, args.value(3), args.value(4).toInt(), args.value(5));
         if (what == u"fetch")
             return fetchBare(args.value(3), args.value(4));
+        if (what == u"fetch-qt")
+            return fetchThroughQt(args.value(3), args.value(4));
         return 2;
     }
     QList<int> sizes = b.sizes;
     int rounds = 5;
-    std::vector<Figures> builds{{QStringLiteral("this build"), {}, 0, 0, {}, {}, {}}};
+    std::vector<Figures> builds(1);
+    builds[0].label = QStringLiteral("this build");
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString value = args.value(i + 1);
         if (args[i] == u"--compare") {
@@ -326,7 +373,9 @@ inline int runStatisticsBench(QApplication& app, const StatisticsBench& b) {
         } else if (args[i] == u"--rounds") {
             rounds = std::max(1, value.toInt());
         } else if (args[i] == u"--before") {
-            builds.push_back({QStringLiteral("before"), value, 0, 0, {}, {}, {}});
+            builds.emplace_back();
+            builds.back().label = QStringLiteral("before");
+            builds.back().program = value;
         } else {
             std::fprintf(stderr, "unknown argument %s\n", qPrintable(args[i]));
             return 2;
