@@ -99,20 +99,6 @@ int compare(QApplication& app, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::StatisticsBench b;
-    b.sizes = {2000, 8000};
-    b.describe = describe;
-    b.generate = generate;
-    b.open = [](int) {
-        auto form = openWindow();
-        bench::StatisticsWindow w;
-        w.grid = form->MSFlexGrid1;
-        w.run = form->Command1;
-        w.window = std::move(form);
-        return w;
-    };
-    b.compare = compare;
-    return bench::runStatisticsBench(app, b);
+    return bench::runStatisticsBench(
+        argc, argv, {{2000, 8000}, describe, generate, [](int) { return bench::windowOf(openWindow()); }, compare});
 }

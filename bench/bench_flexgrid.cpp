@@ -4,7 +4,8 @@
 // same rows appended one at a time, a row count and then cell texts, as dialogs that add rows singly do.
 // Then the memory of a grid of the statistics' shape (blocks of records of one party and kind, each under a
 // "合计" row; shared labels, names and items, one amount, date and numbers per row), each fill in a child process
-// of its own: what the grid holds per row once filled, and the peak the filling took beyond what was held before.
+// of its own: what the grid holds per row once filled, and the peak the filling took beyond what was held before;
+// once with the rows built as lists of texts for setBody, once built row by row into the grid's own table.
 #include "child_runs.h"
 #include "platform/flex_grid.h"
 
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -40,10 +42,17 @@ QString amountText(qint64 cents) {
            QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
+// One row of a statistics report: its texts, with the row number and the amount apart.
+struct StatisticsRow {
+    qint64 number = 0;
+    qint64 cents = 0;
+    QStringList texts; // columns 0 and 4 empty
+};
+
 // The rows of a statistics report as its run builds them: a block of 8 records per party and kind, then its "合计"
-// row. Labels, names, items, methods and collectors are shared texts; the row number, amount, date, summary and
-// the two numbers are texts of their own in every row.
-QVector<QStringList> statisticsRows(int rows) {
+// row. Labels, names, items, methods and collectors are shared texts; the date, summary and the two numbers are
+// texts of their own in every row.
+void forEachStatisticsRow(int rows, const std::function<void(const StatisticsRow&)>& take) {
     const QStringList kinds{QStringLiteral("纯收入"), QStringLiteral("代收"), QStringLiteral("预收"),
                             QStringLiteral("代付"), QStringLiteral("预付")};
     QStringList items;
@@ -52,8 +61,6 @@ QVector<QStringList> statisticsRows(int rows) {
     const QString invoiceType = QStringLiteral("普通发票");
     const QString method = QStringLiteral("现金");
     const QStringList collectors{QStringLiteral("张会计"), QStringLiteral("李出纳")};
-    QVector<QStringList> body;
-    body.reserve(rows);
     QString name;
     qint64 sum = 0;
     for (int r = 0, record = 0; r < rows; ++r) {
@@ -61,24 +68,49 @@ QVector<QStringList> statisticsRows(int rows) {
         if (r % 9 == 0)
             name = QStringLiteral("%1栋 %2室").arg(block / 125 + 1).arg((block / 5) % 25 * 100 + 101);
         if (r % 9 == 8) {
-            body.append({QString::number(r + 1), QString(), QStringLiteral("合计"), QString(), amountText(sum)});
+            take({r + 1, sum, {QString(), QString(), QStringLiteral("合计"), QString(), QString()}});
             sum = 0;
             continue;
         }
         ++record;
         const qint64 cents = (record * 7717LL) % 2000000 - 100000;
         sum += cents;
-        body.append({QString::number(r + 1), kinds[block % 5], name, items[record % 30], amountText(cents),
-                     QDate(2024, 1, 1).addDays(record % 366).toString(QStringLiteral("yyyy-MM-dd")),
-                     QStringLiteral("摘要%1").arg(record % 97), invoiceType, QStringLiteral("FP%1").arg(record), method,
-                     QStringLiteral("PJ%1").arg(record), collectors[record % 2], QString()});
+        take({r + 1,
+              cents,
+              {QString(), kinds[block % 5], name, items[record % 30], QString(),
+               QDate(2024, 1, 1).addDays(record % 366).toString(QStringLiteral("yyyy-MM-dd")),
+               QStringLiteral("摘要%1").arg(record % 97), invoiceType, QStringLiteral("FP%1").arg(record), method,
+               QStringLiteral("PJ%1").arg(record), collectors[record % 2], QString()}});
     }
+}
+
+// The report's rows as lists of texts, as runs hand them to setBody.
+QVector<QStringList> statisticsTexts(int rows) {
+    QVector<QStringList> body;
+    body.reserve(rows);
+    forEachStatisticsRow(rows, [&](const StatisticsRow& row) {
+        QStringList cells = row.texts;
+        cells[0] = QString::number(row.number);
+        cells[4] = amountText(row.cents);
+        body.append(cells);
+    });
     return body;
 }
 
-// Child: fills a shown grid with the statistics' rows and prints "ms resident-before peak heap-before heap-after"
-// (KiB, bytes).
-int fillOnce(QApplication& app, int rows) {
+// The report's rows put into a table as they come, the number and amount as numbers.
+platform::CellTable statisticsTable(int rows) {
+    platform::CellTable table(kCols);
+    forEachStatisticsRow(rows, [&](const StatisticsRow& row) {
+        const int r = table.appendRow({platform::CellValue::number(row.number)});
+        for (int c = 1; c < row.texts.size(); ++c)
+            table.set(r, c, c == 4 ? platform::CellValue::number(row.cents, 2) : platform::CellValue(row.texts[c]));
+    });
+    return table;
+}
+
+// Child: fills a shown grid with the statistics' rows, as lists of texts or ("table") row by row into a table, and
+// prints "ms resident-before peak heap-before heap-after" (KiB, bytes).
+int fillOnce(QApplication& app, bool table, int rows) {
     platform::FlexGrid grid;
     grid.setCols(kCols);
     grid.resize(1200, 800);
@@ -90,7 +122,10 @@ int fillOnce(QApplication& app, int rows) {
     const qint64 heapBefore = bench::heapBytes();
     QElapsedTimer timer;
     timer.start();
-    grid.setBody(statisticsRows(rows));
+    if (table)
+        grid.setBody(statisticsTable(rows));
+    else
+        grid.setBody(statisticsTexts(rows));
     grid.setRow(rows / 2);
     grid.repaint();
     app.processEvents();
@@ -111,8 +146,8 @@ void print(const char* what, std::vector<double> ms) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--child") == 0 && qstrcmp(argv[2], "statistics") == 0)
-        return fillOnce(app, atoi(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], "--child") == 0)
+        return fillOnce(app, qstrcmp(argv[2], "statistics-table") == 0, atoi(argv[3]));
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     const int repeats = argc > 2 ? atoi(argv[2]) : 7;
 
@@ -153,21 +188,24 @@ int main(int argc, char** argv) {
     print("setBody and the first paint", fill);
     print("appending row by row and a paint", append);
 
-    std::vector<double> ms, held, peak;
-    for (int i = 0; i < repeats; ++i) {
-        const auto out =
-            bench::runChild({QStringLiteral("--child"), QStringLiteral("statistics"), QString::number(rows)});
-        if (!out)
-            return 1;
-        ms.push_back(out->value(0).toDouble());
-        peak.push_back((out->value(2).toDouble() - out->value(1).toDouble()) * 1024 / rows);
-        held.push_back((out->value(4).toDouble() - out->value(3).toDouble()) / rows);
+    for (const char* mode : {"statistics", "statistics-table"}) {
+        std::vector<double> ms, held, peak;
+        for (int i = 0; i < repeats; ++i) {
+            const auto out =
+                bench::runChild({QStringLiteral("--child"), QString::fromLatin1(mode), QString::number(rows)});
+            if (!out)
+                return 1;
+            ms.push_back(out->value(0).toDouble());
+            peak.push_back((out->value(2).toDouble() - out->value(1).toDouble()) * 1024 / rows);
+            held.push_back((out->value(4).toDouble() - out->value(3).toDouble()) / rows);
+        }
+        std::printf("a grid of the statistics' shape, %d rows, %s, each fill in a child of its own:\n", rows,
+                    qstrcmp(mode, "statistics") == 0 ? "as lists of texts" : "row by row into a table");
+        print("building the rows, setBody, paint", ms);
+        std::printf("  %-34s min %7.0f B    median %7.0f B\n", "held per row once filled", bench::minimum(held),
+                    bench::median(held));
+        std::printf("  %-34s min %7.0f B    median %7.0f B\n", "peak growth per row while filling",
+                    bench::minimum(peak), bench::median(peak));
     }
-    std::printf("a grid of the statistics' shape, %d rows, each fill in a child of its own:\n", rows);
-    print("building the rows, setBody, paint", ms);
-    std::printf("  %-34s min %7.0f B    median %7.0f B\n", "held per row once filled", bench::minimum(held),
-                bench::median(held));
-    std::printf("  %-34s min %7.0f B    median %7.0f B\n", "peak growth per row while filling", bench::minimum(peak),
-                bench::median(peak));
     return 0;
 }

@@ -106,20 +106,6 @@ int compare(QApplication& app, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::StatisticsBench b;
-    b.sizes = {5000, 20000};
-    b.describe = describe;
-    b.generate = generate;
-    b.open = [](int) {
-        auto form = openWindow();
-        bench::StatisticsWindow w;
-        w.grid = form->MSFlexGrid1;
-        w.run = form->Command1;
-        w.window = std::move(form);
-        return w;
-    };
-    b.compare = compare;
-    return bench::runStatisticsBench(app, b);
+    return bench::runStatisticsBench(
+        argc, argv, {{5000, 20000}, describe, generate, [](int) { return bench::windowOf(openWindow()); }, compare});
 }

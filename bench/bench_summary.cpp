@@ -247,20 +247,6 @@ int compare(QApplication&, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::StatisticsBench b;
-    b.sizes = {200000, 800000};
-    b.describe = describe;
-    b.generate = generate;
-    b.open = [](int) {
-        auto form = openWindow();
-        bench::StatisticsWindow w;
-        w.grid = form->MSFlexGrid1;
-        w.run = form->Command1;
-        w.window = std::move(form);
-        return w;
-    };
-    b.compare = compare;
-    return bench::runStatisticsBench(app, b);
+    return bench::runStatisticsBench(
+        argc, argv, {{200000, 800000}, describe, generate, [](int) { return bench::windowOf(openWindow()); }, compare});
 }

@@ -334,11 +334,22 @@ inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vect
 
 } // namespace windowruns
 
-// The benchmark's main:
+// A statistics form as the runs take it: its grid MSFlexGrid1 and its button Command1.
+template <typename Form> StatisticsWindow windowOf(std::unique_ptr<Form> form) {
+    StatisticsWindow w;
+    w.grid = form->MSFlexGrid1;
+    w.run = form->Command1;
+    w.window = std::move(form);
+    return w;
+}
+
+// The benchmark's main, offscreen:
 //   [--sizes 5000,20000] [--rounds 5] [--before PROGRAM]  the runs in children, per size;
 //   --compare [RUNS]                                      the in-process comparisons at the first size.
-inline int runStatisticsBench(QApplication& app, const StatisticsBench& b) {
+inline int runStatisticsBench(int argc, char** argv, const StatisticsBench& b) {
     using namespace windowruns;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == u"--child") {
         const QString what = args.value(2);
