@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -260,19 +261,26 @@ inline std::vector<double> times(const std::vector<Run>& runs) {
     return ms;
 }
 
-inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vector<Figures>& builds) {
-    QTemporaryDir dir;
-    const QString dbPath = dir.filePath(QStringLiteral("bench.db"));
-    generateFile(
-        dbPath, [&] { b.generate(size); }, qPrintable(b.describe(size)));
-    db::closeConnection();
+// In `keep`, when given, the database of each size stays for later runs, and so do the statements each build ran.
+inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vector<Figures>& builds,
+                       const QString& keep) {
+    QTemporaryDir temporary;
+    const QDir dir(keep.isEmpty() ? temporary.path() : keep);
+    const QString dbPath = dir.filePath(QStringLiteral("%1.db").arg(size));
+    if (QFile::exists(dbPath)) {
+        std::printf("on %s, kept from before\n", qPrintable(dbPath));
+    } else {
+        generateFile(
+            dbPath, [&] { b.generate(size); }, qPrintable(b.describe(size)));
+        db::closeConnection();
+    }
     const QString sizeArg = QString::number(size);
     for (qsizetype i = 0; i < qsizetype(builds.size()); ++i) {
         Figures& f = builds[size_t(i)];
         f.runs.clear();
         f.fetches.clear();
         f.qtFetches.clear();
-        const QString file = dir.filePath(QStringLiteral("statements-%1").arg(i));
+        const QString file = dir.filePath(QStringLiteral("%1-statements-%2").arg(size).arg(i));
         const auto out =
             runChild({QStringLiteral("--child"), QStringLiteral("capture"), dbPath, sizeArg, file}, f.program);
         if (!out)
@@ -286,7 +294,7 @@ inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vect
         for (size_t k = 0; k < builds.size(); ++k) {
             const size_t i = (size_t(round) + k) % builds.size();
             Figures& f = builds[i];
-            const QString file = dir.filePath(QStringLiteral("statements-%1").arg(i));
+            const QString file = dir.filePath(QStringLiteral("%1-statements-%2").arg(size).arg(i));
             const auto run = runChild({QStringLiteral("--child"), QStringLiteral("press"), dbPath, sizeArg}, f.program);
             const auto fetch = runChild({QStringLiteral("--child"), QStringLiteral("fetch"), dbPath, file}, f.program);
             const auto qtFetch =
@@ -344,7 +352,7 @@ template <typename Form> StatisticsWindow windowOf(std::unique_ptr<Form> form) {
 }
 
 // The benchmark's main, offscreen:
-//   [--sizes 5000,20000] [--rounds 5] [--before PROGRAM]  the runs in children, per size;
+//   [--sizes 5000,20000] [--rounds 5] [--before PROGRAM] [--keep DIR]  the runs in children, per size;
 //   --compare [RUNS]                                      the in-process comparisons at the first size.
 inline int runStatisticsBench(int argc, char** argv, const StatisticsBench& b) {
     using namespace windowruns;
@@ -363,6 +371,7 @@ inline int runStatisticsBench(int argc, char** argv, const StatisticsBench& b) {
     }
     QList<int> sizes = b.sizes;
     int rounds = 5;
+    QString keep;
     std::vector<Figures> builds(1);
     builds[0].label = QStringLiteral("this build");
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -383,6 +392,9 @@ inline int runStatisticsBench(int argc, char** argv, const StatisticsBench& b) {
                 sizes << s.toInt();
         } else if (args[i] == u"--rounds") {
             rounds = std::max(1, value.toInt());
+        } else if (args[i] == u"--keep") {
+            keep = value;
+            QDir().mkpath(keep);
         } else if (args[i] == u"--before") {
             builds.emplace_back();
             builds.back().label = QStringLiteral("before");
@@ -397,7 +409,7 @@ inline int runStatisticsBench(int argc, char** argv, const StatisticsBench& b) {
                 qPrintable(loadNow()));
     int code = 0;
     for (int size : std::as_const(sizes))
-        code |= measureSize(b, size, rounds, builds);
+        code |= measureSize(b, size, rounds, builds, keep);
     std::printf("load at the end %s\n", qPrintable(loadNow()));
     return code;
 }

@@ -143,6 +143,24 @@ int CellTable::appendRow(std::initializer_list<CellValue> values) {
     return m_rows++;
 }
 
+void CellTable::reorderRows(const QList<int>& order) {
+    QList<quint32> cells(order.size() * m_cols, 0);
+    QList<bool> kept(m_rows, false);
+    quint32* to = cells.data();
+    for (int row : order) {
+        const quint32* from = m_cells.constData() + qsizetype(row) * m_cols;
+        to = std::copy(from, from + m_cols, to);
+        kept[row] = true;
+    }
+    for (int r = 0; r < m_rows; ++r) {
+        if (!kept[r])
+            forget(m_cells.constData() + qsizetype(r) * m_cols, m_cols);
+    }
+    m_cells = std::move(cells);
+    m_rows = int(order.size());
+    compactIfWasteful();
+}
+
 void CellTable::clearCells() {
     m_cells.fill(0);
     m_store = {};

@@ -55,6 +55,9 @@ public:
     void set(int row, int col, const CellValue& value);
     // Appends a row of the values, the first in column 0; values beyond the columns are dropped. Returns its row.
     int appendRow(std::initializer_list<CellValue> values);
+    // The rows become the rows listed, in the order listed: a row may come more than once or not at all. Rows
+    // gathered in the order they were read can be put in the order they are shown without copying their texts.
+    void reorderRows(const QList<int>& order);
     // Every cell empty, the shape kept.
     void clearCells();
     // Units of stored text, shown or not: what the table holds beside its cells.

@@ -121,6 +121,22 @@ private slots:
         QVERIFY(t.isEmpty(2, 3) && t.storedUnits() == 0);
     }
 
+    void rowsComeInTheOrderAsked() {
+        CellTable t(2);
+        for (int i = 0; i < 5; ++i)
+            t.appendRow({CellValue::number(i), QStringLiteral("行%1").arg(i)});
+        t.reorderRows({4, 0, 0, 2});
+        QStringList texts;
+        for (int r = 0; r < t.rows(); ++r)
+            texts << t.text(r, 0) + t.text(r, 1);
+        QCOMPARE(texts, (QStringList{QStringLiteral("4行4"), QStringLiteral("0行0"), QStringLiteral("0行0"),
+                                     QStringLiteral("2行2")}));
+        t.set(2, 1, QStringLiteral("另"));
+        QCOMPARE(t.text(1, 1), QStringLiteral("行0"));
+        t.reorderRows({});
+        QCOMPARE(t.rows(), 0);
+    }
+
     void repeatedTextsAreStoredOnce() {
         CellTable t(2);
         for (int i = 0; i < 10000; ++i)
