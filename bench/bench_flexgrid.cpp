@@ -108,9 +108,11 @@ platform::CellTable statisticsTable(int rows) {
     return table;
 }
 
-// Child: fills a shown grid with the statistics' rows, as lists of texts or ("table") row by row into a table, and
-// prints "ms resident-before peak heap-before heap-after" (KiB, bytes).
-int fillOnce(QApplication& app, bool table, int rows) {
+// Child: fills a shown grid with the statistics' rows, as lists of texts ("statistics"), row by row into a table
+// ("statistics-table"), or row by row into a table in the order they were read and then put in the order shown
+// ("statistics-reordered": blocks read table by table, shown party by party), and prints "ms resident-before peak
+// heap-before heap-after" (KiB, bytes).
+int fillOnce(QApplication& app, const QByteArray& mode, int rows) {
     platform::FlexGrid grid;
     grid.setCols(kCols);
     grid.resize(1200, 800);
@@ -122,10 +124,26 @@ int fillOnce(QApplication& app, bool table, int rows) {
     const qint64 heapBefore = bench::heapBytes();
     QElapsedTimer timer;
     timer.start();
-    if (table)
+    if (mode == "statistics-table") {
         grid.setBody(statisticsTable(rows));
-    else
+    } else if (mode == "statistics-reordered") {
+        platform::CellTable table = statisticsTable(rows);
+        // Read as if every fifth block came from one table: the blocks of a kind together, then shown by party.
+        const int blocks = (rows + 8) / 9;
+        QList<int> order;
+        order.reserve(rows);
+        for (int kind = 0; kind < 5; ++kind) {
+            for (int b = kind; b < blocks; b += 5) {
+                for (int r = b * 9; r < std::min(rows, b * 9 + 9); ++r)
+                    order << r;
+            }
+        }
+        table.squeeze();
+        table.reorderRows(order);
+        grid.setBody(std::move(table));
+    } else {
         grid.setBody(statisticsTexts(rows));
+    }
     grid.setRow(rows / 2);
     grid.repaint();
     app.processEvents();
@@ -147,7 +165,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--child") == 0)
-        return fillOnce(app, qstrcmp(argv[2], "statistics-table") == 0, atoi(argv[3]));
+        return fillOnce(app, argv[2], atoi(argv[3]));
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     const int repeats = argc > 2 ? atoi(argv[2]) : 7;
 
@@ -188,7 +206,11 @@ int main(int argc, char** argv) {
     print("setBody and the first paint", fill);
     print("appending row by row and a paint", append);
 
-    for (const char* mode : {"statistics", "statistics-table"}) {
+    const std::pair<const char*, const char*> modes[] = {
+        {"statistics", "as lists of texts"},
+        {"statistics-table", "row by row into a table"},
+        {"statistics-reordered", "row by row into a table, then reordered"}};
+    for (const auto& [mode, how] : modes) {
         std::vector<double> ms, held, peak;
         for (int i = 0; i < repeats; ++i) {
             const auto out =
@@ -199,8 +221,7 @@ int main(int argc, char** argv) {
             peak.push_back((out->value(2).toDouble() - out->value(1).toDouble()) * 1024 / rows);
             held.push_back((out->value(4).toDouble() - out->value(3).toDouble()) / rows);
         }
-        std::printf("a grid of the statistics' shape, %d rows, %s, each fill in a child of its own:\n", rows,
-                    qstrcmp(mode, "statistics") == 0 ? "as lists of texts" : "row by row into a table");
+        std::printf("a grid of the statistics' shape, %d rows, %s, each fill in a child of its own:\n", rows, how);
         print("building the rows, setBody, paint", ms);
         std::printf("  %-34s min %7.0f B    median %7.0f B\n", "held per row once filled", bench::minimum(held),
                     bench::median(held));
