@@ -128,6 +128,9 @@ inline int pressOnce(QApplication& app, const StatisticsBench& b, const QString&
     r.rows = w.grid->rows() - w.grid->fixedRows();
     if (!messages.messages().isEmpty())
         qFatal("unexpected message: %s", qPrintable(messages.lastText()));
+    // A picture of the window as the run left it, to look at, when asked for.
+    if (const QByteArray picture = qgetenv("VELMORA_BENCH_PICTURE"); !picture.isEmpty())
+        w.window->grab().save(QString::fromLocal8Bit(picture));
     if (captureFile.isEmpty()) {
         std::printf("%s\n", r.line().constData());
         return 0;
