@@ -25,6 +25,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -56,35 +57,46 @@ inline QString countText(qint64 n) {
 namespace windowruns {
 
 // One child's figures: time; resident memory when the action started and at its peak (KiB); what the allocator
-// had handed out before and after it (bytes); rows.
+// had handed out before and after it (bytes); rows; and the processor time the child spent, which other work on a
+// busy machine disturbs less than the time on the clock.
 struct Run {
     double ms = 0;
     qint64 residentBefore = 0, peakAfter = 0;
     qint64 heapBefore = 0, heapAfter = 0;
     qint64 rows = 0;
     int statements = 0;
+    double cpuMs = 0;
 
     QByteArray line() const {
         return QByteArray::number(ms, 'f', 1) + ' ' + QByteArray::number(residentBefore) + ' ' +
                QByteArray::number(peakAfter) + ' ' + QByteArray::number(heapBefore) + ' ' +
-               QByteArray::number(heapAfter) + ' ' + QByteArray::number(rows) + ' ' + QByteArray::number(statements);
+               QByteArray::number(heapAfter) + ' ' + QByteArray::number(rows) + ' ' + QByteArray::number(statements) +
+               ' ' + QByteArray::number(cpuMs, 'f', 1);
     }
     static Run of(const QList<QByteArray>& f) {
         return {f.value(0).toDouble(),   f.value(1).toLongLong(), f.value(2).toLongLong(), f.value(3).toLongLong(),
-                f.value(4).toLongLong(), f.value(5).toLongLong(), f.value(6).toInt()};
+                f.value(4).toLongLong(), f.value(5).toLongLong(), f.value(6).toInt(),      f.value(7).toDouble()};
     }
 };
+
+inline double cpuMsNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 inline void startClock(Run& r, QElapsedTimer& timer) {
     if (!restartPeak())
         qFatal("cannot restart the peak memory figure");
     r.residentBefore = statusKiB("VmRSS");
     r.heapBefore = heapBytes();
+    r.cpuMs = cpuMsNow();
     timer.start();
 }
 
 inline void stopClock(Run& r, const QElapsedTimer& timer) {
     r.ms = double(timer.nsecsElapsed()) / 1e6;
+    r.cpuMs = cpuMsNow() - r.cpuMs;
     r.peakAfter = statusKiB("VmHWM");
     r.heapAfter = heapBytes();
 }
@@ -241,27 +253,28 @@ inline QString loadNow() {
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QStringLiteral("?");
 }
 
-inline void printFigures(const char* what, const std::vector<Run>& runs, qint64 reportRows) {
+inline std::vector<double> times(const std::vector<Run>& runs, double Run::*which = &Run::ms) {
     std::vector<double> ms;
+    for (const Run& r : runs)
+        ms.push_back(r.*which);
+    return ms;
+}
+
+inline void printFigures(const char* what, const std::vector<Run>& runs, qint64 reportRows) {
     qint64 peak = 0, peakGrowth = 0, held = 0;
     for (const Run& r : runs) {
-        ms.push_back(r.ms);
         peak = std::max(peak, r.peakAfter);
         peakGrowth = std::max(peakGrowth, r.peakAfter - r.residentBefore);
         held = std::max(held, r.heapAfter - r.heapBefore);
     }
     const double rows = double(std::max<qint64>(1, reportRows));
-    std::printf("    %-12s min %7.0f  median %7.0f ms   peak %5.0f MiB, of it the run's %5.0f MiB = %5.0f B/row; "
-                "held after %5.0f MiB = %5.0f B/row\n",
-                what, minimum(ms), median(ms), double(peak) / 1024, double(peakGrowth) / 1024,
-                double(peakGrowth) * 1024 / rows, double(held) / (1 << 20), double(held) / rows);
-}
-
-inline std::vector<double> times(const std::vector<Run>& runs) {
-    std::vector<double> ms;
-    for (const Run& r : runs)
-        ms.push_back(r.ms);
-    return ms;
+    const std::vector<double> ms = times(runs);
+    const std::vector<double> cpu = times(runs, &Run::cpuMs);
+    std::printf("    %-12s min %6.0f  median %6.0f ms (processor min %6.0f  median %6.0f)   peak %4.0f MiB, of it the "
+                "run's %4.0f MiB = %5.0f B/row; held after %4.0f MiB = %4.0f B/row\n",
+                what, minimum(ms), median(ms), minimum(cpu), median(cpu), double(peak) / 1024,
+                double(peakGrowth) / 1024, double(peakGrowth) * 1024 / rows, double(held) / (1 << 20),
+                double(held) / rows);
 }
 
 // In `keep`, when given, the database of each size stays for later runs, and so do the statements each build ran.
@@ -327,15 +340,19 @@ inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vect
     if (builds.size() > 1) {
         const Figures& now = builds[0];
         const Figures& before = builds[1];
-        std::vector<double> ratios;
-        for (size_t i = 0; i < now.runs.size(); ++i)
-            ratios.push_back(now.runs[i].ms / before.runs[i].ms);
-        std::printf("  this build / before: %.2f (min) %.2f (median); round by round min %.2f median %.2f max %.2f; "
-                    "grids %s\n",
-                    minimum(times(now.runs)) / minimum(times(before.runs)),
-                    median(times(now.runs)) / median(times(before.runs)), minimum(ratios), median(ratios),
-                    *std::max_element(ratios.begin(), ratios.end()),
-                    now.digest == before.digest && now.rows == before.rows ? "identical" : "DIFFER");
+        for (double Run::*which : {&Run::ms, &Run::cpuMs}) {
+            std::vector<double> ratios;
+            for (size_t i = 0; i < now.runs.size(); ++i)
+                ratios.push_back(now.runs[i].*which / before.runs[i].*which);
+            const std::vector<double> ours = times(now.runs, which);
+            const std::vector<double> theirs = times(before.runs, which);
+            std::printf("  this build / before, %s: %.2f (min) %.2f (median); round by round min %.2f median %.2f "
+                        "max %.2f\n",
+                        which == &Run::ms ? "time" : "processor time", minimum(ours) / minimum(theirs),
+                        median(ours) / median(theirs), minimum(ratios), median(ratios),
+                        *std::max_element(ratios.begin(), ratios.end()));
+        }
+        std::printf("  grids %s\n", now.digest == before.digest && now.rows == before.rows ? "identical" : "DIFFER");
         if (now.digest != before.digest || now.rows != before.rows)
             return 1;
     }

@@ -121,7 +121,10 @@ QString CellTable::text(int row, int col) const {
 }
 
 void CellTable::set(int row, int col, const CellValue& value) {
-    const quint32 c = encode(value);
+    set(row, col, encode(value));
+}
+
+void CellTable::set(int row, int col, quint32 c) {
     quint32& target = cell(row, col);
     if (c == target)
         return;

@@ -53,6 +53,8 @@ public:
     // True when the two cells of the column show the same text.
     bool sameText(int row, int otherRow, int col) const { return cell(row, col) == cell(otherRow, col); }
     void set(int row, int col, const CellValue& value);
+    // The cell shows what the cell of the other row in its column shows.
+    void setSameAs(int row, int col, int otherRow) { set(row, col, cell(otherRow, col)); }
     // Appends a row of the values, the first in column 0; values beyond the columns are dropped. Returns its row.
     int appendRow(std::initializer_list<CellValue> values);
     // The rows become the rows listed, in the order listed: a row may come more than once or not at all. Rows
@@ -73,6 +75,7 @@ private:
     static constexpr qint64 kLargest = (qint64(1) << 29) - 1;
 
     quint32 cell(int row, int col) const { return m_cells[qsizetype(row) * m_cols + col]; }
+    void set(int row, int col, quint32 c);
     quint32& cell(int row, int col) { return m_cells[qsizetype(row) * m_cols + col]; }
     static quint32 numberCell(qint64 value, int decimals);
     quint32 encode(const CellValue& value);
