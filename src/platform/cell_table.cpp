@@ -128,6 +128,10 @@ void CellTable::set(int row, int col, quint32 c) {
     quint32& target = cell(row, col);
     if (c == target)
         return;
+    if (target == 0) {
+        target = c;
+        return;
+    }
     forget(&target, 1);
     target = c;
     compactIfWasteful();
@@ -142,6 +146,23 @@ int CellTable::appendRow(std::initializer_list<CellValue> values) {
             break;
         const quint32 c = encode(v);
         m_cells[at++] = c;
+    }
+    return m_rows++;
+}
+
+int CellTable::appendTexts(const QStringList& texts, const QStringList& above) {
+    const qsizetype first = m_cells.size();
+    m_cells.resize(first + m_cols);
+    const qsizetype n = std::min<qsizetype>(texts.size(), m_cols);
+    const bool sameWidth = m_rows > 0 && above.size() >= n;
+    for (qsizetype c = 0; c < n; ++c) {
+        const QString& t = texts[c];
+        quint32 value;
+        if (sameWidth && t.constData() == above[c].constData() && t.size() == above[c].size())
+            value = m_cells[first - m_cols + c];
+        else
+            value = textCell(t);
+        m_cells[first + c] = value;
     }
     return m_rows++;
 }

@@ -53,10 +53,12 @@ public:
     // True when the two cells of the column show the same text.
     bool sameText(int row, int otherRow, int col) const { return cell(row, col) == cell(otherRow, col); }
     void set(int row, int col, const CellValue& value);
-    // The cell shows what the cell of the other row in its column shows.
-    void setSameAs(int row, int col, int otherRow) { set(row, col, cell(otherRow, col)); }
     // Appends a row of the values, the first in column 0; values beyond the columns are dropped. Returns its row.
     int appendRow(std::initializer_list<CellValue> values);
+    // Appends a row of the texts. A text whose data is that of the same column's text in `above`, the row appended
+    // before (which the caller keeps, so that the data cannot be another text's), takes that row's cell as it is:
+    // labels and names repeated down a block are looked up once.
+    int appendTexts(const QStringList& texts, const QStringList& above);
     // The rows become the rows listed, in the order listed: a row may come more than once or not at all. Rows
     // gathered in the order they were read can be put in the order they are shown without copying their texts.
     void reorderRows(const QList<int>& order);

@@ -485,17 +485,9 @@ void FlexGridModel::removeRowAt(int row) {
 void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData) {
     CellTable table(cols());
     table.reserveRows(int(body.size()));
-    // A text shared with the row above (a label or name repeated down a block) is taken in once; holding the row
-    // above keeps its texts alive, so equal data means equal text.
     QStringList above;
     for (QStringList& r : body) {
-        const int row = table.appendRow({});
-        for (int c = 0; c < std::min(int(r.size()), cols()); ++c) {
-            if (c < above.size() && r[c].constData() == above[c].constData() && r[c].size() == above[c].size())
-                table.setSameAs(row, c, row - 1);
-            else
-                table.set(row, c, r[c]);
-        }
+        table.appendTexts(r, above);
         above = std::exchange(r, QStringList()); // the texts go as they are taken in
     }
     setBody(std::move(table), std::move(rowData));
