@@ -121,6 +121,28 @@ private slots:
         QVERIFY(t.isEmpty(2, 3) && t.storedUnits() == 0);
     }
 
+    // Rows of texts taken in one after another: a text shared with the row above takes its cell, any other its own.
+    void textRowsTakeSharedTextsOnce() {
+        const QString label = QStringLiteral("代收");
+        const QString amount = QStringLiteral("12.50");
+        CellTable t(3);
+        QStringList above;
+        const QList<QStringList> rows{{label, amount, QStringLiteral("a")},
+                                      {label, amount, QStringLiteral("b")},
+                                      {QStringLiteral("代付"), QStringLiteral("-1"), QStringLiteral("b")},
+                                      {label}};
+        for (const QStringList& r : rows) {
+            t.appendTexts(r, above);
+            above = r;
+        }
+        QStringList read;
+        for (int r = 0; r < t.rows(); ++r)
+            read << t.text(r, 0) + u'|' + t.text(r, 1) + u'|' + t.text(r, 2);
+        QCOMPARE(read, (QStringList{QStringLiteral("代收|12.50|a"), QStringLiteral("代收|12.50|b"),
+                                    QStringLiteral("代付|-1|b"), QStringLiteral("代收||")}));
+        QVERIFY(t.sameText(0, 3, 0) && t.isNumber(1, 1));
+    }
+
     void rowsComeInTheOrderAsked() {
         CellTable t(2);
         for (int i = 0; i < 5; ++i)
