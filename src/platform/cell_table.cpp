@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -100,7 +101,15 @@ void CellTable::resizeRows(int rows) {
 }
 
 void CellTable::insertRows(int at, int count) {
-    m_cells.insert(qsizetype(at) * m_cols, qsizetype(count) * m_cols, 0);
+    // Grown at the end, where a large block can grow where it is, and moved down in place: inserting at the front
+    // would copy every cell into a second block.
+    const qsizetype from = qsizetype(at) * m_cols;
+    const qsizetype added = qsizetype(count) * m_cols;
+    const qsizetype size = m_cells.size();
+    m_cells.resize(size + added);
+    quint32* cells = m_cells.data();
+    std::copy_backward(cells + from, cells + size, cells + size + added);
+    std::fill_n(cells + from, added, 0);
     m_rows += count;
 }
 
@@ -168,20 +177,51 @@ int CellTable::appendTexts(const QStringList& texts, const QStringList& above) {
 }
 
 void CellTable::reorderRows(const QList<int>& order) {
-    QList<quint32> cells(order.size() * m_cols, 0);
-    QList<bool> kept(m_rows, false);
-    quint32* to = cells.data();
+    // Where each row of the result comes from. A row asked for again comes from a copy of it appended for that,
+    // so that every row is taken once and the rows move in place through one spare row: a large table is never
+    // held twice.
+    const int original = m_rows;
+    std::vector<int> from;
+    from.reserve(size_t(std::max<qsizetype>(order.size(), original)));
+    std::vector<bool> taken(size_t(original), false);
     for (int row : order) {
-        const quint32* from = m_cells.constData() + qsizetype(row) * m_cols;
-        to = std::copy(from, from + m_cols, to);
-        kept[row] = true;
+        if (!taken[size_t(row)]) {
+            taken[size_t(row)] = true;
+            from.push_back(row);
+            continue;
+        }
+        const qsizetype at = m_cells.size();
+        m_cells.resize(at + m_cols);
+        std::copy_n(m_cells.constData() + qsizetype(row) * m_cols, m_cols, m_cells.data() + at);
+        from.push_back(m_rows++);
     }
-    for (int r = 0; r < m_rows; ++r) {
-        if (!kept[r])
+    const qsizetype kept = qsizetype(from.size());
+    for (int r = 0; r < original; ++r) {
+        if (!taken[size_t(r)]) {
             forget(m_cells.constData() + qsizetype(r) * m_cols, m_cols);
+            from.push_back(r);
+        }
     }
-    m_cells = std::move(cells);
-    m_rows = int(order.size());
+    quint32* cells = m_cells.data();
+    std::vector<quint32> spare(static_cast<size_t>(m_cols));
+    std::vector<bool> done(from.size(), false);
+    for (qsizetype p = 0; p < qsizetype(from.size()); ++p) {
+        if (done[size_t(p)] || from[size_t(p)] == p)
+            continue;
+        std::copy_n(cells + p * m_cols, m_cols, spare.data());
+        for (qsizetype q = p;;) {
+            done[size_t(q)] = true;
+            const qsizetype source = from[size_t(q)];
+            if (source == p) {
+                std::copy_n(spare.data(), m_cols, cells + q * m_cols);
+                break;
+            }
+            std::copy_n(cells + source * m_cols, m_cols, cells + q * m_cols);
+            q = source;
+        }
+    }
+    m_cells.resize(kept * m_cols);
+    m_rows = int(kept);
     compactIfWasteful();
 }
 

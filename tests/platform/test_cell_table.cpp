@@ -157,6 +157,24 @@ private slots:
         QCOMPARE(t.text(1, 1), QStringLiteral("行0"));
         t.reorderRows({});
         QCOMPARE(t.rows(), 0);
+        // Long cycles, rows left out and rows repeated, against the same rows gathered one by one.
+        CellTable big(3);
+        QList<int> order;
+        for (int i = 0; i < 1000; ++i) {
+            big.appendRow({CellValue::number(i), QStringLiteral("文%1").arg(i % 7), QStringLiteral("号%1").arg(i)});
+            if (i % 10 != 3)
+                order.prepend((i * 37) % 1000);
+            if (i % 100 == 5)
+                order.append(i);
+        }
+        QStringList expected;
+        for (int row : std::as_const(order))
+            expected << big.text(row, 0) + big.text(row, 1) + big.text(row, 2);
+        big.reorderRows(order);
+        QStringList read;
+        for (int r = 0; r < big.rows(); ++r)
+            read << big.text(r, 0) + big.text(r, 1) + big.text(r, 2);
+        QCOMPARE(read, expected);
     }
 
     void repeatedTextsAreStoredOnce() {
