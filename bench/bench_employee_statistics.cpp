@@ -1,19 +1,22 @@
-// The employee statistics on a large staff: 2,000 employees in 40 departments and 80,000 money records, every
-// employee, item and kind ticked. Times the window's run and counts its statements, beside the listings replayed
-// one statement per employee and kind on the same data, and checks that both give the same grid.
+// The employee statistics on a large staff: employees in 40 departments, 40 money records per employee, every
+// employee, item and kind ticked. At each size (2,000 and 8,000 employees unless told) the window's run, in a child
+// process per run, with its time, its peak memory and bytes per report row, beside a bare fetch of the same
+// statements (see window_runs.h). With --compare, at the first size in this process, the run beside the listings
+// replayed one statement per employee and kind on the same data, and a check that both give the same grid.
 #include "db/clock.h"
 #include "db/login_identity.h"
 #include "platform/tree_view.h"
 #include "report_bench_support.h"
 #include "reports/employee_detail_form.h"
+#include "window_runs.h"
 
 #include <QDateEdit>
 
 namespace {
 
-void generate() {
-    // Set-based: every table is filled by one statement over a counter. 100 employees who have left appear only
-    // as collectors.
+void generate(int employees) {
+    // Set-based: every table is filled by one statement over a counter. One employee in twenty more has left and
+    // appears only as a collector.
     db::runScriptText(QStringLiteral(R"(
 INSERT INTO DSDF开票类型New (代号, 名称) VALUES ('K1', '普通发票');
 INSERT INTO DSDF收款方式New (代号, 名称) VALUES ('F1', '现金');
@@ -25,52 +28,57 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)
 INSERT INTO 职能部门new (职能部门编号, 职能部门名称) SELECT printf('B%02d', i), '部门' || i FROM n;
 WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 40)
 INSERT INTO 上级部门new (职能部门编号, 上级部门编号) SELECT printf('B%02d', i), printf('B%02d', (i - 1) % 4 + 1) FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1 * 21 / 20)
 INSERT INTO 员工档案 (工号, 姓名, 离职日期)
-SELECT printf('S%04d', i), '员工' || i, CASE WHEN i > 2000 THEN '2023-06-30' END FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
+SELECT printf('S%05d', i), '员工' || i, CASE WHEN i > %1 THEN '2023-06-30' END FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
 INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号)
-SELECT printf('P%04d', i), '岗位', printf('B%02d', (i - 1) % 40 + 1), printf('S%04d', i) FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48000)
+SELECT printf('P%05d', i), '岗位', printf('B%02d', (i - 1) % 40 + 1), printf('S%05d', i) FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1 * 24)
 INSERT INTO DSDF收款记录New (名称, 对象类型, 项目, 收款日期, 金额, 摘要, 开票类型, 开票号, 收款方式, 票据号, 收款人, sc, 管理处)
-SELECT printf('S%04d', (i * 7919) % 2000 + 1), '员工', printf('I%02d', i % 30 + 1), date('2024-01-01', '+' || (i % 366) || ' days'),
-       (i * 7717) % 2000000 - 100000, '摘要' || (i % 97), 'K1', 'FP' || i, 'F1', 'PJ' || i, printf('S%04d', (i * 31) % 2100 + 1),
+SELECT printf('S%05d', (i * 7919) % %1 + 1), '员工', printf('I%02d', i % 30 + 1), date('2024-01-01', '+' || (i % 366) || ' days'),
+       (i * 7717) % 2000000 - 100000, '摘要' || (i % 97), 'K1', 'FP' || i, 'F1', 'PJ' || i, printf('S%05d', (i * 31) % (%1 * 21 / 20) + 1),
        CASE WHEN i % 53 = 0 THEN 1 ELSE 0 END, printf('%02d', i % 10) FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16000)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1 * 8)
 INSERT INTO DSDF预收记录 (名称, 对象类型, 收款日期, 金额, 摘要, 收款方式, 收款人, sc, 管理处)
-SELECT printf('S%04d', (i * 104729) % 2000 + 1), '员工', date('2024-01-01', '+' || (i % 366) || ' days'),
-       (i * 7717) % 3000000, '预收' || (i % 13), 'F1', printf('S%04d', (i * 37) % 2100 + 1),
+SELECT printf('S%05d', (i * 104729) % %1 + 1), '员工', date('2024-01-01', '+' || (i % 366) || ' days'),
+       (i * 7717) % 3000000, '预收' || (i % 13), 'F1', printf('S%05d', (i * 37) % (%1 * 21 / 20) + 1),
        CASE WHEN i % 61 = 0 THEN 1 ELSE 0 END, printf('%02d', i % 10) FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 15900)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1 * 795 / 100)
 INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 付款日期, 金额, 摘要, 付款方式, 付款人, 预收支付, sc, 管理处)
-SELECT printf('S%04d', (i * 1299709) % 2000 + 1), '员工', printf('I%02d', i % 30 + 1), date('2024-01-01', '+' || (i % 366) || ' days'),
-       (i * 3571) % 500000, '付款' || (i % 7), 'F1', printf('S%04d', (i * 41) % 2100 + 1), CASE WHEN i % 4 = 0 THEN 1 ELSE 0 END,
+SELECT printf('S%05d', (i * 1299709) % %1 + 1), '员工', printf('I%02d', i % 30 + 1), date('2024-01-01', '+' || (i % 366) || ' days'),
+       (i * 3571) % 500000, '付款' || (i % 7), 'F1', printf('S%05d', (i * 41) % (%1 * 21 / 20) + 1), CASE WHEN i % 4 = 0 THEN 1 ELSE 0 END,
        CASE WHEN i % 59 = 0 THEN 1 ELSE 0 END, printf('%02d', i % 10) FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)
 INSERT INTO DSDF付款记录New (名称, 对象类型, 项目, 付款日期, 金额, 预收支付, sc, 管理处)
 SELECT '统一付款', '员工', printf('I%02d', i % 30 + 1), date('2024-01-01', '+' || (i % 366) || ' days'), i * 1000, 0, 0,
        printf('%02d', i % 10) FROM n;
-)"));
+)")
+                          .arg(employees));
 }
 
-} // namespace
+QString describe(int employees) {
+    return bench::countText(employees) + QStringLiteral(" employees, ") + bench::countText(qint64(employees) * 40) +
+           QStringLiteral(" records");
+}
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const auto dir = bench::openGenerated(generate, "2,000 employees, 80,000 records");
+// The window with every employee, item and kind ticked over the year.
+std::unique_ptr<reports::EmployeeDetailForm> openWindow() {
     db::setFixedNow(QDateTime(QDate(2024, 12, 31), QTime(10, 0)));
+    auto form = std::make_unique<reports::EmployeeDetailForm>();
+    form->resize(1400, 860);
+    form->show();
+    reports::setEveryNodeChecked(form->TreeView1, true);
+    bench::tickWholeYear(*form);
+    return form;
+}
+
+int compare(QApplication& app, int runs) {
     bench::traceStatements();
-
-    reports::EmployeeDetailForm form;
-    form.resize(1400, 860);
-    form.show();
-    reports::setEveryNodeChecked(form.TreeView1, true);
-    bench::tickWholeYear(form);
+    const auto owned = openWindow();
+    reports::EmployeeDetailForm& form = *owned;
     app.processEvents();
-
-    const int code = bench::compareWithReferences(
+    return bench::compareWithReferences(
         app, runs, form, reports::PartyKind::Employee, false,
         [&](bench::PerPartyListings& listings) {
             for (QTreeWidgetItem* node : form.TreeView1->nodesInOrder()) {
@@ -86,6 +94,11 @@ int main(int argc, char** argv) {
             return reports::employeeUnifiedSum(reports::checkedItemCodes(form.TreeView2), form.DTPicker1->date(),
                                                form.DTPicker2->date());
         });
-    db::closeConnection();
-    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runStatisticsBench(
+        argc, argv, {{2000, 8000}, describe, generate, [](int) { return bench::windowOf(openWindow()); }, compare});
 }

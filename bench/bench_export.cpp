@@ -7,6 +7,7 @@
 // export into again is written by another child first); the grid is built before the clock starts. The actions
 // take turns, and each round's figures are compared with each other as well: the machine may be busy.
 // Prints min, median and max time, the ratio to the anchor, and peak memory beyond what the grid alone holds.
+#include "child_runs.h"
 #include "common/export_dialog.h"
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
@@ -17,11 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 #ifdef VELMORA_HAVE_XLSXWRITER
 #include <xlsxwriter.h>
@@ -107,19 +106,13 @@ bool exportWithAnchor(platform::FlexGrid& grid, const QString& path) {
 }
 #endif
 
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Child: builds the grid, runs one action, prints "milliseconds peak-KiB-before peak-KiB-after".
 int runOne(const QString& action, int rows, const QString& path) {
     platform::FlexGrid grid;
     fillGrid(grid, rows);
     if (action == u"again" && !QFileInfo::exists(path))
         return 1;
-    const long before = peakKiB();
+    const long before = bench::peakKiB();
     QElapsedTimer timer;
     timer.start();
     bool ok = true;
@@ -130,7 +123,7 @@ int runOne(const QString& action, int rows, const QString& path) {
         ok = exportWithAnchor(grid, path);
 #endif
     const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("%.1f %ld %ld %lld\n", ms, before, peakKiB(), QFileInfo(path).size());
+    std::printf("%.1f %ld %ld %lld\n", ms, before, bench::peakKiB(), QFileInfo(path).size());
     return ok ? 0 : 1;
 }
 
@@ -140,31 +133,20 @@ struct Figures {
     double sizeMB = 0;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // "min 0.91  median 0.95  max 1.02" of the ratios of two actions' times in the same rounds.
 void printPaired(const char* label, const Figures& a, const Figures& b) {
     std::vector<double> ratios;
     for (size_t i = 0; i < a.ms.size() && i < b.ms.size(); ++i)
         ratios.push_back(a.ms[i] / b.ms[i]);
     std::printf("  %-52s min %.2f  median %.2f  max %.2f\n", label, *std::min_element(ratios.begin(), ratios.end()),
-                median(ratios), *std::max_element(ratios.begin(), ratios.end()));
+                bench::median(ratios), *std::max_element(ratios.begin(), ratios.end()));
 }
 
 bool runChild(const QString& action, int rows, const QString& path, QList<QByteArray>* out) {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--one"), action, QString::number(rows), path});
-    if (!child.waitForFinished(600'000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(action), child.readAllStandardError().constData());
-        return false;
-    }
-    if (out)
-        *out = child.readAllStandardOutput().trimmed().split(' ');
-    return true;
+    const auto output = bench::runChild({QStringLiteral("--one"), action, QString::number(rows), path});
+    if (output && out)
+        *out = *output;
+    return output.has_value();
 }
 } // namespace
 
@@ -218,7 +200,7 @@ int main(int argc, char** argv) {
         const Figures& f = figures[action];
         const int index = int(order.indexOf(action));
         std::printf("  %-38s min %6.0f  median %6.0f  max %6.0f ms  peak +%.0f MiB  file %.1f MB\n", labels[index],
-                    *std::min_element(f.ms.begin(), f.ms.end()), median(f.ms),
+                    *std::min_element(f.ms.begin(), f.ms.end()), bench::median(f.ms),
                     *std::max_element(f.ms.begin(), f.ms.end()), f.peakMiB, f.sizeMB);
     }
     const Figures* anchor = figures.contains(QStringLiteral("anchor")) ? &figures[QStringLiteral("anchor")] : nullptr;
@@ -228,17 +210,17 @@ int main(int argc, char** argv) {
     std::printf("ratios of the mins and of the medians, then of each round's own runs:\n");
     if (anchor) {
         std::printf("  new workbook / anchor: %.2f (min) %.2f (median)\n", minOf(fresh) / minOf(*anchor),
-                    median(fresh.ms) / median(anchor->ms));
+                    bench::median(fresh.ms) / bench::median(anchor->ms));
         std::printf("  same sheet again / anchor: %.2f (min) %.2f (median)\n", minOf(again) / minOf(*anchor),
-                    median(again.ms) / median(anchor->ms));
+                    bench::median(again.ms) / bench::median(anchor->ms));
     }
     std::printf("  same sheet again / new workbook: %.2f (min) %.2f (median)\n", minOf(again) / minOf(fresh),
-                median(again.ms) / median(fresh.ms));
+                bench::median(again.ms) / bench::median(fresh.ms));
     const Figures* foreign =
         figures.contains(QStringLiteral("foreign")) ? &figures[QStringLiteral("foreign")] : nullptr;
     if (foreign)
         std::printf("  same sheet again, libxlsxwriter's / new workbook: %.2f (min) %.2f (median)\n",
-                    minOf(*foreign) / minOf(fresh), median(foreign->ms) / median(fresh.ms));
+                    minOf(*foreign) / minOf(fresh), bench::median(foreign->ms) / bench::median(fresh.ms));
     if (anchor)
         printPaired("new workbook / anchor, round by round:", fresh, *anchor);
     printPaired("same sheet again / new workbook, round by round:", again, fresh);

@@ -1,7 +1,9 @@
-// The summary on "按业主" with 100 offices and 300 items ticked over 200,000 money records: the grouped run
-// beside a replay of the per-office, per-item statements the report first ran, on the same data, and the window's
-// "统计" as a user presses it. The grids must be equal; each is timed over several runs (min and median) and its
-// statements counted with SQLite's statement trace.
+// The summary on "按业主" with 100 offices and 300 items ticked over generated money records (200,000 and
+// 800,000 unless told). At each size the window's "统计" as a user presses it, in a child process per run, with its
+// time, its peak memory and bytes per report row, beside a bare fetch of the same statements (see window_runs.h).
+// With --compare, at the first size in this process: the grouped run beside a replay of the per-office, per-item
+// statements the report first ran, and the window's run; the grids must be equal; each is timed over several runs
+// (min and median) and its statements counted with SQLite's statement trace.
 #include "bench_support.h"
 #include "db/clock.h"
 #include "db/connection.h"
@@ -12,6 +14,7 @@
 #include "reports/summary_store.h"
 #include "reports/summary_window.h"
 #include "statement_count.h"
+#include "window_runs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,18 +34,17 @@ using bench::g_statements;
 
 constexpr int kOffices = 100;
 constexpr int kItems = 300;
-constexpr int kRecords = 200000;
 const QDate kFirst(2024, 1, 1);
 const QDate kLast(2024, 6, 30);
 
 // Set-based: each table filled by one INSERT … SELECT over a counter, whose hashed value spreads the records
 // evenly over offices, items, kinds and two years of days. A few are deleted, some belong to other parties, and
 // each office has unified payments.
-void generate() {
+void generate(int recordCount) {
     const QString records =
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1),\n"
                        "r(i, h) AS (SELECT i, (i * 2654435761) % 4294967296 FROM n)\n")
-            .arg(kRecords - 1);
+            .arg(recordCount - 1);
     // Per record: office h % 100, item (h / 100) % 300, kind (h / 30000) % 10, day (h / 300000) % 730.
     const QString office = QStringLiteral("printf('%03d', h % 100 + 1)");
     const QString item = QStringLiteral("printf('I%03d', (h / 100) % 300)");
@@ -198,21 +200,30 @@ void report(const char* what, const Figures& f) {
                 static_cast<long long>(f.median), f.statements, static_cast<long long>(f.rows.size()));
 }
 
-} // namespace
+QString describe(int records) {
+    return QStringLiteral("%1 offices, %2 items, %3 records").arg(kOffices).arg(kItems).arg(bench::countText(records));
+}
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const auto dir = bench::openGenerated(
-        generate,
-        qPrintable(QStringLiteral("%1 offices, %2 items, %3 records").arg(kOffices).arg(kItems).arg(kRecords)));
+// The window on "按业主" with every office and item ticked over the half year.
+std::unique_ptr<reports::SummaryStatisticsForm> openWindow() {
+    db::loginIdentity().deptCode = QStringLiteral("D1");
+    db::setFixedNow(QDateTime(kLast, QTime(10, 0)));
+    auto form = std::make_unique<reports::SummaryStatisticsForm>();
+    form->resize(1400, 860);
+    form->show();
+    form->DTPicker1->setDate(kFirst);
+    form->Check1[0]->click();
+    form->TreeView4->node(QStringLiteral("Root"))->setCheckState(0, Qt::Checked);
+    return form;
+}
 
+int compare(QApplication&, int runs) {
     const QList<reports::SummaryUnit> units = allOffices();
     const QStringList items = allItems();
     bench::traceStatements();
-    const Figures grouped = measure(7, [&] { return groupedRun(units, items); });
+    const Figures grouped = measure(runs, [&] { return groupedRun(units, items); });
     report("grouped run (按业主, all ticked)", grouped);
-    const Figures replay = measure(3, [&] { return perUnitRun(units, items); });
+    const Figures replay = measure(std::max(1, runs / 2), [&] { return perUnitRun(units, items); });
     report("per office and item, as first written", replay);
     if (grouped.rows != replay.rows)
         qFatal("the two grids differ");
@@ -220,23 +231,22 @@ int main(int argc, char** argv) {
                 double(replay.median) / double(std::max<qint64>(grouped.median, 1)), grouped.statements,
                 replay.statements);
 
-    db::loginIdentity().deptCode = QStringLiteral("D1");
-    db::setFixedNow(QDateTime(kLast, QTime(10, 0)));
     platform::MessageRecorder messages;
-    reports::SummaryStatisticsForm form;
-    form.resize(1400, 860);
-    form.show();
-    form.DTPicker1->setDate(kFirst);
-    form.Check1[0]->click();
-    form.TreeView4->node(QStringLiteral("Root"))->setCheckState(0, Qt::Checked);
-    Figures window = measure(7, [&] {
-        form.Command1->click();
+    const auto form = openWindow();
+    Figures window = measure(runs, [&] {
+        form->Command1->click();
         return Rows();
     });
-    window.rows = bench::gridBody(form.MSFlexGrid1);
+    window.rows = bench::gridBody(form->MSFlexGrid1);
     report("the window's 统计 (grid, merges, yields)", window);
     if (window.rows != grouped.rows || !messages.messages().isEmpty())
         qFatal("the window's grid differs");
-    db::closeConnection();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runStatisticsBench(
+        argc, argv, {{200000, 800000}, describe, generate, [](int) { return bench::windowOf(openWindow()); }, compare});
 }

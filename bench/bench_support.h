@@ -15,11 +15,9 @@
 
 namespace bench {
 
-// A fresh database from the schema in a folder of its own, filled by the generator in one transaction and
-// analysed; prints how long that took.
-inline std::unique_ptr<QTemporaryDir> openGenerated(const std::function<void()>& generate, const char* what) {
-    auto dir = std::make_unique<QTemporaryDir>();
-    const QString path = dir->filePath(QStringLiteral("bench.db"));
+// A fresh database file from the schema, filled by the generator in one transaction and analysed, left open as
+// theConnection; prints how long that took.
+inline void generateFile(const QString& path, const std::function<void()>& generate, const char* what) {
     QFile(path).open(QIODevice::WriteOnly);
     if (auto err = db::openSqliteFile(path))
         qFatal("%s", qPrintable(*err));
@@ -33,6 +31,13 @@ inline std::unique_ptr<QTemporaryDir> openGenerated(const std::function<void()>&
     }
     db::exec(QStringLiteral("ANALYZE"));
     std::printf("generated %s in %lld ms\n", what, static_cast<long long>(timer.elapsed()));
+    std::fflush(stdout);
+}
+
+// The same in a folder of its own, which goes with the returned handle.
+inline std::unique_ptr<QTemporaryDir> openGenerated(const std::function<void()>& generate, const char* what) {
+    auto dir = std::make_unique<QTemporaryDir>();
+    generateFile(dir->filePath(QStringLiteral("bench.db")), generate, what);
     return dir;
 }
 

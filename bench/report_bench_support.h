@@ -3,6 +3,7 @@
 // What the statistics benchmarks share: a statement counter on SQLite's own trace, the process's memory, timing
 // an action several times, and replaying the one-statement-per-party-and-kind listings as a reference.
 #include "bench_support.h"
+#include "child_runs.h"
 #include "db/connection.h"
 #include "db/sql_dialect.h"
 #include "platform/flex_grid.h"
@@ -28,18 +29,7 @@ namespace bench {
 
 // Resident memory now and at its peak, in MiB.
 inline QPair<double, double> memoryMiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    double rss = 0, peak = 0;
-    if (f.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 2 && parts[0] == "VmRSS:")
-                rss = parts[1].toDouble() / 1024;
-            if (parts.size() >= 2 && parts[0] == "VmHWM:")
-                peak = parts[1].toDouble() / 1024;
-        }
-    }
-    return {rss, peak};
+    return {double(statusKiB("VmRSS")) / 1024, double(statusKiB("VmHWM")) / 1024};
 }
 
 struct Timing {

@@ -112,6 +112,11 @@ Money Money::roundedToCents() const {
     return Money(m_units < 0 ? -units : units);
 }
 
+std::int64_t Money::cents() const {
+    const auto cents = static_cast<std::int64_t>(roundedCents(magnitudeOf(m_units)));
+    return m_units < 0 ? -cents : cents;
+}
+
 QString Money::toString() const {
     // Written from the right into a buffer: large reports format an amount per row.
     std::uint64_t cents = roundedCents(magnitudeOf(m_units));

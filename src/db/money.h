@@ -33,6 +33,8 @@ public:
 
     // The amount to whole cents, halves away from zero: the value that "0.00" shows.
     Money roundedToCents() const;
+    // That value as a count of cents, for code that keeps amounts as plain numbers (the grids' cells).
+    std::int64_t cents() const;
     // "0.00": two decimals, rounded half away from zero; no thousands separator.
     QString toString() const;
     // All four decimals, for the server's money type ("12.3400").

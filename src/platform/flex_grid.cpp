@@ -102,9 +102,9 @@ protected:
 } // namespace
 
 FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {
-    m_cells.resize(2);
-    m_colAlignment.fill(AlignGeneral, m_cols);
-    m_fixedAlignment.fill(AlignGeneral, m_cols);
+    m_table.resizeRows(2);
+    m_colAlignment.fill(AlignGeneral, cols());
+    m_fixedAlignment.fill(AlignGeneral, cols());
 }
 
 int FlexGridModel::rowCount(const QModelIndex& parent) const {
@@ -112,27 +112,25 @@ int FlexGridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int FlexGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_cols;
+    return parent.isValid() ? 0 : cols();
 }
 
 Qt::Alignment FlexGridModel::alignmentFor(int row, int col) const {
     const bool fixedRow = row < m_fixedRows;
     const int code = fixedRow ? m_fixedAlignment[col] : m_colAlignment[col];
-    const QStringList& r = m_cells[row];
-    return alignmentOfCode(code, col < r.size() ? r[col] : QString());
+    // Only the general code looks at the text.
+    return alignmentOfCode(code, code == AlignGeneral ? m_table.text(row, col) : QString());
 }
 
 QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
     const int r = index.row();
     const int c = index.column();
-    if (r < 0 || r >= rows() || c < 0 || c >= m_cols)
+    if (r < 0 || r >= rows() || c < 0 || c >= cols())
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        const QStringList& cells = m_cells[r];
-        return c < cells.size() ? cells[c] : QString();
-    }
+    case Qt::EditRole:
+        return m_table.text(r, c);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentFor(r, c));
     case Qt::BackgroundRole: {
@@ -174,7 +172,7 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const {
 }
 
 void FlexGridModel::checkCell(int row, int col) const {
-    if (row < 0 || row >= rows() || col < 0 || col >= m_cols)
+    if (row < 0 || row >= rows() || col < 0 || col >= cols())
         throw std::out_of_range("grid cell out of range");
 }
 
@@ -183,14 +181,14 @@ void FlexGridModel::setRows(int n) {
     const int old = rows();
     if (n > old) {
         beginInsertRows({}, old, n - 1);
-        m_cells.resize(n);
+        m_table.resizeRows(n);
         endInsertRows();
     } else if (n < old) {
         beginRemoveRows({}, n, old - 1);
-        m_cells.resize(n);
+        m_table.resizeRows(n);
         if (m_rowData.size() > n)
             m_rowData.resize(n);
-        const bool mergesMoved = dropStateOutside(n, m_cols);
+        const bool mergesMoved = dropStateOutside(n, cols());
         endRemoveRows();
         if (mergesMoved)
             emit mergesChanged();
@@ -200,12 +198,12 @@ void FlexGridModel::setRows(int n) {
 
 void FlexGridModel::setCols(int n) {
     n = std::max(0, n);
-    const int old = m_cols;
+    const int old = cols();
     if (n == old)
         return;
     if (n > old) {
         beginInsertColumns({}, old, n - 1);
-        m_cols = n;
+        m_table.setCols(n);
         m_colAlignment.resize(n, AlignGeneral);
         m_fixedAlignment.resize(n, AlignGeneral);
         for (int i = old; i < n; ++i)
@@ -213,12 +211,9 @@ void FlexGridModel::setCols(int n) {
         endInsertColumns();
     } else {
         beginRemoveColumns({}, n, old - 1);
-        m_cols = n;
+        m_table.setCols(n);
         m_colAlignment.resize(n);
         m_fixedAlignment.resize(n);
-        for (QStringList& r : m_cells)
-            if (r.size() > n)
-                r.erase(r.begin() + n, r.end());
         const bool mergesMoved = dropStateOutside(rows(), n);
         endRemoveColumns();
         if (mergesMoved)
@@ -236,7 +231,7 @@ void FlexGridModel::setFixedRows(int n) {
 }
 
 void FlexGridModel::setFixedCols(int n) {
-    if (n < 0 || n > m_cols)
+    if (n < 0 || n > cols())
         throw std::out_of_range("fixed columns out of range");
     emit layoutAboutToBeChanged();
     m_fixedCols = n;
@@ -245,16 +240,12 @@ void FlexGridModel::setFixedCols(int n) {
 
 QString FlexGridModel::text(int row, int col) const {
     checkCell(row, col);
-    const QStringList& r = m_cells[row];
-    return col < r.size() ? r[col] : QString();
+    return m_table.text(row, col);
 }
 
 void FlexGridModel::setText(int row, int col, const QString& text) {
     checkCell(row, col);
-    QStringList& r = m_cells[row];
-    while (r.size() <= col)
-        r.append(QString());
-    r[col] = text;
+    m_table.set(row, col, text);
     const QModelIndex i = index(row, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
@@ -277,7 +268,7 @@ int FlexGridModel::colAlignment(int col) const {
 }
 
 void FlexGridModel::setColAlignment(int col, int code) {
-    if (col < 0 || col >= m_cols || code < 0 || code > 9)
+    if (col < 0 || col >= cols() || code < 0 || code > 9)
         throw std::out_of_range("column alignment out of range");
     m_colAlignment[col] = code;
     if (rows() > 0)
@@ -285,13 +276,13 @@ void FlexGridModel::setColAlignment(int col, int code) {
 }
 
 int FlexGridModel::fixedAlignment(int col) const {
-    if (col < 0 || col >= m_cols)
+    if (col < 0 || col >= cols())
         throw std::out_of_range("column out of range");
     return m_fixedAlignment[col];
 }
 
 void FlexGridModel::setFixedAlignment(int col, int code) {
-    if (col < 0 || col >= m_cols || code < 0 || code > 9)
+    if (col < 0 || col >= cols() || code < 0 || code > 9)
         throw std::out_of_range("fixed alignment out of range");
     m_fixedAlignment[col] = code;
     if (m_fixedRows > 0)
@@ -366,6 +357,28 @@ void FlexGridModel::mergeCells(int row, int col, int rowSpan, int colSpan) {
     if (merges)
         kept.append({row, col, rowSpan, colSpan});
     setMerges(std::move(kept));
+    emit mergesChanged();
+}
+
+void FlexGridModel::mergeEqualRows(int col) {
+    checkCell(0, col);
+    QVector<Merge> runs;
+    for (int start = m_fixedRows, r = start + 1; start < rows(); ++r) {
+        if (r < rows() && !m_table.isEmpty(start, col) && m_table.sameText(start, r, col))
+            continue;
+        if (r - start >= 2)
+            runs.append({start, col, r - start, 1});
+        start = r;
+    }
+    if (runs.isEmpty())
+        return;
+    if (!m_merges.isEmpty()) {
+        // Merges already there give way where the runs overlap them, one by one as the control does.
+        for (const Merge& m : std::as_const(runs))
+            mergeCells(m.row, m.col, m.rowSpan, m.colSpan);
+        return;
+    }
+    setMerges(std::move(runs));
     emit mergesChanged();
 }
 
@@ -448,10 +461,9 @@ void FlexGridModel::insertRow(int at, const QStringList& cells) {
     if (at < 0 || at > rows())
         throw std::out_of_range("row out of range");
     beginInsertRows({}, at, at);
-    QStringList r = cells;
-    if (r.size() > m_cols)
-        r.erase(r.begin() + m_cols, r.end());
-    m_cells.insert(at, r);
+    m_table.insertRows(at, 1);
+    for (int c = 0; c < std::min(int(cells.size()), cols()); ++c)
+        m_table.set(at, c, cells[c]);
     if (at < m_rowData.size())
         m_rowData.insert(at, QVariant());
     const bool mergesMoved = moveRowState(at, 1);
@@ -463,7 +475,7 @@ void FlexGridModel::insertRow(int at, const QStringList& cells) {
 void FlexGridModel::removeRowAt(int row) {
     checkCell(row, 0);
     beginRemoveRows({}, row, row);
-    m_cells.removeAt(row);
+    m_table.removeRows(row, 1);
     if (row < m_rowData.size())
         m_rowData.removeAt(row);
     const bool mergesMoved = moveRowState(row, -1);
@@ -474,11 +486,26 @@ void FlexGridModel::removeRowAt(int row) {
 }
 
 void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData) {
+    CellTable table(cols());
+    table.reserveRows(int(body.size()));
+    QStringList above;
+    for (QStringList& r : body) {
+        table.appendTexts(r, above);
+        above = std::exchange(r, QStringList()); // the texts go as they are taken in
+    }
+    setBody(std::move(table), std::move(rowData));
+}
+
+void FlexGridModel::setBody(CellTable body, QVector<QVariant> rowData) {
     beginResetModel();
-    m_cells.resize(m_fixedRows);
-    m_cells.reserve(m_fixedRows + body.size());
-    for (QStringList& r : body)
-        m_cells.append(std::move(r));
+    body.setCols(cols());
+    body.insertRows(0, m_fixedRows);
+    for (int r = 0; r < m_fixedRows; ++r) {
+        for (int c = 0; c < cols(); ++c)
+            body.set(r, c, m_table.text(r, c));
+    }
+    body.squeeze();
+    m_table = std::move(body);
     m_rowData.resize(m_fixedRows);
     if (!rowData.isEmpty()) {
         m_rowData.resize(m_fixedRows + rowData.size());
@@ -494,10 +521,9 @@ void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData
 }
 
 void FlexGridModel::clearTexts() {
-    for (QStringList& r : m_cells)
-        r.clear();
-    if (rows() > 0 && m_cols > 0)
-        emit dataChanged(index(0, 0), index(rows() - 1, m_cols - 1), {Qt::DisplayRole});
+    m_table.clearCells();
+    if (rows() > 0 && cols() > 0)
+        emit dataChanged(index(0, 0), index(rows() - 1, cols() - 1), {Qt::DisplayRole});
 }
 
 FlexGrid::FlexGrid(QWidget* parent)

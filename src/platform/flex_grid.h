@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cell_table.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -23,7 +25,8 @@ enum GridAlignment {
     AlignGeneral
 };
 
-// The cells of a FlexGrid. Fixed rows and columns are ordinary rows and columns, drawn as headers.
+// The cells of a FlexGrid. Fixed rows and columns are ordinary rows and columns, drawn as headers. Cell texts are
+// kept in a CellTable: repeated texts once, numbers as numbers.
 class FlexGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,8 +40,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int rows() const { return int(m_cells.size()); }
-    int cols() const { return m_cols; }
+    int rows() const { return m_table.rows(); }
+    int cols() const { return m_table.cols(); }
     void setRows(int rows);
     void setCols(int cols);
     int fixedRows() const { return m_fixedRows; }
@@ -64,6 +67,9 @@ public:
     // Cells merged into one, anchored at their top-left cell. Merges and colours belong to the rows they were set
     // on: they move with those rows when rows are inserted or removed above them, and a refill drops them.
     void mergeCells(int row, int col, int rowSpan, int colSpan);
+    // Merges every run of two or more neighbouring body rows whose cells in the column show the same text, not an
+    // empty one, with one change notice for them all.
+    void mergeEqualRows(int col);
     QSize span(const QModelIndex& index) const override;
     struct Merge {
         int row, col, rowSpan, colSpan;
@@ -75,6 +81,9 @@ public:
     void removeRowAt(int row);
     // Replaces every row below the fixed rows in one reset.
     void setBody(QVector<QStringList> rows, QVector<QVariant> rowData = {});
+    // The same with rows built one by one into a table of the grid's columns, which the grid takes over whole:
+    // a large body is never held twice.
+    void setBody(CellTable rows, QVector<QVariant> rowData = {});
     // Empties every cell's text, keeping the shape.
     void clearTexts();
 
@@ -98,9 +107,8 @@ private:
     bool dropStateOutside(int rows, int cols);
     void setMerges(QVector<Merge> merges);
 
-    QVector<QStringList> m_cells;
+    CellTable m_table{2};
     QVector<QVariant> m_rowData;
-    int m_cols = 2;
     int m_fixedRows = 1;
     int m_fixedCols = 1;
     QVector<int> m_colAlignment;
@@ -166,6 +174,9 @@ public:
     void addItem(const QStringList& cells, int index = -1);
     void removeItem(int row);
     void setBody(QVector<QStringList> rows, QVector<QVariant> rowData = {}) {
+        m_model->setBody(std::move(rows), std::move(rowData));
+    }
+    void setBody(CellTable rows, QVector<QVariant> rowData = {}) {
         m_model->setBody(std::move(rows), std::move(rowData));
     }
     void clear() { m_model->clearTexts(); }

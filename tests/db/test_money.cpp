@@ -90,6 +90,7 @@ private slots:
         const Money rounded = Money::fromUnits(units).roundedToCents();
         QCOMPARE(rounded.units() % 100, 0);
         QCOMPARE(rounded.toDecimalText().chopped(2), text);
+        QCOMPARE(Money::fromUnits(units).cents() * 100, rounded.units());
         QCOMPARE(Money::fromDecimalText(decimal)->units(), units);
     }
 

@@ -12,6 +12,7 @@
 #include "test_guard.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
@@ -199,6 +200,77 @@ private slots:
         QCOMPARE(grid.row(), 1);
         grid.setRowData(1, 42);
         QCOMPARE(grid.rowData(1).toInt(), 42);
+    }
+
+    // A body built row by row into a table reads back, through every door, as the texts it was given; the grid
+    // keeps its header and drops the old body's colours and merges as setBody does.
+    void aBodyBuiltRowByRowReadsAsItsTexts() {
+        FlexGrid grid;
+        QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.setCols(4);
+        grid.setTextMatrix(0, 2, QStringLiteral("金额"));
+        grid.setBody({{QStringLiteral("1"), QStringLiteral("x")}, {QStringLiteral("2"), QStringLiteral("y")}});
+        grid.setCellBackColor(1, 2, Qt::red);
+        grid.mergeCells(1, 1, 2, 1);
+        CellTable body(5); // a column more than the grid: it is dropped
+        body.appendRow({CellValue::number(1), QStringLiteral("代收"), CellValue::number(-1205, 2),
+                        QStringLiteral("0012"), QStringLiteral("多余")});
+        body.appendRow({CellValue::number(2), QStringLiteral("代收"), QStringLiteral("3.50")});
+        body.appendRow({QString(), QString(), QStringLiteral("合计"), QStringLiteral("-0.00")});
+        grid.setBody(std::move(body));
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        const QList<QStringList> expected{{QString(), QString(), QStringLiteral("金额"), QString()},
+                                          {"1", QStringLiteral("代收"), "-12.05", "0012"},
+                                          {"2", QStringLiteral("代收"), "3.50", ""},
+                                          {"", "", QStringLiteral("合计"), "-0.00"}};
+        QCOMPARE(grid.rows(), 4);
+        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+        QVERIFY(table);
+        for (int r = 0; r < grid.rows(); ++r) {
+            for (int c = 0; c < grid.cols(); ++c) {
+                const QModelIndex i = grid.gridModel()->index(r, c);
+                QCOMPARE(grid.textMatrix(r, c), expected[r][c]);
+                QCOMPARE(i.data(Qt::DisplayRole).toString(), expected[r][c]);
+                QCOMPARE(table->cellAt(r, c)->text(QAccessible::Name), expected[r][c]);
+            }
+        }
+        QVERIFY(!grid.gridModel()->cellBackColor(1, 2).isValid());
+        QVERIFY(grid.gridModel()->merges().isEmpty());
+        // The general alignment still tells numbers from texts.
+        auto alignment = [&](int r, int c) {
+            return grid.gridModel()->index(r, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                   Qt::AlignHorizontal_Mask;
+        };
+        QCOMPARE(alignment(1, 2), Qt::AlignRight);
+        QCOMPARE(alignment(1, 3), Qt::AlignRight);
+        QCOMPARE(alignment(1, 1), Qt::AlignLeft);
+        grid.setTextMatrix(2, 3, QStringLiteral("7"));
+        QCOMPARE(grid.textMatrix(2, 3), QStringLiteral("7"));
+    }
+
+    // Equal neighbours merge in one pass; empty cells never do, and merges already set give way where they overlap.
+    void equalNeighboursMerge() {
+        FlexGrid grid;
+        grid.setCols(3);
+        QSignalSpy changed(grid.gridModel(), &FlexGridModel::mergesChanged);
+        grid.setBody(
+            {{"1", "a"}, {"2", "a"}, {"3", ""}, {"4", ""}, {"5", "12.50"}, {"6", "12.50"}, {"7", "12.50"}, {"8", "a"}});
+        changed.clear();
+        grid.gridModel()->mergeEqualRows(1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(grid.gridModel()->merges(), (QVector<FlexGridModel::Merge>{{1, 1, 2, 1}, {5, 1, 3, 1}}));
+        QCOMPARE(grid.rowSpan(5, 1), 3);
+        grid.setTextMatrix(0, 1, QStringLiteral("a")); // the header never joins the body's runs
+        grid.gridModel()->mergeEqualRows(1);
+        QCOMPARE(grid.gridModel()->merges(), (QVector<FlexGridModel::Merge>{{1, 1, 2, 1}, {5, 1, 3, 1}}));
+        grid.mergeCells(6, 1, 3, 2);
+        grid.gridModel()->mergeEqualRows(1);
+        QCOMPARE(grid.gridModel()->merges(), (QVector<FlexGridModel::Merge>{{1, 1, 2, 1}, {5, 1, 3, 1}}));
+        grid.gridModel()->mergeEqualRows(2);
+        QCOMPARE(grid.gridModel()->merges().size(), 2);
     }
 
     void userClickReportsTheCell() {

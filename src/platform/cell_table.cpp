@@ -1,0 +1,357 @@
+#include "cell_table.h"
+
+#include <QHash>
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr qsizetype kLargestStore = 0x7FFF'FFFF; // where a text starts must leave the number bit clear
+constexpr char16_t kLongText = 0x8000;           // a length's first unit when the length takes two
+
+quint32 hashOf(QStringView text) {
+    const size_t h = qHash(text, 0);
+    return quint32(h ^ (quint64(h) >> 32));
+}
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The number a text shows when the text is the one way that number is written: digits without a leading zero,
+// a minus only before a number that is not 0, and either no point or a point and two decimals.
+std::optional<std::pair<qint64, int>> numberOf(QStringView text, qint64 largest) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > 13)
+        return std::nullopt;
+    const bool negative = text[0] == u'-';
+    qsizetype i = negative ? 1 : 0;
+    const qsizetype start = i;
+    qint64 value = 0;
+    for (; i < n && isDigit(text[i]); ++i)
+        value = value * 10 + (text[i].unicode() - u'0');
+    if (i == start || (i - start > 1 && text[start] == u'0'))
+        return std::nullopt;
+    int decimals = 0;
+    if (i < n) {
+        if (n - i != 3 || text[i] != u'.' || !isDigit(text[i + 1]) || !isDigit(text[i + 2]))
+            return std::nullopt;
+        value = value * 100 + (text[i + 1].unicode() - u'0') * 10 + (text[i + 2].unicode() - u'0');
+        decimals = 2;
+    }
+    if (value > largest || (negative && value == 0))
+        return std::nullopt;
+    return std::pair(negative ? -value : value, decimals);
+}
+
+QString numberText(qint64 value, int decimals) {
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    char16_t text[48];
+    qsizetype at = std::size(text);
+    for (int digit = 0; digit <= decimals || magnitude != 0; ++digit) {
+        if (digit == decimals && decimals > 0)
+            text[--at] = u'.';
+        text[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    if (value < 0)
+        text[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(text + at), qsizetype(std::size(text)) - at);
+}
+
+// A stored text: its first unit and its length, after the one or two units that hold the length.
+std::pair<qsizetype, qsizetype> recordAt(const QList<char16_t>& store, qsizetype at) {
+    const char16_t first = store[at];
+    if (!(first & kLongText))
+        return {at + 1, first};
+    return {at + 2, (qsizetype(first & ~kLongText) << 15) | store[at + 1]};
+}
+
+} // namespace
+
+void CellTable::setCols(int cols) {
+    cols = std::max(0, cols);
+    if (cols == m_cols)
+        return;
+    QList<quint32> cells(qsizetype(m_rows) * cols, 0);
+    const int kept = std::min(cols, m_cols);
+    for (int r = 0; r < m_rows; ++r) {
+        const quint32* from = m_cells.constData() + qsizetype(r) * m_cols;
+        std::copy(from, from + kept, cells.data() + qsizetype(r) * cols);
+        forget(from + kept, m_cols - kept);
+    }
+    m_cells = std::move(cells);
+    m_cols = cols;
+    compactIfWasteful();
+}
+
+void CellTable::resizeRows(int rows) {
+    rows = std::max(0, rows);
+    if (rows < m_rows)
+        forget(m_cells.constData() + qsizetype(rows) * m_cols, qsizetype(m_rows - rows) * m_cols);
+    m_cells.resize(qsizetype(rows) * m_cols);
+    m_rows = rows;
+    compactIfWasteful();
+}
+
+void CellTable::insertRows(int at, int count) {
+    // Grown at the end, where a large block can grow where it is, and moved down in place: inserting at the front
+    // would copy every cell into a second block.
+    const qsizetype from = qsizetype(at) * m_cols;
+    const qsizetype added = qsizetype(count) * m_cols;
+    const qsizetype size = m_cells.size();
+    m_cells.resize(size + added);
+    quint32* cells = m_cells.data();
+    std::copy_backward(cells + from, cells + size, cells + size + added);
+    std::fill_n(cells + from, added, 0);
+    m_rows += count;
+}
+
+void CellTable::removeRows(int at, int count) {
+    forget(m_cells.constData() + qsizetype(at) * m_cols, qsizetype(count) * m_cols);
+    m_cells.remove(qsizetype(at) * m_cols, qsizetype(count) * m_cols);
+    m_rows -= count;
+    compactIfWasteful();
+}
+
+QString CellTable::text(int row, int col) const {
+    const quint32 c = cell(row, col);
+    if (c == 0)
+        return {};
+    if (c & kNumber)
+        return numberText(qint32(c << 2) >> 2, c & kCents ? 2 : 0);
+    return storedText(c).toString();
+}
+
+void CellTable::set(int row, int col, const CellValue& value) {
+    set(row, col, encode(value));
+}
+
+void CellTable::set(int row, int col, quint32 c) {
+    quint32& target = cell(row, col);
+    if (c == target)
+        return;
+    if (target == 0) {
+        target = c;
+        return;
+    }
+    forget(&target, 1);
+    target = c;
+    compactIfWasteful();
+}
+
+int CellTable::appendRow(std::initializer_list<CellValue> values) {
+    const qsizetype first = m_cells.size();
+    m_cells.resize(first + m_cols);
+    qsizetype at = first;
+    for (const CellValue& v : values) {
+        if (at == first + m_cols)
+            break;
+        const quint32 c = encode(v);
+        m_cells[at++] = c;
+    }
+    return m_rows++;
+}
+
+int CellTable::appendTexts(const QStringList& texts, const QStringList& above) {
+    const qsizetype first = m_cells.size();
+    m_cells.resize(first + m_cols);
+    const qsizetype n = std::min<qsizetype>(texts.size(), m_cols);
+    const bool sameWidth = m_rows > 0 && above.size() >= n;
+    for (qsizetype c = 0; c < n; ++c) {
+        const QString& t = texts[c];
+        quint32 value;
+        if (sameWidth && t.constData() == above[c].constData() && t.size() == above[c].size())
+            value = m_cells[first - m_cols + c];
+        else
+            value = textCell(t);
+        m_cells[first + c] = value;
+    }
+    return m_rows++;
+}
+
+void CellTable::reorderRows(const QList<int>& order) {
+    // Where each row of the result comes from. A row asked for again comes from a copy of it appended for that,
+    // so that every row is taken once and the rows move in place through one spare row: a large table is never
+    // held twice.
+    const int original = m_rows;
+    std::vector<int> from;
+    from.reserve(size_t(std::max<qsizetype>(order.size(), original)));
+    std::vector<bool> taken(size_t(original), false);
+    for (int row : order) {
+        if (!taken[size_t(row)]) {
+            taken[size_t(row)] = true;
+            from.push_back(row);
+            continue;
+        }
+        const qsizetype at = m_cells.size();
+        m_cells.resize(at + m_cols);
+        std::copy_n(m_cells.constData() + qsizetype(row) * m_cols, m_cols, m_cells.data() + at);
+        from.push_back(m_rows++);
+    }
+    const qsizetype kept = qsizetype(from.size());
+    for (int r = 0; r < original; ++r) {
+        if (!taken[size_t(r)]) {
+            forget(m_cells.constData() + qsizetype(r) * m_cols, m_cols);
+            from.push_back(r);
+        }
+    }
+    quint32* cells = m_cells.data();
+    std::vector<quint32> spare(static_cast<size_t>(m_cols));
+    std::vector<bool> done(from.size(), false);
+    for (qsizetype p = 0; p < qsizetype(from.size()); ++p) {
+        if (done[size_t(p)] || from[size_t(p)] == p)
+            continue;
+        std::copy_n(cells + p * m_cols, m_cols, spare.data());
+        for (qsizetype q = p;;) {
+            done[size_t(q)] = true;
+            const qsizetype source = from[size_t(q)];
+            if (source == p) {
+                std::copy_n(spare.data(), m_cols, cells + q * m_cols);
+                break;
+            }
+            std::copy_n(cells + source * m_cols, m_cols, cells + q * m_cols);
+            q = source;
+        }
+    }
+    m_cells.resize(kept * m_cols);
+    m_rows = int(kept);
+    compactIfWasteful();
+}
+
+void CellTable::clearCells() {
+    m_cells.fill(0);
+    m_store = {};
+    m_index = {};
+    m_texts = 0;
+    m_forgotten = 0;
+}
+
+void CellTable::squeeze() {
+    m_cells.squeeze();
+    m_store.squeeze();
+    m_index = {};
+}
+
+quint32 CellTable::numberCell(qint64 value, int decimals) {
+    return kNumber | (decimals == 2 ? kCents : 0) | (quint32(value) & ~(kNumber | kCents));
+}
+
+quint32 CellTable::encode(const CellValue& value) {
+    if (value.m_decimals < 0)
+        return textCell(value.m_text);
+    if ((value.m_decimals == 0 || value.m_decimals == 2) && value.m_value >= -kLargest && value.m_value <= kLargest)
+        return numberCell(value.m_value, value.m_decimals);
+    return stored(numberText(value.m_value, value.m_decimals));
+}
+
+quint32 CellTable::textCell(QStringView text) {
+    if (text.isEmpty())
+        return 0;
+    if (const auto n = numberOf(text, kLargest))
+        return numberCell(n->first, n->second);
+    return stored(text);
+}
+
+quint32 CellTable::stored(QStringView text) {
+    const quint32 hash = hashOf(text);
+    if (m_index.isEmpty())
+        rebuildIndex(m_texts + 1);
+    const qsizetype mask = m_index.size() - 1;
+    for (qsizetype i = hash & mask;; i = (i + 1) & mask) {
+        const quint64 slot = m_index[i];
+        if (slot == 0)
+            break;
+        if (quint32(slot >> 32) == hash && storedText(quint32(slot)) == text)
+            return quint32(slot);
+    }
+    if (m_store.isEmpty())
+        m_store.append(0);
+    const qsizetype at = m_store.size();
+    if (at + text.size() + 2 > kLargestStore)
+        throw std::length_error("grid texts too large");
+    if (text.size() < kLongText) {
+        m_store.append(char16_t(text.size()));
+    } else {
+        m_store.append(char16_t(kLongText | (text.size() >> 15)));
+        m_store.append(char16_t(text.size() & 0x7FFF));
+    }
+    const qsizetype from = m_store.size();
+    m_store.resize(from + text.size());
+    std::copy_n(reinterpret_cast<const char16_t*>(text.data()), text.size(), m_store.data() + from);
+    ++m_texts;
+    if (m_texts * 4 > m_index.size() * 3)
+        rebuildIndex(m_texts * 2);
+    insertIntoIndex(hash, quint32(at));
+    return quint32(at);
+}
+
+QStringView CellTable::storedText(quint32 at) const {
+    const auto [start, length] = recordAt(m_store, at);
+    return QStringView(m_store.constData() + start, length);
+}
+
+void CellTable::insertIntoIndex(quint32 hash, quint32 at) {
+    const qsizetype mask = m_index.size() - 1;
+    qsizetype i = hash & mask;
+    while (m_index[i] != 0)
+        i = (i + 1) & mask;
+    m_index[i] = (quint64(hash) << 32) | at;
+}
+
+void CellTable::rebuildIndex(qsizetype texts) {
+    qsizetype size = 16;
+    while (size * 3 < texts * 4)
+        size *= 2;
+    QList<quint64> old = std::exchange(m_index, QList<quint64>(size, 0));
+    if (!old.isEmpty()) {
+        for (quint64 slot : std::as_const(old)) {
+            if (slot != 0)
+                insertIntoIndex(quint32(slot >> 32), quint32(slot));
+        }
+        return;
+    }
+    // After squeeze: the stored texts are found again by walking the store.
+    for (qsizetype at = 1; at < m_store.size();) {
+        const auto [start, length] = recordAt(m_store, at);
+        insertIntoIndex(hashOf(QStringView(m_store.constData() + start, length)), quint32(at));
+        at = start + length;
+    }
+}
+
+void CellTable::forget(const quint32* cells, qsizetype count) {
+    for (qsizetype i = 0; i < count; ++i) {
+        if (cells[i] != 0 && !(cells[i] & kNumber))
+            m_forgotten += recordAt(m_store, cells[i]).second + 1;
+    }
+}
+
+void CellTable::compactIfWasteful() {
+    // Texts are never taken out one by one, as another cell may still show them; once what cells stopped showing
+    // could be half the store, the texts still shown move to a new store and the rest goes.
+    if (m_forgotten <= 4096 || m_forgotten * 2 <= m_store.size())
+        return;
+    const QList<char16_t> old = std::exchange(m_store, {});
+    m_index = {};
+    m_texts = 0;
+    m_forgotten = 0;
+    QHash<quint32, quint32> moved;
+    for (quint32& c : m_cells) {
+        if (c == 0 || (c & kNumber))
+            continue;
+        auto it = moved.constFind(c);
+        if (it == moved.constEnd()) {
+            const auto [start, length] = recordAt(old, c);
+            it = moved.insert(c, stored(QStringView(old.constData() + start, length)));
+        }
+        c = *it;
+    }
+}
+
+} // namespace platform
