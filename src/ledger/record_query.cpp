@@ -126,4 +126,11 @@ QString RecordQuery::sql(const QString& where) const {
            where;
 }
 
+QString RecordQuery::orderBy(std::initializer_list<RecordField> fields) const {
+    QStringList terms;
+    for (RecordField f : fields)
+        terms << expression(f);
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
 } // namespace ledger

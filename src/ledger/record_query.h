@@ -70,6 +70,8 @@ public:
     static QVariantList liveValues(const QString& partyType, const QDate& first, const QDate& end);
     // "SELECT … FROM … WHERE where".
     QString sql(const QString& where) const;
+    // " ORDER BY …" over the fields as they are selected, to follow the WHERE clause.
+    QString orderBy(std::initializer_list<RecordField> fields) const;
     // What the joins bind; they stand before the WHERE clause's values.
     const QVariantList& joinValues() const { return m_joinValues; }
     QVariant value(const QSqlQuery& query, RecordField field) const { return m_select.value(query, field); }

@@ -129,6 +129,14 @@ QString CellTable::text(int row, int col) const {
     return storedText(c).toString();
 }
 
+QStringList CellTable::texts(int row) const {
+    QStringList out;
+    out.reserve(m_cols);
+    for (int c = 0; c < m_cols; ++c)
+        out.append(text(row, c));
+    return out;
+}
+
 void CellTable::set(int row, int col, const CellValue& value) {
     set(row, col, encode(value));
 }
@@ -176,6 +184,13 @@ int CellTable::appendTexts(const QStringList& texts, const QStringList& above) {
     return m_rows++;
 }
 
+int CellTable::appendCopy(int row) {
+    const qsizetype at = m_cells.size();
+    m_cells.resize(at + m_cols);
+    std::copy_n(m_cells.constData() + qsizetype(row) * m_cols, m_cols, m_cells.data() + at);
+    return m_rows++;
+}
+
 void CellTable::reorderRows(const QList<int>& order) {
     // Where each row of the result comes from. A row asked for again comes from a copy of it appended for that,
     // so that every row is taken once and the rows move in place through one spare row: a large table is never
@@ -190,10 +205,7 @@ void CellTable::reorderRows(const QList<int>& order) {
             from.push_back(row);
             continue;
         }
-        const qsizetype at = m_cells.size();
-        m_cells.resize(at + m_cols);
-        std::copy_n(m_cells.constData() + qsizetype(row) * m_cols, m_cols, m_cells.data() + at);
-        from.push_back(m_rows++);
+        from.push_back(appendCopy(row));
     }
     const qsizetype kept = qsizetype(from.size());
     for (int r = 0; r < original; ++r) {

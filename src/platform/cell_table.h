@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <algorithm>
 #include <initializer_list>
@@ -48,6 +49,8 @@ public:
     void reserveRows(int rows) { m_cells.reserve(qsizetype(rows) * m_cols); }
 
     QString text(int row, int col) const;
+    // The row's texts, column by column.
+    QStringList texts(int row) const;
     bool isEmpty(int row, int col) const { return cell(row, col) == 0; }
     bool isNumber(int row, int col) const { return cell(row, col) & kNumber; }
     // True when the two cells of the column show the same text.
@@ -59,6 +62,8 @@ public:
     // before (which the caller keeps, so that the data cannot be another text's), takes that row's cell as it is:
     // labels and names repeated down a block are looked up once.
     int appendTexts(const QStringList& texts, const QStringList& above);
+    // Appends a copy of the row, whose texts it shares; returns the copy's row.
+    int appendCopy(int row);
     // The rows become the rows listed, in the order listed: a row may come more than once or not at all. Rows
     // gathered in the order they were read can be put in the order they are shown without copying their texts.
     void reorderRows(const QList<int>& order);

@@ -24,9 +24,10 @@ QStringList runRows(RunSettings s, const QStringList& listed) {
     for (const QString& p : listed)
         run.listParty(p, QStringLiteral("名"));
     run.addTotal();
+    const platform::CellTable rows = run.takeRows();
     QStringList out;
-    for (const QStringList& r : run.rows())
-        out << r.join(u'|');
+    for (int r = 0; r < rows.rows(); ++r)
+        out << rows.texts(r).join(u'|');
     return out;
 }
 
