@@ -66,7 +66,7 @@ QString numberText(qint64 value, int decimals) {
 }
 
 // A stored text: its first unit and its length, after the one or two units that hold the length.
-std::pair<qsizetype, qsizetype> recordAt(const QList<char16_t>& store, qsizetype at) {
+std::pair<qsizetype, qsizetype> recordAt(const char16_t* store, qsizetype at) {
     const char16_t first = store[at];
     if (!(first & kLongText))
         return {at + 1, first};
@@ -79,7 +79,7 @@ void CellTable::setCols(int cols) {
     cols = std::max(0, cols);
     if (cols == m_cols)
         return;
-    QList<quint32> cells(qsizetype(m_rows) * cols, 0);
+    GrowingBlock<quint32> cells(qsizetype(m_rows) * cols, 0);
     const int kept = std::min(cols, m_cols);
     for (int r = 0; r < m_rows; ++r) {
         const quint32* from = m_cells.constData() + qsizetype(r) * m_cols;
@@ -305,7 +305,7 @@ quint32 CellTable::stored(QStringView text) {
 }
 
 QStringView CellTable::storedText(quint32 at) const {
-    const auto [start, length] = recordAt(m_store, at);
+    const auto [start, length] = recordAt(m_store.constData(), at);
     return QStringView(m_store.constData() + start, length);
 }
 
@@ -331,7 +331,7 @@ void CellTable::rebuildIndex(qsizetype texts) {
     }
     // After squeeze: the stored texts are found again by walking the store.
     for (qsizetype at = 1; at < m_store.size();) {
-        const auto [start, length] = recordAt(m_store, at);
+        const auto [start, length] = recordAt(m_store.constData(), at);
         insertIntoIndex(hashOf(QStringView(m_store.constData() + start, length)), quint32(at));
         at = start + length;
     }
@@ -340,7 +340,7 @@ void CellTable::rebuildIndex(qsizetype texts) {
 void CellTable::forget(const quint32* cells, qsizetype count) {
     for (qsizetype i = 0; i < count; ++i) {
         if (cells[i] != 0 && !(cells[i] & kNumber))
-            m_forgotten += recordAt(m_store, cells[i]).second + 1;
+            m_forgotten += recordAt(m_store.constData(), cells[i]).second + 1;
     }
 }
 
@@ -349,7 +349,7 @@ void CellTable::compactIfWasteful() {
     // could be half the store, the texts still shown move to a new store and the rest goes.
     if (m_forgotten <= 4096 || m_forgotten * 2 <= m_store.size())
         return;
-    const QList<char16_t> old = std::exchange(m_store, {});
+    const GrowingBlock<char16_t> old = std::exchange(m_store, {});
     m_index = {};
     m_texts = 0;
     m_forgotten = 0;
@@ -359,7 +359,7 @@ void CellTable::compactIfWasteful() {
             continue;
         auto it = moved.constFind(c);
         if (it == moved.constEnd()) {
-            const auto [start, length] = recordAt(old, c);
+            const auto [start, length] = recordAt(old.constData(), c);
             it = moved.insert(c, stored(QStringView(old.constData() + start, length)));
         }
         c = *it;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "growing_block.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,8 +73,8 @@ public:
     void clearCells();
     // Units of stored text, shown or not: what the table holds beside its cells.
     qsizetype storedUnits() const { return m_store.size(); }
-    // Gives back the room kept for growth and the index that finds stored texts; the next text stored builds the
-    // index again. For a table that is filled and then only read.
+    // Gives back the room kept for growth, where the blocks are, and the index that finds stored texts; the next
+    // text stored builds the index again. For a table that is filled and then only read.
     void squeeze();
 
 private:
@@ -98,12 +100,12 @@ private:
     void rebuildIndex(qsizetype texts);
     void insertIntoIndex(quint32 hash, quint32 at);
 
-    QList<quint32> m_cells; // row by row
+    GrowingBlock<quint32> m_cells; // row by row
     int m_cols = 0;
     int m_rows = 0;
     // Stored texts one after another, each its length (one unit, or two from 32,768 units on) then its units;
     // unit 0 is unused so that no text is stored at 0.
-    QList<char16_t> m_store;
+    GrowingBlock<char16_t> m_store;
     QList<quint64> m_index; // open addressing: hash << 32 | where, 0 for a free slot
     qsizetype m_texts = 0;
     qsizetype m_forgotten = 0; // units of texts that cells stopped showing, some maybe shown elsewhere still
