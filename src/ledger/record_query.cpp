@@ -52,6 +52,9 @@ QString RecordQuery::expression(RecordField field) const {
         return column(t.keyColumn);
     case RecordField::Party:
         return column(RecordColumns::party);
+    case RecordField::PartyKey:
+        // An owner's integer key would order the rows otherwise than the text the records hold.
+        return party && !party->integerKey ? QStringLiteral("P.") + party->keyColumn : column(RecordColumns::party);
     case RecordField::PartyName:
         return party ? QStringLiteral("P.") + party->nameColumn : column(RecordColumns::party);
     case RecordField::PartyLeft:

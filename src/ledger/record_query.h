@@ -19,6 +19,7 @@ namespace ledger {
 enum class RecordField {
     Key,
     Party,        // 名称 as stored
+    PartyKey,     // the party as the join compares it: the text key of its own table where joined, else 名称
     PartyName,    // the name in the party's own table, or 名称 where that is the name
     PartyLeft,    // 1 when the party has left (employees), else 0
     Item,         // the item's 名称

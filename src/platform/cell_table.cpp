@@ -138,7 +138,7 @@ QStringList CellTable::texts(int row) const {
 }
 
 void CellTable::set(int row, int col, const CellValue& value) {
-    set(row, col, encode(value));
+    set(row, col, encode(value, col));
 }
 
 void CellTable::set(int row, int col, quint32 c) {
@@ -161,7 +161,7 @@ int CellTable::appendRow(std::initializer_list<CellValue> values) {
     for (const CellValue& v : values) {
         if (at == first + m_cols)
             break;
-        const quint32 c = encode(v);
+        const quint32 c = encode(v, int(at - first));
         m_cells[at++] = c;
     }
     return m_rows++;
@@ -178,7 +178,7 @@ int CellTable::appendTexts(const QStringList& texts, const QStringList& above) {
         if (sameWidth && t.constData() == above[c].constData() && t.size() == above[c].size())
             value = m_cells[first - m_cols + c];
         else
-            value = textCell(t);
+            value = textCell(t, int(c));
         m_cells[first + c] = value;
     }
     return m_rows++;
@@ -241,6 +241,7 @@ void CellTable::clearCells() {
     m_cells.fill(0);
     m_store = {};
     m_index = {};
+    m_lastStored = {};
     m_texts = 0;
     m_forgotten = 0;
 }
@@ -255,20 +256,27 @@ quint32 CellTable::numberCell(qint64 value, int decimals) {
     return kNumber | (decimals == 2 ? kCents : 0) | (quint32(value) & ~(kNumber | kCents));
 }
 
-quint32 CellTable::encode(const CellValue& value) {
+quint32 CellTable::encode(const CellValue& value, int col) {
     if (value.m_decimals < 0)
-        return textCell(value.m_text);
+        return textCell(value.m_text, col);
     if ((value.m_decimals == 0 || value.m_decimals == 2) && value.m_value >= -kLargest && value.m_value <= kLargest)
         return numberCell(value.m_value, value.m_decimals);
     return stored(numberText(value.m_value, value.m_decimals));
 }
 
-quint32 CellTable::textCell(QStringView text) {
+quint32 CellTable::textCell(QStringView text, int col) {
     if (text.isEmpty())
         return 0;
     if (const auto n = numberOf(text, kLargest))
         return numberCell(n->first, n->second);
-    return stored(text);
+    // Texts repeat down a column (a block's type and name, an item, a collector): the text the column stored last
+    // is compared before the index is asked.
+    if (m_lastStored.size() != m_cols)
+        m_lastStored = QList<quint32>(m_cols, 0);
+    quint32& last = m_lastStored[col];
+    if (last == 0 || storedText(last) != text)
+        last = stored(text);
+    return last;
 }
 
 quint32 CellTable::stored(QStringView text) {
@@ -351,6 +359,7 @@ void CellTable::compactIfWasteful() {
         return;
     const GrowingBlock<char16_t> old = std::exchange(m_store, {});
     m_index = {};
+    m_lastStored = {};
     m_texts = 0;
     m_forgotten = 0;
     QHash<quint32, quint32> moved;

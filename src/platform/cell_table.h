@@ -87,8 +87,8 @@ private:
     void set(int row, int col, quint32 c);
     quint32& cell(int row, int col) { return m_cells[qsizetype(row) * m_cols + col]; }
     static quint32 numberCell(qint64 value, int decimals);
-    quint32 encode(const CellValue& value);
-    quint32 textCell(QStringView text);
+    quint32 encode(const CellValue& value, int col);
+    quint32 textCell(QStringView text, int col);
     // Where the text is stored, storing it when it is not yet.
     quint32 stored(QStringView text);
     QStringView storedText(quint32 at) const;
@@ -106,7 +106,8 @@ private:
     // Stored texts one after another, each its length (one unit, or two from 32,768 units on) then its units;
     // unit 0 is unused so that no text is stored at 0.
     GrowingBlock<char16_t> m_store;
-    QList<quint64> m_index; // open addressing: hash << 32 | where, 0 for a free slot
+    QList<quint64> m_index;      // open addressing: hash << 32 | where, 0 for a free slot
+    QList<quint32> m_lastStored; // per column, the text it stored last
     qsizetype m_texts = 0;
     qsizetype m_forgotten = 0; // units of texts that cells stopped showing, some maybe shown elsewhere still
 };

@@ -74,10 +74,11 @@ void fetchRecords(RecordKind table, const RecordFilter& f, const std::function<v
     if (f.party != PartyKind::Owner)
         query.select({F::PartyName});
     // Other parties are chosen by office, the others by who they are. The engine orders the rows as the report
-    // lists them, so that they go into the report as they come: a party's rows together, each block by key.
+    // lists them, so that they go into the report as they come: a party's rows together, each block by key. The
+    // parties go by the key the engine finds them by, so that it only has each party's own rows to order.
     const bool byParty = f.party != PartyKind::Other;
     const QString partyColumn = RecordQuery::column(byParty ? RecordColumns::party : RecordColumns::office);
-    const QString order = byParty ? query.orderBy({F::Party, F::Key}) : query.orderBy({F::Key});
+    const QString order = byParty ? query.orderBy({F::PartyKey, F::Key}) : query.orderBy({F::Key});
 
     const int fixed = 3 + int(kindValues.size());
     const ChunkPlan plan = planChunks(parties, items, byItem, fixed, limitOf(f.parameterLimit));
