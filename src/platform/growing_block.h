@@ -58,6 +58,8 @@ public:
         m_data[m_size - 1] = value;
     }
     void remove(qsizetype at, qsizetype count) {
+        if (count == 0)
+            return;
         std::memmove(static_cast<void*>(m_data + at), m_data + at + count, size_t(m_size - at - count) * sizeof(T));
         m_size -= count;
     }
