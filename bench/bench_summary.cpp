@@ -103,7 +103,10 @@ Rows groupedRun(const QList<reports::SummaryUnit>& units, const QStringList& ite
     for (const reports::SummaryUnit& u : units)
         grid.addUnit(u);
     grid.addTotals();
-    return grid.rows();
+    Rows rows;
+    for (int i = 0; i < grid.rows().rows(); ++i)
+        rows.append(grid.rows().texts(i));
+    return rows;
 }
 
 // The report as first written: per office the item read, per item a receipt and a payment sum, then the

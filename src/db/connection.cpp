@@ -114,6 +114,9 @@ std::optional<QString> openSqliteFile(const QString& path, const QString& driver
         return errorText(c.lastError());
     QSqlQuery pragma(c);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // Up to 64 MiB of pages, taken only as pages are read. The statistics read the records of thousands of parties
+    // through the party index and so visit the record tables' pages out of order, many times each: with 16 MiB the
+    // owner statistics of 20,000 owners read their rows in 1.7 times the time, with SQLite's own 2 MiB in twice it.
     pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     return std::nullopt;
 }

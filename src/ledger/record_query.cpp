@@ -52,6 +52,9 @@ QString RecordQuery::expression(RecordField field) const {
         return column(t.keyColumn);
     case RecordField::Party:
         return column(RecordColumns::party);
+    case RecordField::PartyKey:
+        // An owner's integer key would order the rows otherwise than the text the records hold.
+        return party && !party->integerKey ? QStringLiteral("P.") + party->keyColumn : column(RecordColumns::party);
     case RecordField::PartyName:
         return party ? QStringLiteral("P.") + party->nameColumn : column(RecordColumns::party);
     case RecordField::PartyLeft:
@@ -124,6 +127,13 @@ QString RecordQuery::sql(const QString& where) const {
         from += QStringLiteral(" LEFT JOIN 设置管理处 G ON G.GYD_DH = ") + column(RecordColumns::office);
     return QStringLiteral("SELECT ") + m_select.text() + QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") +
            where;
+}
+
+QString RecordQuery::orderBy(std::initializer_list<RecordField> fields) const {
+    QStringList terms;
+    for (RecordField f : fields)
+        terms << expression(f);
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
 } // namespace ledger

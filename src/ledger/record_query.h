@@ -19,6 +19,7 @@ namespace ledger {
 enum class RecordField {
     Key,
     Party,        // 名称 as stored
+    PartyKey,     // the party as the join compares it: the text key of its own table where joined, else 名称
     PartyName,    // the name in the party's own table, or 名称 where that is the name
     PartyLeft,    // 1 when the party has left (employees), else 0
     Item,         // the item's 名称
@@ -70,6 +71,8 @@ public:
     static QVariantList liveValues(const QString& partyType, const QDate& first, const QDate& end);
     // "SELECT … FROM … WHERE where".
     QString sql(const QString& where) const;
+    // " ORDER BY …" over the fields as they are selected, to follow the WHERE clause.
+    QString orderBy(std::initializer_list<RecordField> fields) const;
     // What the joins bind; they stand before the WHERE clause's values.
     const QVariantList& joinValues() const { return m_joinValues; }
     QVariant value(const QSqlQuery& query, RecordField field) const { return m_select.value(query, field); }

@@ -26,8 +26,7 @@ QList<RecordRow> list(RecordQuery& query, const QString& partyType, const QStrin
     query.select({F::PartyName, F::Item, F::Amount, F::Date, F::Summary, F::InvoiceType, F::InvoiceNo, F::Method,
                   F::BillNo, F::Person, F::Remark, F::Key, F::PersonCode, F::MethodCode, F::InvoiceTypeCode,
                   F::ItemCode, F::Office, F::OfficeName});
-    const QString sql = query.sql(query.live() + QStringLiteral(" AND ") + filter + QStringLiteral(" ORDER BY ") +
-                                  RecordQuery::column(query.table().keyColumn));
+    const QString sql = query.sql(query.live() + QStringLiteral(" AND ") + filter + query.orderBy({F::Key}));
     const db::SqlDialect& d = db::dialect();
     QVariantList params = query.joinValues();
     params << RecordQuery::liveValues(partyType, period.first(), period.next()) << filterValues;

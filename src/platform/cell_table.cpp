@@ -66,7 +66,7 @@ QString numberText(qint64 value, int decimals) {
 }
 
 // A stored text: its first unit and its length, after the one or two units that hold the length.
-std::pair<qsizetype, qsizetype> recordAt(const QList<char16_t>& store, qsizetype at) {
+std::pair<qsizetype, qsizetype> recordAt(const char16_t* store, qsizetype at) {
     const char16_t first = store[at];
     if (!(first & kLongText))
         return {at + 1, first};
@@ -79,7 +79,7 @@ void CellTable::setCols(int cols) {
     cols = std::max(0, cols);
     if (cols == m_cols)
         return;
-    QList<quint32> cells(qsizetype(m_rows) * cols, 0);
+    GrowingBlock<quint32> cells(qsizetype(m_rows) * cols, 0);
     const int kept = std::min(cols, m_cols);
     for (int r = 0; r < m_rows; ++r) {
         const quint32* from = m_cells.constData() + qsizetype(r) * m_cols;
@@ -129,8 +129,16 @@ QString CellTable::text(int row, int col) const {
     return storedText(c).toString();
 }
 
+QStringList CellTable::texts(int row) const {
+    QStringList out;
+    out.reserve(m_cols);
+    for (int c = 0; c < m_cols; ++c)
+        out.append(text(row, c));
+    return out;
+}
+
 void CellTable::set(int row, int col, const CellValue& value) {
-    set(row, col, encode(value));
+    set(row, col, encode(value, col));
 }
 
 void CellTable::set(int row, int col, quint32 c) {
@@ -153,7 +161,7 @@ int CellTable::appendRow(std::initializer_list<CellValue> values) {
     for (const CellValue& v : values) {
         if (at == first + m_cols)
             break;
-        const quint32 c = encode(v);
+        const quint32 c = encode(v, int(at - first));
         m_cells[at++] = c;
     }
     return m_rows++;
@@ -170,9 +178,16 @@ int CellTable::appendTexts(const QStringList& texts, const QStringList& above) {
         if (sameWidth && t.constData() == above[c].constData() && t.size() == above[c].size())
             value = m_cells[first - m_cols + c];
         else
-            value = textCell(t);
+            value = textCell(t, int(c));
         m_cells[first + c] = value;
     }
+    return m_rows++;
+}
+
+int CellTable::appendCopy(int row) {
+    const qsizetype at = m_cells.size();
+    m_cells.resize(at + m_cols);
+    std::copy_n(m_cells.constData() + qsizetype(row) * m_cols, m_cols, m_cells.data() + at);
     return m_rows++;
 }
 
@@ -190,10 +205,7 @@ void CellTable::reorderRows(const QList<int>& order) {
             from.push_back(row);
             continue;
         }
-        const qsizetype at = m_cells.size();
-        m_cells.resize(at + m_cols);
-        std::copy_n(m_cells.constData() + qsizetype(row) * m_cols, m_cols, m_cells.data() + at);
-        from.push_back(m_rows++);
+        from.push_back(appendCopy(row));
     }
     const qsizetype kept = qsizetype(from.size());
     for (int r = 0; r < original; ++r) {
@@ -229,6 +241,7 @@ void CellTable::clearCells() {
     m_cells.fill(0);
     m_store = {};
     m_index = {};
+    m_lastStored = {};
     m_texts = 0;
     m_forgotten = 0;
 }
@@ -243,20 +256,27 @@ quint32 CellTable::numberCell(qint64 value, int decimals) {
     return kNumber | (decimals == 2 ? kCents : 0) | (quint32(value) & ~(kNumber | kCents));
 }
 
-quint32 CellTable::encode(const CellValue& value) {
+quint32 CellTable::encode(const CellValue& value, int col) {
     if (value.m_decimals < 0)
-        return textCell(value.m_text);
+        return textCell(value.m_text, col);
     if ((value.m_decimals == 0 || value.m_decimals == 2) && value.m_value >= -kLargest && value.m_value <= kLargest)
         return numberCell(value.m_value, value.m_decimals);
     return stored(numberText(value.m_value, value.m_decimals));
 }
 
-quint32 CellTable::textCell(QStringView text) {
+quint32 CellTable::textCell(QStringView text, int col) {
     if (text.isEmpty())
         return 0;
     if (const auto n = numberOf(text, kLargest))
         return numberCell(n->first, n->second);
-    return stored(text);
+    // Texts repeat down a column (a block's type and name, an item, a collector): the text the column stored last
+    // is compared before the index is asked.
+    if (m_lastStored.size() != m_cols)
+        m_lastStored = QList<quint32>(m_cols, 0);
+    quint32& last = m_lastStored[col];
+    if (last == 0 || storedText(last) != text)
+        last = stored(text);
+    return last;
 }
 
 quint32 CellTable::stored(QStringView text) {
@@ -293,7 +313,7 @@ quint32 CellTable::stored(QStringView text) {
 }
 
 QStringView CellTable::storedText(quint32 at) const {
-    const auto [start, length] = recordAt(m_store, at);
+    const auto [start, length] = recordAt(m_store.constData(), at);
     return QStringView(m_store.constData() + start, length);
 }
 
@@ -319,7 +339,7 @@ void CellTable::rebuildIndex(qsizetype texts) {
     }
     // After squeeze: the stored texts are found again by walking the store.
     for (qsizetype at = 1; at < m_store.size();) {
-        const auto [start, length] = recordAt(m_store, at);
+        const auto [start, length] = recordAt(m_store.constData(), at);
         insertIntoIndex(hashOf(QStringView(m_store.constData() + start, length)), quint32(at));
         at = start + length;
     }
@@ -328,7 +348,7 @@ void CellTable::rebuildIndex(qsizetype texts) {
 void CellTable::forget(const quint32* cells, qsizetype count) {
     for (qsizetype i = 0; i < count; ++i) {
         if (cells[i] != 0 && !(cells[i] & kNumber))
-            m_forgotten += recordAt(m_store, cells[i]).second + 1;
+            m_forgotten += recordAt(m_store.constData(), cells[i]).second + 1;
     }
 }
 
@@ -337,8 +357,9 @@ void CellTable::compactIfWasteful() {
     // could be half the store, the texts still shown move to a new store and the rest goes.
     if (m_forgotten <= 4096 || m_forgotten * 2 <= m_store.size())
         return;
-    const QList<char16_t> old = std::exchange(m_store, {});
+    const GrowingBlock<char16_t> old = std::exchange(m_store, {});
     m_index = {};
+    m_lastStored = {};
     m_texts = 0;
     m_forgotten = 0;
     QHash<quint32, quint32> moved;
@@ -347,7 +368,7 @@ void CellTable::compactIfWasteful() {
             continue;
         auto it = moved.constFind(c);
         if (it == moved.constEnd()) {
-            const auto [start, length] = recordAt(old, c);
+            const auto [start, length] = recordAt(old.constData(), c);
             it = moved.insert(c, stored(QStringView(old.constData() + start, length)));
         }
         c = *it;

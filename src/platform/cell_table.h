@@ -1,7 +1,10 @@
 #pragma once
 
+#include "growing_block.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <algorithm>
 #include <initializer_list>
@@ -48,6 +51,8 @@ public:
     void reserveRows(int rows) { m_cells.reserve(qsizetype(rows) * m_cols); }
 
     QString text(int row, int col) const;
+    // The row's texts, column by column.
+    QStringList texts(int row) const;
     bool isEmpty(int row, int col) const { return cell(row, col) == 0; }
     bool isNumber(int row, int col) const { return cell(row, col) & kNumber; }
     // True when the two cells of the column show the same text.
@@ -59,6 +64,8 @@ public:
     // before (which the caller keeps, so that the data cannot be another text's), takes that row's cell as it is:
     // labels and names repeated down a block are looked up once.
     int appendTexts(const QStringList& texts, const QStringList& above);
+    // Appends a copy of the row, whose texts it shares; returns the copy's row.
+    int appendCopy(int row);
     // The rows become the rows listed, in the order listed: a row may come more than once or not at all. Rows
     // gathered in the order they were read can be put in the order they are shown without copying their texts.
     void reorderRows(const QList<int>& order);
@@ -66,8 +73,8 @@ public:
     void clearCells();
     // Units of stored text, shown or not: what the table holds beside its cells.
     qsizetype storedUnits() const { return m_store.size(); }
-    // Gives back the room kept for growth and the index that finds stored texts; the next text stored builds the
-    // index again. For a table that is filled and then only read.
+    // Gives back the room kept for growth, where the blocks are, and the index that finds stored texts; the next
+    // text stored builds the index again. For a table that is filled and then only read.
     void squeeze();
 
 private:
@@ -80,8 +87,8 @@ private:
     void set(int row, int col, quint32 c);
     quint32& cell(int row, int col) { return m_cells[qsizetype(row) * m_cols + col]; }
     static quint32 numberCell(qint64 value, int decimals);
-    quint32 encode(const CellValue& value);
-    quint32 textCell(QStringView text);
+    quint32 encode(const CellValue& value, int col);
+    quint32 textCell(QStringView text, int col);
     // Where the text is stored, storing it when it is not yet.
     quint32 stored(QStringView text);
     QStringView storedText(quint32 at) const;
@@ -93,13 +100,14 @@ private:
     void rebuildIndex(qsizetype texts);
     void insertIntoIndex(quint32 hash, quint32 at);
 
-    QList<quint32> m_cells; // row by row
+    GrowingBlock<quint32> m_cells; // row by row
     int m_cols = 0;
     int m_rows = 0;
     // Stored texts one after another, each its length (one unit, or two from 32,768 units on) then its units;
     // unit 0 is unused so that no text is stored at 0.
-    QList<char16_t> m_store;
-    QList<quint64> m_index; // open addressing: hash << 32 | where, 0 for a free slot
+    GrowingBlock<char16_t> m_store;
+    QList<quint64> m_index;      // open addressing: hash << 32 | where, 0 for a free slot
+    QList<quint32> m_lastStored; // per column, the text it stored last
     qsizetype m_texts = 0;
     qsizetype m_forgotten = 0; // units of texts that cells stopped showing, some maybe shown elsewhere still
 };

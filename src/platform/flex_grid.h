@@ -163,6 +163,7 @@ public:
         m_model->setCellColors(rows, cols, back, fore);
     }
     void mergeCells(int row, int col, int rowSpan, int colSpan) { m_model->mergeCells(row, col, rowSpan, colSpan); }
+    void mergeEqualRows(int col) { m_model->mergeEqualRows(col); }
 
     // The current cell; a fresh grid's current cell is the first body cell.
     int row() const;

@@ -267,15 +267,11 @@ void DetailForm::Command1_Click() {
 }
 
 void DetailForm::showReport(DetailRun& run) {
-    const QList<int> subtotals = run.subtotalRows();
-    QVector<QStringList> rows = run.takeRows();
-    const int kind = detailColumn(DetailColumn::Kind);
-    const QList<QPair<int, int>> merges = mergeRuns(rows, kind);
-    MSFlexGrid1->setBody(std::move(rows));
-    MSFlexGrid1->setCellColors(subtotals, {detailColumn(DetailColumn::Name), detailColumn(DetailColumn::Amount)},
-                               kSubtotalBack, kSubtotalFore);
-    for (const auto& [row, length] : merges)
-        MSFlexGrid1->mergeCells(row, kind, length, 1);
+    MSFlexGrid1->setBody(run.takeRows());
+    MSFlexGrid1->setCellColors(run.subtotalRows(),
+                               {detailColumn(DetailColumn::Name), detailColumn(DetailColumn::Amount)}, kSubtotalBack,
+                               kSubtotalFore);
+    MSFlexGrid1->mergeEqualRows(detailColumn(DetailColumn::Kind));
 }
 
 void DetailForm::Command2_Click() {

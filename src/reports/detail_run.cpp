@@ -3,6 +3,9 @@
 #include "db/money_record.h"
 #include "report_sql.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace reports {
 
 namespace {
@@ -11,6 +14,19 @@ namespace {
 QString folded(const QString& name) {
     return trimmedRight(name).toCaseFolded();
 }
+
+// What the listing asks of a record, kept beside its row.
+enum : quint8 {
+    kIncome = 1,         // of a 收入 item
+    kCollect = 2,        // of a 代收代付 item
+    kAdvancePaid = 4,    // a payout drawn from the advance
+    kPartyLeft = 8,      // the employee has left
+    kCollectorLeft = 16, // the collector or payer has left
+    kListed = 32,        // its row is in the report already
+};
+
+const QString kNoText;
+const QString kAdvanceItem = QStringLiteral("预收");
 
 RecordKind tableOf(Kind kind) {
     switch (kind) {
@@ -85,26 +101,107 @@ DetailRun::Table& DetailRun::table(RecordKind which) {
             break;
         }
     }
-    t.records = fetchRecords(which, f);
-    for (int i = 0; i < t.records.size(); ++i)
-        t.byParty[folded(t.records[i].party)].append(i);
+    // The rows come party by party, each party's by key, so a party's rows are a range of the cells; where a long
+    // list took several statements, or the engine tells apart names the report takes for one, a party has more.
+    const bool byParty = m_settings.party != PartyKind::Other;
+    QString party; // 名称 of the open range
+    Range open;
+    auto close = [&] {
+        if (open.count == 0)
+            return;
+        if (byParty)
+            t.byParty[folded(party)].append(open);
+        else
+            t.all.append(open);
+    };
+    fetchRecords(which, f, [&](const DetailRecord& r) {
+        const int row = addRecord(which, r);
+        if (open.count > 0 && r.key > m_keys[row - 1] && (!byParty || r.party == party)) {
+            ++open.count;
+            return;
+        }
+        close();
+        party = r.party;
+        open = {row, 1};
+    });
+    close();
     t.fetched = true;
     return t;
 }
 
-bool DetailRun::keeps(Kind kind, const DetailRecord& r) const {
+int DetailRun::addRecord(RecordKind which, const DetailRecord& r) {
+    using platform::CellValue;
+    const db::Money amount = r.amount.value_or(db::Money());
+    // An owner's name, the type and the row's number are the listing's to write.
+    const QString& name = m_settings.party == PartyKind::Owner ? kNoText : r.partyName;
+    const QString& item = which == RecordKind::Advance ? kAdvanceItem : r.item;
+    const int row = m_rows.appendRow({{},
+                                      {},
+                                      name,
+                                      item,
+                                      CellValue::number(amount.cents(), 2),
+                                      r.day,
+                                      r.summary,
+                                      r.invoiceType,
+                                      r.invoiceNo,
+                                      r.method,
+                                      r.billNo,
+                                      r.collector,
+                                      r.remark});
+    quint8 flags = 0;
+    const QString category = trimmedRight(r.category);
+    if (category == db::kRootIncome)
+        flags |= kIncome;
+    else if (category == db::kRootCollect)
+        flags |= kCollect;
+    if (r.advancePaid)
+        flags |= kAdvancePaid;
+    if (r.partyLeft)
+        flags |= kPartyLeft;
+    if (r.collectorLeft)
+        flags |= kCollectorLeft;
+    noteRow(r.key, amount.units(), flags);
+    return row;
+}
+
+void DetailRun::noteRow(qint64 key, qint64 amount, quint8 flags) {
+    m_keys.append(key);
+    m_amounts.append(amount);
+    m_flags.append(flags);
+}
+
+QList<int> DetailRun::rowsByKey(const QList<Range>& ranges) const {
+    QList<int> rows;
+    for (const Range& r : ranges) {
+        for (int i = 0; i < r.count; ++i)
+            rows.append(r.first + i);
+    }
+    if (ranges.size() > 1) {
+        // A record two statements both found (names the engine holds equal in different chunks) shows once, as
+        // from one statement.
+        auto byKey = [this](int a, int b) { return m_keys[a] < m_keys[b]; };
+        auto sameKey = [this](int a, int b) { return m_keys[a] == m_keys[b]; };
+        std::sort(rows.begin(), rows.end(), byKey);
+        rows.erase(std::unique(rows.begin(), rows.end(), sameKey), rows.end());
+    }
+    return rows;
+}
+
+bool DetailRun::keeps(Kind kind, int row) const {
+    const quint8 flags = m_flags[row];
     // Four of the employee kinds list only employees of the chosen employment state.
-    if (m_settings.party == PartyKind::Employee && kind != Kind::NetIncome && r.partyLeft != m_settings.leavers)
+    if (m_settings.party == PartyKind::Employee && kind != Kind::NetIncome &&
+        bool(flags & kPartyLeft) != m_settings.leavers)
         return false;
     switch (kind) {
     case Kind::NetIncome:
     case Kind::OtherIncome:
-        return trimmedRight(r.category) == db::kRootIncome;
+        return flags & kIncome;
     case Kind::Collections:
     case Kind::Payouts:
-        return trimmedRight(r.category) == db::kRootCollect;
+        return flags & kCollect;
     case Kind::AdvancePayouts:
-        return r.advancePaid;
+        return flags & kAdvancePaid;
     case Kind::AdvanceReceipts:
     case Kind::OtherExpense:
         break;
@@ -112,34 +209,47 @@ bool DetailRun::keeps(Kind kind, const DetailRecord& r) const {
     return true;
 }
 
-void DetailRun::append(QStringList cells) {
-    cells[detailColumn(DetailColumn::Number)] = QString::number(m_rows.size() + 1);
-    m_rows.append(std::move(cells));
+void DetailRun::appendListed(std::initializer_list<platform::CellValue> cells) {
+    const int row = m_rows.appendRow(cells);
+    m_rows.set(row, detailColumn(DetailColumn::Number), platform::CellValue::number(m_order.size() + 1));
+    m_order.append(row);
+    noteRow(0, 0, 0);
 }
 
-void DetailRun::listBlock(Kind kind, const QVector<int>& indexes, const Table& t, const QString& displayName) {
+void DetailRun::listBlock(Kind kind, const QList<int>& rows, const QString& displayName) {
+    using platform::CellValue;
     const QString label = kindLabel(kind);
+    const bool owner = m_settings.party == PartyKind::Owner;
     const bool employee = m_settings.party == PartyKind::Employee;
     db::Money blockTotal;
-    for (int i : indexes) {
-        const DetailRecord& r = t.records[i];
-        if (!keeps(kind, r))
+    for (int source : rows) {
+        if (!keeps(kind, source))
             continue;
-        const db::Money amount = r.amount.value_or(db::Money());
-        // The collectors of four employee kinds are named only when they are in the chosen state too.
-        const bool collectorShown = !employee || kind == Kind::NetIncome || r.collectorLeft == m_settings.leavers;
-        append({QString(), label, m_settings.party == PartyKind::Owner ? displayName : r.partyName,
-                kind == Kind::AdvanceReceipts ? QStringLiteral("预收") : r.item, amount.toString(), r.day, r.summary,
-                r.invoiceType, r.invoiceNo, r.method, r.billNo, collectorShown ? r.collector : QString(), r.remark});
+        // A record listed before (a payout drawn from the advance that is also a collect-and-pay payout, an
+        // employee listed twice) shows again from a copy of its row, which carries its own number and type.
+        int row = source;
+        if (m_flags[source] & kListed) {
+            row = m_rows.appendCopy(source);
+            noteRow(0, 0, 0);
+        } else {
+            m_flags[source] |= kListed;
+        }
+        m_rows.set(row, detailColumn(DetailColumn::Number), CellValue::number(m_order.size() + 1));
+        m_rows.set(row, detailColumn(DetailColumn::Kind), label);
+        if (owner)
+            m_rows.set(row, detailColumn(DetailColumn::Name), displayName);
+        // The collectors of four employee kinds are named only when they are in the chosen state too. A record
+        // listed under two kinds is never under 纯收入 and another, so no copy needs a collector taken out before.
+        if (employee && kind != Kind::NetIncome && bool(m_flags[source] & kCollectorLeft) != m_settings.leavers)
+            m_rows.set(row, detailColumn(DetailColumn::Collector), CellValue());
+        m_order.append(row);
+        const db::Money amount = db::Money::fromUnits(m_amounts[source]);
         blockTotal += amount;
         m_total += amount;
     }
     if (!blockTotal.isZero()) {
-        QStringList cells(kDetailColumns);
-        cells[detailColumn(DetailColumn::Name)] = QStringLiteral("合计");
-        cells[detailColumn(DetailColumn::Amount)] = blockTotal.toString();
-        append(std::move(cells));
-        m_subtotals.append(int(m_rows.size()));
+        appendListed({{}, {}, QStringLiteral("合计"), {}, CellValue::number(blockTotal.cents(), 2)});
+        m_subtotals.append(int(m_order.size()));
     }
 }
 
@@ -147,54 +257,39 @@ void DetailRun::listParty(const QString& id, const QString& displayName) {
     const QString key = folded(id);
     for (Kind k : std::as_const(m_settings.kinds)) {
         const Table& t = table(tableOf(k));
-        listBlock(k, t.byParty.value(key), t, displayName);
+        listBlock(k, rowsByKey(t.byParty.value(key)), displayName);
     }
 }
 
 void DetailRun::listOffices() {
     for (Kind k : std::as_const(m_settings.kinds)) {
         const Table& t = table(tableOf(k));
-        QVector<int> all(t.records.size());
-        for (int i = 0; i < all.size(); ++i)
-            all[i] = i;
-        listBlock(k, all, t, {});
+        listBlock(k, rowsByKey(t.all), {});
     }
 }
 
 void DetailRun::addUnifiedPayments(db::Money sum) {
     if (sum.isZero())
         return;
-    QStringList cells(kDetailColumns);
-    cells[detailColumn(DetailColumn::Kind)] = kindLabel(Kind::Payouts);
-    cells[detailColumn(DetailColumn::Name)] = QStringLiteral("统一付款");
-    cells[detailColumn(DetailColumn::Amount)] = sum.toString();
-    append(std::move(cells));
+    appendListed(
+        {{}, kindLabel(Kind::Payouts), QStringLiteral("统一付款"), {}, platform::CellValue::number(sum.cents(), 2)});
     m_total += sum;
 }
 
 void DetailRun::addTotal() {
-    QStringList cells(kDetailColumns);
-    cells[detailColumn(DetailColumn::Name)] = QStringLiteral("总计");
-    cells[detailColumn(DetailColumn::Amount)] = m_total.toString();
-    append(std::move(cells));
+    appendListed({{}, {}, QStringLiteral("总计"), {}, platform::CellValue::number(m_total.cents(), 2)});
 }
 
-QVector<QStringList> DetailRun::takeRows() {
-    return std::exchange(m_rows, {});
-}
-
-QList<QPair<int, int>> mergeRuns(const QVector<QStringList>& rows, int column, int firstGridRow) {
-    QList<QPair<int, int>> runs;
-    int start = 0;
-    auto cell = [&](int i) { return column < rows[i].size() ? rows[i][column] : QString(); };
-    for (int i = 1; i <= rows.size(); ++i) {
-        if (i < rows.size() && !cell(i).isEmpty() && cell(i) == cell(start))
-            continue;
-        if (i - start >= 2 && !cell(start).isEmpty())
-            runs.append({firstGridRow + start, i - start});
-        start = i;
-    }
-    return runs;
+platform::CellTable DetailRun::takeRows() {
+    m_rows.squeeze();
+    m_rows.reorderRows(m_order);
+    m_order = {};
+    m_keys = {};
+    m_amounts = {};
+    m_flags = {};
+    for (Table& t : m_tables)
+        t = {};
+    return std::exchange(m_rows, platform::CellTable(kDetailColumns));
 }
 
 } // namespace reports

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "detail_store.h"
+#include "platform/cell_table.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVector>
-#include <optional>
 
 // A detail report as the grid shows it: blocks of records per party and kind, a "合计" row under every block
 // whose sum is not 0, then the unified-payment and "总计" rows. Records are read once per table for every party
@@ -79,34 +78,47 @@ public:
     void addUnifiedPayments(db::Money sum);
     void addTotal();
 
-    // Rows under the header; row i of this list is grid row i + 1.
-    const QVector<QStringList>& rows() const { return m_rows; }
+    // The rows under the header, handed over once the listing is done (or has failed): row i is grid row i + 1.
+    // The run keeps none of them.
+    platform::CellTable takeRows();
     // Grid rows of the "合计" rows, whose name and amount cells are coloured.
     const QList<int>& subtotalRows() const { return m_subtotals; }
     db::Money grandTotal() const { return m_total; }
-    // Drops the rows once they are handed on.
-    QVector<QStringList> takeRows();
 
 private:
+    // Rows of a table that follow one another by key.
+    struct Range {
+        int first = 0;
+        int count = 0;
+    };
     struct Table {
         bool fetched = false;
-        QVector<DetailRecord> records;
-        QHash<QString, QVector<int>> byParty; // folded 名称 -> record indexes, in key order
+        QHash<QString, QList<Range>> byParty; // owners and employees: folded 名称 -> its rows
+        QList<Range> all;                     // other parties
     };
-    Table& table(RecordKind t);
-    bool keeps(Kind kind, const DetailRecord& r) const;
-    void listBlock(Kind kind, const QVector<int>& indexes, const Table& t, const QString& displayName);
-    void append(QStringList cells);
+    Table& table(RecordKind which);
+    // Appends the record's row to the cells; returns the row.
+    int addRecord(RecordKind which, const DetailRecord& r);
+    void noteRow(qint64 key, qint64 amount, quint8 flags);
+    // The rows of the ranges by key, a key met twice once.
+    QList<int> rowsByKey(const QList<Range>& ranges) const;
+    bool keeps(Kind kind, int row) const;
+    void listBlock(Kind kind, const QList<int>& rows, const QString& displayName);
+    // Appends a row the listing makes itself (a subtotal, the unified payments, the total) where it stands.
+    void appendListed(std::initializer_list<platform::CellValue> cells);
 
     RunSettings m_settings;
     Table m_tables[3];
-    QVector<QStringList> m_rows;
+    // Every record goes into the cells as it is read, in the statements' order; the listing notes which rows the
+    // report shows in which order, and the cells are put in that order once, in place.
+    platform::CellTable m_rows{kDetailColumns};
+    QList<int> m_order;
+    // Beside each row of the cells, what the listing asks of a record once its texts are in the cells.
+    QList<qint64> m_keys;
+    QList<qint64> m_amounts; // ten-thousandths, so that sums are exact
+    QList<quint8> m_flags;
     QList<int> m_subtotals;
     db::Money m_total;
 };
-
-// Column 1's merge runs: the first grid row and length of every run of two or more neighbouring rows whose texts
-// are equal and not empty. Display only; every row keeps its own text.
-QList<QPair<int, int>> mergeRuns(const QVector<QStringList>& rows, int column, int firstGridRow = 1);
 
 } // namespace reports

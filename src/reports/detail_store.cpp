@@ -6,32 +6,11 @@
 #include "ledger/record_query.h"
 #include "report_sql.h"
 
-#include <QHash>
 #include <QSqlQuery>
-#include <algorithm>
-#include <vector>
 
 namespace reports {
 
 namespace {
-
-// Repeated texts (item, method, collector names) share one copy across the rows of a large report.
-class Interner {
-public:
-    QString operator()(const QVariant& v) {
-        if (v.isNull())
-            return {};
-        const QString s = v.toString();
-        auto it = m_seen.constFind(s);
-        if (it != m_seen.constEnd())
-            return *it;
-        m_seen.insert(s, s);
-        return s;
-    }
-
-private:
-    QHash<QString, QString> m_seen;
-};
 
 QString text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
@@ -57,7 +36,7 @@ int limitOf(int asked) {
 
 } // namespace
 
-QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& f) {
+void fetchRecords(RecordKind table, const RecordFilter& f, const std::function<void(const DetailRecord&)>& take) {
     using ledger::RecordColumns;
     using ledger::RecordField;
     using ledger::RecordQuery;
@@ -66,7 +45,7 @@ QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& f) {
     const QStringList parties = distinct(f.parties);
     const QStringList items = distinct(f.items);
     if (parties.isEmpty() || (byItem && items.isEmpty()))
-        return {};
+        return;
 
     QString kindFilter;
     QVariantList kindValues;
@@ -94,16 +73,18 @@ QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& f) {
     // An owner's rows show the name the owner tree gives; the others' the stored one.
     if (f.party != PartyKind::Owner)
         query.select({F::PartyName});
-    // Other parties are chosen by office, the others by who they are.
-    const QString partyColumn =
-        RecordQuery::column(f.party == PartyKind::Other ? RecordColumns::office : RecordColumns::party);
+    // Other parties are chosen by office, the others by who they are. The engine orders the rows as the report
+    // lists them, so that they go into the report as they come: a party's rows together, each block by key. The
+    // parties go by the key the engine finds them by, so that it only has each party's own rows to order.
+    const bool byParty = f.party != PartyKind::Other;
+    const QString partyColumn = RecordQuery::column(byParty ? RecordColumns::party : RecordColumns::office);
+    const QString order = byParty ? query.orderBy({F::PartyKey, F::Key}) : query.orderBy({F::Key});
 
     const int fixed = 3 + int(kindValues.size());
     const ChunkPlan plan = planChunks(parties, items, byItem, fixed, limitOf(f.parameterLimit));
 
-    QVector<DetailRecord> records;
-    Interner intern;
     const db::SqlDialect& d = db::dialect();
+    DetailRecord r;
     for (const QStringList& partyChunk : plan.first) {
         for (const QStringList& itemChunk : plan.second) {
             QVariantList params = RecordQuery::liveValues(db::partyTypeOf(f.party), f.first, f.last.addDays(1));
@@ -113,44 +94,31 @@ QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& f) {
             where += kindFilter;
             params << kindValues;
 
-            QSqlQuery q = db::exec(query.sql(where), params);
+            QSqlQuery q = db::exec(query.sql(where + order), params);
             while (q.next()) {
                 auto v = [&](RecordField field) { return query.value(q, field); };
-                DetailRecord r;
                 r.key = v(F::Key).toLongLong();
-                r.party = v(F::Party).toString();
-                r.partyName = intern(v(F::PartyName));
+                r.party = text(v(F::Party));
+                r.partyName = text(v(F::PartyName));
                 r.partyLeft = v(F::PartyLeft).toInt() != 0;
-                r.item = intern(v(F::Item));
+                r.item = text(v(F::Item));
                 r.amount = d.moneyOrNull(v(F::Amount));
                 r.day = dayText(v(F::Date));
                 r.summary = text(v(F::Summary));
-                r.invoiceType = intern(v(F::InvoiceType));
+                r.invoiceType = text(v(F::InvoiceType));
                 r.invoiceNo = text(v(F::InvoiceNo));
-                r.method = intern(v(F::Method));
+                r.method = text(v(F::Method));
                 r.billNo = text(v(F::BillNo));
-                r.collector = intern(v(F::Person));
+                r.collector = text(v(F::Person));
                 r.collectorLeft = v(F::PersonLeft).toInt() != 0;
                 r.remark = text(v(F::Remark));
-                r.category = intern(v(F::ItemCategory));
+                r.category = text(v(F::ItemCategory));
                 r.advancePaid = v(F::FromAdvance).toInt() == 1;
-                records.append(std::move(r));
+                take(r);
             }
             db::checkFetched(q);
         }
     }
-    // Rows within a block come by key; sorting here spares the engine a sort of the whole result. Keys and
-    // positions are sorted side by side, so each record moves once.
-    std::vector<std::pair<qint64, int>> order;
-    order.reserve(records.size());
-    for (int i = 0; i < records.size(); ++i)
-        order.emplace_back(records[i].key, i);
-    std::sort(order.begin(), order.end());
-    QVector<DetailRecord> sorted;
-    sorted.reserve(records.size());
-    for (const auto& [key, i] : order)
-        sorted.append(std::move(records[i]));
-    return sorted;
 }
 
 namespace {

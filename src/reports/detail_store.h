@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+#include <functional>
 #include <optional>
 
 // The statements of the detail reports: every ticked party's records of one table in one statement (or one per
@@ -20,7 +20,7 @@ using db::PartyKind;
 // The record table a listing reads.
 using ledger::RecordKind;
 
-// One live record as a report lists it.
+// One live record as a report lists it, handed on while its row is read: the texts are the row's own.
 struct DetailRecord {
     qint64 key = 0;    // SK_ID, YS_ID or FK_ID
     QString party;     // 名称 as stored
@@ -41,12 +41,6 @@ struct DetailRecord {
     bool advancePaid = false; // 预收支付 = 1
 };
 
-} // namespace reports
-
-Q_DECLARE_TYPEINFO(reports::DetailRecord, Q_RELOCATABLE_TYPE);
-
-namespace reports {
-
 struct RecordFilter {
     PartyKind party = PartyKind::Owner;
     // Owner ids as decimal text or 工号 (matched with 名称), or office codes for other parties (with 管理处).
@@ -62,9 +56,12 @@ struct RecordFilter {
     int parameterLimit = 0; // values one statement may bind; 0 for the connection's
 };
 
-// The filter's records of one table, ordered by key. Rows of deleted records, of other party types and outside
-// the days never come; owners' and employees' records only while their owner or employee row exists.
-QVector<DetailRecord> fetchRecords(RecordKind table, const RecordFilter& filter);
+// The filter's records of one table, each handed to `take` as it is read, none kept. Owners' and employees'
+// records come party by party (名称 the engine holds equal together), each party's by key; other parties' by
+// key. Where a long list takes several statements, each statement's rows come in that order. Rows of deleted
+// records, of other party types and outside the days never come; owners' and employees' records only while their
+// owner or employee row exists.
+void fetchRecords(RecordKind table, const RecordFilter& filter, const std::function<void(const DetailRecord&)>& take);
 
 // The unified payments ("统一付款") of the items: the owners' side of one office, whose days are compared as
 // stored (a time of day on the last day falls outside); or the employees' side of every office, whole days.

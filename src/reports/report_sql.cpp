@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace reports {
 
@@ -19,11 +20,16 @@ QString inList(const QString& column, qsizetype n) {
     return column + QStringLiteral(" IN (") + marks + u')';
 }
 
+namespace {
+
+constexpr qsizetype kLongList = 64;
+
+} // namespace
+
 QString inValues(const QString& column, const QStringList& values, QVariantList& params) {
     // SQLite finds each named parameter by a linear search over the statement's parameters, and the Qt driver
     // names every "?", so a list of n parameters costs n² to prepare: thousands of owners took longer to prepare
     // than to read. One JSON array is one parameter.
-    constexpr qsizetype kLongList = 64;
     if (db::dialect().isSqlite() && values.size() > kLongList) {
         params << QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
         return column + QStringLiteral(" IN (SELECT value FROM json_each(?))");
@@ -34,7 +40,9 @@ QString inValues(const QString& column, const QStringList& values, QVariantList&
 }
 
 int parameterLimit() {
-    return db::dialect().isSqlite() ? 32766 : 2100;
+    // On SQLite inValues binds a list longer than kLongList as one value, so no list binds more than kLongList:
+    // a statement stays far below SQLite's own limit however long its lists.
+    return db::dialect().isSqlite() ? std::numeric_limits<int>::max() : 2100;
 }
 
 namespace {

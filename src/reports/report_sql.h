@@ -16,7 +16,8 @@ QString inList(const QString& column, qsizetype n);
 // list, one JSON array of them all. "1 = 0" for no value.
 QString inValues(const QString& column, const QStringList& values, QVariantList& params);
 
-// How many values one statement may bind on the connection: the server takes 2,100, SQLite from 3.32 on 32,766.
+// How many values of the lists one statement may bind on the connection, for planChunks: the server takes 2,100;
+// on SQLite, whose lists inValues binds as one value, no list needs a split.
 int parameterLimit();
 
 // The chunks of two value lists whose statements together cover every pair: no run binds more than limit values

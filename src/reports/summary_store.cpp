@@ -34,11 +34,13 @@ using ledger::RecordKind;
 using ledger::tableOf;
 
 // SELECT unit[, 项目], SUM(金额) of the live records of the party type and days, restricted to the unit codes
-// (and item codes when given). On the employees' tab the unit is each department where the record's employee,
-// still in service, holds a post; several posts in one department count the record once there.
-QString groupedSum(SummaryKind kind, RecordKind records, qsizetype units, qsizetype items) {
+// (and item codes when given), whose values follow the head's in params. On the employees' tab the unit is each
+// department where the record's employee, still in service, holds a post; several posts in one department count
+// the record once there.
+QString groupedSum(SummaryKind kind, RecordKind records, const QStringList& units, const QStringList& items,
+                   QVariantList& params) {
     const ledger::RecordTable& t = tableOf(records);
-    const bool byItem = items > 0;
+    const bool byItem = !items.isEmpty();
     auto column = [](const QString& name) { return QStringLiteral("r.") + name; };
     QString unit;
     QString from = t.table + QStringLiteral(" r");
@@ -59,9 +61,9 @@ QString groupedSum(SummaryKind kind, RecordKind records, qsizetype units, qsizet
                   dayRange(column(t.dateColumn));
     if (kind == SummaryKind::Employee)
         sql += QStringLiteral(" AND e.%1 IS NULL").arg(party.leftColumn);
-    sql += QStringLiteral(" AND ") + inList(unit, units);
+    sql += QStringLiteral(" AND ") + inValues(unit, units, params);
     if (byItem)
-        sql += QStringLiteral(" AND ") + inList(column(RecordColumns::item), items);
+        sql += QStringLiteral(" AND ") + inValues(column(RecordColumns::item), items, params);
     return sql + QStringLiteral(" GROUP BY ") + groups;
 }
 
@@ -77,11 +79,8 @@ void readGrouped(const SummaryRequest& r, RecordKind t, const QStringList& units
     for (const QStringList& u : plan.first) {
         for (const QStringList& i : plan.second) {
             QVariantList params = head;
-            for (const QString& c : u)
-                params.append(c);
-            for (const QString& c : i)
-                params.append(c);
-            QSqlQuery q = db::exec(groupedSum(r.kind, t, u.size(), i.size()), params);
+            const QString sql = groupedSum(r.kind, t, u, i, params);
+            QSqlQuery q = db::exec(sql, params);
             const int sumColumn = byItem ? 2 : 1;
             while (q.next()) {
                 // A group whose amounts are all NULL sums to NULL: no amount, as for no rows.
@@ -161,57 +160,55 @@ SummarySums readSummarySums(const SummaryRequest& request) {
 }
 
 bool SummaryGrid::nextRow() {
-    if (!m_rows.isEmpty()) {
-        const QStringList& l = m_rows.last();
-        if (l[Receipts].isEmpty() && l[Payments].isEmpty() && l[Advances].isEmpty())
-            return false;
-    }
+    const int last = m_rows.rows() - 1;
+    if (last >= 0 && m_rows.isEmpty(last, Receipts) && m_rows.isEmpty(last, Payments) && m_rows.isEmpty(last, Advances))
+        return false;
     // The header above the first row holds texts in the amount columns, so the first row is always new.
-    QStringList row;
-    row.fill(QString(), kCols);
-    m_rows.append(row);
+    m_rows.appendRow({});
     return true;
 }
 
 void SummaryGrid::addUnit(const SummaryUnit& unit) {
     nextRow();
-    last()[Number] = index();
-    last()[Unit] = unit.text;
+    set(Number, index());
+    set(Unit, unit.text);
     bool first = true;
     for (const SummaryItem& item : m_sums.items) {
         if (!first && nextRow()) {
-            last()[Number] = index();
-            last()[Unit] = unit.text;
+            set(Number, index());
+            set(Unit, unit.text);
         }
         first = false;
         // Each sum counts in its total as shown, rounded to the cent.
         const auto receipt = m_sums.receipt(unit.code, item.code);
-        last()[Item] = item.name;
-        last()[Receipts] = receipt ? receipt->toString() : QString();
+        set(Item, item.name);
+        set(Receipts, receipt ? amount(*receipt) : platform::CellValue());
         if (receipt)
             m_income += receipt->roundedToCents();
         const auto payment = m_sums.payment(unit.code, item.code);
-        last()[Payments] = payment ? payment->toString() : QString();
+        set(Payments, payment ? amount(*payment) : platform::CellValue());
         if (payment)
             m_expense += payment->roundedToCents();
     }
     const auto advance = m_sums.advance(unit.code);
     if (advance && !advance->isZero()) {
-        QStringList row;
-        row.fill(QString(), kCols);
-        m_rows.append(row);
-        last()[Number] = index();
-        last()[Unit] = unit.text;
-        last()[Item] = QStringLiteral("预收");
-        last()[Advances] = advance->toString();
+        m_rows.appendRow({});
+        set(Number, index());
+        set(Unit, unit.text);
+        set(Item, QStringLiteral("预收"));
+        set(Advances, amount(*advance));
         m_advance += advance->roundedToCents();
     }
 }
 
 void SummaryGrid::addTotals() {
     nextRow();
-    last() = {QString(),           QStringLiteral("合计"), QString(),
-              m_income.toString(), m_expense.toString(),   m_advance.toString()};
+    set(Number, {});
+    set(Unit, QStringLiteral("合计"));
+    set(Item, {});
+    set(Receipts, amount(m_income));
+    set(Payments, amount(m_expense));
+    set(Advances, amount(m_advance));
 }
 
 } // namespace reports

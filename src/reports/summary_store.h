@@ -2,14 +2,15 @@
 
 #include "db/money.h"
 #include "db/money_record.h"
+#include "platform/cell_table.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <optional>
+#include <utility>
 
 namespace reports {
 
@@ -71,16 +72,21 @@ public:
     explicit SummaryGrid(const SummarySums& sums) : m_sums(sums) {}
     void addUnit(const SummaryUnit& unit);
     void addTotals();
-    const QVector<QStringList>& rows() const { return m_rows; }
+    const platform::CellTable& rows() const { return m_rows; }
+    // Hands the rows over; the grid keeps none.
+    platform::CellTable takeRows() { return std::exchange(m_rows, platform::CellTable(kCols)); }
 
 private:
     // Appends a row unless the last one holds no amount; true when it appended.
     bool nextRow();
-    QStringList& last() { return m_rows.last(); }
-    QString index() const { return QString::number(m_rows.size()); }
+    void set(Column c, const platform::CellValue& value) { m_rows.set(m_rows.rows() - 1, c, value); }
+    // An amount as its cell shows it.
+    static platform::CellValue amount(db::Money m) { return platform::CellValue::number(m.cents(), 2); }
+    // The row's number, 1 for the first row.
+    platform::CellValue index() const { return platform::CellValue::number(m_rows.rows()); }
 
     const SummarySums& m_sums;
-    QVector<QStringList> m_rows;
+    platform::CellTable m_rows{kCols};
     db::Money m_income;
     db::Money m_expense;
     db::Money m_advance;

@@ -5,7 +5,6 @@
 #include "common/mdi_util.h"
 #include "common/status_panels.h"
 #include "db/clock.h"
-#include "detail_run.h"
 #include "platform/flex_grid.h"
 #include "platform/hourglass.h"
 #include "platform/message_box.h"
@@ -350,7 +349,7 @@ void SummaryStatisticsForm::runSummary(int tab, const SummaryRequest& request, c
         MSFlexGrid1->setUpdatesEnabled(false);
     else
         MSFlexGrid1->hide();
-    QVector<QStringList> rows;
+    std::optional<platform::CellTable> rows;
     // A failed statement shows its error and leaves the grid without a "合计" row.
     platform::trapErrors([&] {
         const SummarySums sums = readSummarySums(request);
@@ -364,14 +363,12 @@ void SummaryStatisticsForm::runSummary(int tab, const SummaryRequest& request, c
                 QCoreApplication::processEvents();
         }
         grid.addTotals();
-        rows = grid.rows();
+        rows = grid.takeRows();
     });
-    if (!rows.isEmpty()) {
+    if (rows) {
+        MSFlexGrid1->setBody(std::move(*rows));
         // Each unit's name shows once beside its rows.
-        const QList<QPair<int, int>> merges = mergeRuns(rows, 1);
-        MSFlexGrid1->setBody(std::move(rows));
-        for (const auto& [first, length] : merges)
-            MSFlexGrid1->mergeCells(first, 1, length, 1);
+        MSFlexGrid1->mergeEqualRows(SummaryGrid::Unit);
     }
     setBusy(tab, false);
 }

@@ -203,6 +203,23 @@ private slots:
         QCOMPARE(t.text(1, 1), QStringLiteral("共用"));
     }
 
+    // A column's texts are compared with the one it stored last; when the store is rebuilt, that one is forgotten.
+    void aColumnsLastTextIsForgottenWithTheStore() {
+        CellTable t(2);
+        t.appendRow({QStringLiteral("甲方"), QStringLiteral("x")});
+        t.appendRow({QStringLiteral("甲方"), QStringLiteral("y")});
+        for (int i = 0; i < 50000; ++i)
+            t.set(1, 1, QStringLiteral("临时文本%1").arg(i));
+        t.appendRow({QStringLiteral("甲方"), QStringLiteral("临时文本49999")});
+        t.appendRow({QStringLiteral("乙方"), QStringLiteral("x")});
+        QCOMPARE(t.texts(2), (QStringList{QStringLiteral("甲方"), QStringLiteral("临时文本49999")}));
+        QCOMPARE(t.texts(3), (QStringList{QStringLiteral("乙方"), QStringLiteral("x")}));
+        QVERIFY(t.sameText(0, 2, 0) && t.sameText(1, 2, 1) && t.sameText(0, 3, 1));
+        t.clearCells();
+        t.appendRow({QStringLiteral("乙方")});
+        QCOMPARE(t.text(4, 0), QStringLiteral("乙方"));
+    }
+
     void aSqueezedTableFindsItsTextsAgain() {
         CellTable t(1);
         for (int i = 0; i < 1000; ++i)

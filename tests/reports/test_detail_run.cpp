@@ -4,7 +4,9 @@
 #include "reports/report_sql.h"
 #include "test_database.h"
 
+#include <QSqlDriver>
 #include <QTest>
+#include <sqlite3.h>
 
 using reports::DetailRun;
 using reports::Kind;
@@ -24,11 +26,36 @@ QStringList runRows(RunSettings s, const QStringList& listed) {
     for (const QString& p : listed)
         run.listParty(p, QStringLiteral("名"));
     run.addTotal();
+    const platform::CellTable rows = run.takeRows();
     QStringList out;
-    for (const QStringList& r : run.rows())
-        out << r.join(u'|');
+    for (int r = 0; r < rows.rows(); ++r)
+        out << rows.texts(r).join(u'|');
     return out;
 }
+
+// Counts the statements SQLite runs on theConnection while it lives.
+class StatementCount {
+public:
+    StatementCount() {
+        const QVariant handle = db::theConnection().driver()->handle();
+        m_handle = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3_trace_v2(
+            m_handle, SQLITE_TRACE_STMT,
+            [](unsigned, void* count, void*, void*) {
+                ++*static_cast<int*>(count);
+                return 0;
+            },
+            &m_count);
+    }
+    ~StatementCount() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    StatementCount(const StatementCount&) = delete;
+    StatementCount& operator=(const StatementCount&) = delete;
+    int count() const { return m_count; }
+
+private:
+    sqlite3* m_handle = nullptr;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -77,6 +104,39 @@ private slots:
             s.parameterLimit = limit;
             QCOMPARE(runRows(s, listed), whole);
         }
+    }
+
+    // SQLite binds a long list of owners as one value, so the run takes one statement per table and the unified
+    // sum however many owners are ticked; under the server's limit of 2,100 values the list goes in chunks.
+    void statementsOfALongOwnerList_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("statements");
+        QTest::newRow("SQLite") << 0 << 4;
+        // 40,000 owners in 20 chunks for each of the three tables, and one sum.
+        QTest::newRow("the server's limit") << 2100 << 61;
+    }
+    void statementsOfALongOwnerList() {
+        QFETCH(int, limit);
+        QFETCH(int, statements);
+        if (TestDatabase::driver() != QStringLiteral("QSQLITE"))
+            QSKIP("the statements are counted by SQLite's own trace, which only the SQLite driver reaches");
+        RunSettings s;
+        s.kinds = kOwnerKinds;
+        s.first = QDate(2024, 3, 1);
+        s.last = QDate(2024, 3, 31);
+        s.items = kItems;
+        for (int id = 1; id <= 40000; ++id)
+            s.parties << QString::number(id);
+        s.parameterLimit = limit;
+        StatementCount count;
+        DetailRun run(s);
+        for (const QString& id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
+            run.listParty(id, QStringLiteral("名"));
+        run.addUnifiedPayments(reports::ownerUnifiedSum("9", kItems, s.first, s.last, limit));
+        run.addTotal();
+        QCOMPARE(count.count(), statements);
+        // The same report either way.
+        QCOMPARE(run.takeRows().rows(), 23);
     }
 
     void unifiedSumsInChunks() {

@@ -37,7 +37,10 @@ Rows summary(SummaryKind kind, const QList<SummaryUnit>& units, const QStringLis
     for (const SummaryUnit& u : units)
         grid.addUnit(u);
     grid.addTotals();
-    return grid.rows();
+    Rows rows;
+    for (int i = 0; i < grid.rows().rows(); ++i)
+        rows.append(grid.rows().texts(i));
+    return rows;
 }
 
 QStringList row(const char* index, const char* unit, const char* item, const char* income, const char* expense,

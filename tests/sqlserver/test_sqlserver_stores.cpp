@@ -181,7 +181,7 @@ void runEveryStore() {
         f.advancePaid = true;
         for (const reports::RecordKind t :
              {reports::RecordKind::Receipt, reports::RecordKind::Advance, reports::RecordKind::Payment})
-            attempt([&] { reports::fetchRecords(t, f); });
+            attempt([&] { reports::fetchRecords(t, f, [](const reports::DetailRecord&) {}); });
     }
     attempt([&] { reports::ownerUnifiedSum(QStringLiteral("01"), items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
     attempt([&] { reports::employeeUnifiedSum(items, QDate(2024, 3, 1), QDate(2024, 3, 31)); });
