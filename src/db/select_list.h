@@ -22,7 +22,6 @@ public:
         m_expressions.append(expression);
         return *this;
     }
-    bool has(Field field) const { return m_at[index(field)] >= 0; }
     // "expression, expression, …" in the order the fields were added.
     QString text() const { return m_expressions.join(QStringLiteral(", ")); }
     // The field's value in the query's current row; null for a field the list does not hold.

@@ -22,16 +22,16 @@ QString RecordQuery::column(const QString& name) {
 }
 
 void RecordQuery::joinPartyOnName(PartyKind kind) {
-    m_party = kind;
     m_partyJoin = partyJoinOnName(kind, QStringLiteral("R"), QStringLiteral("P"));
+    m_joined = m_partyJoin.isEmpty() ? nullptr : &rulesOf(kind);
     m_joinValues.clear();
 }
 
 void RecordQuery::joinParty(const Party& party) {
-    m_party = party.kind;
     m_partyJoin = partyJoinByKey(party.kind, QStringLiteral("P"));
+    m_joined = m_partyJoin.isEmpty() ? nullptr : &party.rules();
     m_joinValues.clear();
-    if (!m_partyJoin.isEmpty())
+    if (m_joined)
         m_joinValues << partyKeyValue(party);
 }
 
@@ -46,7 +46,7 @@ void RecordQuery::select(std::initializer_list<RecordField> fields) {
 
 QString RecordQuery::expression(RecordField field) const {
     const RecordTable& t = m_table;
-    const PartyKindRules* party = m_party && !m_partyJoin.isEmpty() ? &rulesOf(*m_party) : nullptr;
+    const PartyKindRules* party = m_joined;
     switch (field) {
     case RecordField::Key:
         return column(t.keyColumn);

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QVariantList>
 #include <initializer_list>
-#include <optional>
 
 class QSqlQuery;
 
@@ -63,6 +62,7 @@ public:
     void joinParty(const Party& party);
     // Joins the office for its name.
     void joinOffice();
+    // Adds fields to the select list; after the joins, which decide what a field reads.
     void select(std::initializer_list<RecordField> fields);
 
     // The live records of one party type dated from one day up to another, not included; the statement binds the
@@ -81,7 +81,8 @@ private:
     QString expression(RecordField field) const;
 
     const RecordTable& m_table;
-    std::optional<PartyKind> m_party;
+    // The rules of the party whose own table is joined as P; null while none is.
+    const PartyKindRules* m_joined = nullptr;
     QString m_partyJoin;
     QVariantList m_joinValues;
     bool m_office = false;

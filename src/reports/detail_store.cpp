@@ -80,14 +80,15 @@ void fetchRecords(RecordKind table, const RecordFilter& f, const std::function<v
     const QString partyColumn = RecordQuery::column(byParty ? RecordColumns::party : RecordColumns::office);
     const QString order = byParty ? query.orderBy({F::PartyKey, F::Key}) : query.orderBy({F::Key});
 
-    const int fixed = 3 + int(kindValues.size());
+    const QVariantList live = RecordQuery::liveValues(db::partyTypeOf(f.party), f.first, f.last.addDays(1));
+    const int fixed = int(live.size() + kindValues.size());
     const ChunkPlan plan = planChunks(parties, items, byItem, fixed, limitOf(f.parameterLimit));
 
     const db::SqlDialect& d = db::dialect();
     DetailRecord r;
     for (const QStringList& partyChunk : plan.first) {
         for (const QStringList& itemChunk : plan.second) {
-            QVariantList params = RecordQuery::liveValues(db::partyTypeOf(f.party), f.first, f.last.addDays(1));
+            QVariantList params = live;
             QString where = query.live() + QStringLiteral(" AND ") + inValues(partyColumn, partyChunk, params);
             if (byItem)
                 where += QStringLiteral(" AND ") + inValues(RecordQuery::itemCode(), itemChunk, params);

@@ -150,6 +150,12 @@ class TestLedgerTwins : public QObject {
         m_db = std::make_unique<TestDatabase>(QStringList{kTwins[twin].fixture});
         VELMORA_REQUIRE_DB(*m_db);
     }
+    // The twin of the current data row, on a fresh copy of its fixture.
+    const Twin& openTwin() {
+        QFETCH(int, twin);
+        openFixture(twin);
+        return kTwins[twin];
+    }
 
 private slots:
     void cleanup() { m_db.reset(); }
@@ -159,10 +165,10 @@ private slots:
     void opening_data() { twins(); }
     void opening() {
         QFETCH(int, twin);
-        openFixture(twin);
+        const Twin& t = openTwin();
         const Opening& o = kOpenings[twin];
         MessageRecorder rec;
-        Window w(kTwins[twin], false);
+        Window w(t, false);
         ledger::LedgerFrame* f = w.form;
         QCOMPARE(f->objectName(), o.formName);
         QCOMPARE(f->windowTitle(), o.caption);
@@ -185,7 +191,7 @@ private slots:
         QCOMPARE(f->StatusBar1->findChildren<QLabel*>().size(), 9);
         QCOMPARE(child<QLabel>(f, "Panel1")->text(), QStringLiteral("操作员"));
         QCOMPARE(child<QLabel>(f, "Panel2")->text(), QStringLiteral("张会计"));
-        QCOMPARE(child<QLabel>(f, "Panel4")->text(), kTwins[twin].deptName);
+        QCOMPARE(child<QLabel>(f, "Panel4")->text(), t.deptName);
         QCOMPARE(child<QLabel>(f, "Panel6")->text(), QStringLiteral("会计"));
         QCOMPARE(child<QLabel>(f, "Panel7")->text(), o.statusCaption);
 
@@ -201,10 +207,9 @@ private slots:
 
     void theFixturesMirrorEachOther_data() { twins(); }
     void theFixturesMirrorEachOther() {
-        QFETCH(int, twin);
-        openFixture(twin);
+        const Twin& t = openTwin();
         MessageRecorder rec;
-        Window w(kTwins[twin]);
+        Window w(t);
         FlexGrid* g = w.receipts()->MSFlexGrid1;
         QCOMPARE(g->rows(), 4);
         QCOMPARE(g->textMatrix(3, w.receipts()->layout()[Col::Key]), QStringLiteral("6"));
@@ -216,9 +221,7 @@ private slots:
     // arrow keys moved the current row: the panel writes the record it holds.
     void addThenChangeTheJustAddedRow_data() { twins(); }
     void addThenChangeTheJustAddedRow() {
-        QFETCH(int, twin);
-        openFixture(twin);
-        const Twin& t = kTwins[twin];
+        const Twin& t = openTwin();
         MessageRecorder rec;
         Window w(t);
         ledger::ReceiptsPage* p = w.receipts();
@@ -253,9 +256,7 @@ private slots:
 
     void lockedReceiptsAndDeletion_data() { twins(); }
     void lockedReceiptsAndDeletion() {
-        QFETCH(int, twin);
-        openFixture(twin);
-        const Twin& t = kTwins[twin];
+        const Twin& t = openTwin();
         MessageRecorder rec;
         Window w(t);
         ledger::ReceiptsPage* p = w.receipts();
@@ -292,11 +293,10 @@ private slots:
     // when the next row is loaded.
     void aCollectorOfAnotherOperator_data() { twins(); }
     void aCollectorOfAnotherOperator() {
-        QFETCH(int, twin);
-        openFixture(twin);
+        const Twin& t = openTwin();
         TestDatabase::run(QStringLiteral("UPDATE DSDF收款记录New SET 收款人 = 'E002' WHERE SK_ID = 1;"));
         MessageRecorder rec;
-        Window w(kTwins[twin]);
+        Window w(t);
         ledger::ReceiptsPage* p = w.receipts();
         QCOMPARE(p->Combo6->currentText(), QStringLiteral("E002 李出纳"));
         QCOMPARE(entries(p->Combo6), (QStringList{"无", "E001 张会计", "E002 李出纳"}));
@@ -318,10 +318,9 @@ private slots:
     // A row that cannot be shown whole leaves an empty panel that holds no record.
     void aRowThatCannotBeLoadedLeavesNoRecord_data() { twins(); }
     void aRowThatCannotBeLoadedLeavesNoRecord() {
-        QFETCH(int, twin);
-        openFixture(twin);
+        const Twin& t = openTwin();
         MessageRecorder rec;
-        Window w(kTwins[twin]);
+        Window w(t);
         ledger::ReceiptsPage* p = w.receipts();
         FlexGrid* g = p->MSFlexGrid1;
         // A receipt without a date.
@@ -344,9 +343,7 @@ private slots:
     // A row is loaded and written from the record it carries, never from what its cells show.
     void rowsAreReadFromTheirRecords_data() { twins(); }
     void rowsAreReadFromTheirRecords() {
-        QFETCH(int, twin);
-        openFixture(twin);
-        const Twin& t = kTwins[twin];
+        const Twin& t = openTwin();
         MessageRecorder rec;
         Window w(t);
         ledger::ReceiptsPage* p = w.receipts();
@@ -370,12 +367,11 @@ private slots:
     // Line breaks are stored as CR LF and shown as line breaks; an advance added on one line loses them all.
     void multiLineRemarks_data() { twins(); }
     void multiLineRemarks() {
-        QFETCH(int, twin);
-        openFixture(twin);
+        const Twin& t = openTwin();
         TestDatabase::run(QStringLiteral("UPDATE DSDF收款记录New SET 备注 = '甲' || char(13) || char(10) || '乙' || "
                                          "char(10) || '丙' WHERE SK_ID = 1;"));
         MessageRecorder rec;
-        Window w(kTwins[twin]);
+        Window w(t);
         ledger::ReceiptsPage* p = w.receipts();
         QCOMPARE(p->Text8->toPlainText(), QStringLiteral("甲\n乙\n丙"));
         p->Text8->setPlainText(QStringLiteral("甲\n乙"));
@@ -405,11 +401,10 @@ private slots:
     // A balance that cannot be read is reported and leaves the box empty, not "0.00".
     void aBalanceThatCannotBeReadIsNotShown_data() { twins(); }
     void aBalanceThatCannotBeReadIsNotShown() {
-        QFETCH(int, twin);
-        openFixture(twin);
+        const Twin& t = openTwin();
         TestDatabase::run(QStringLiteral("ALTER TABLE DSDF付款记录New RENAME COLUMN 预收支付 TO 停用;"));
         MessageRecorder rec;
-        Window w(kTwins[twin]);
+        Window w(t);
         // Once per party listed: the employee ledger lists the first employee on its way to E003.
         QVERIFY(!rec.messages().isEmpty());
         for (const QString& text : rec.texts())

@@ -67,7 +67,6 @@ template <typename Form> Form* showForm() {
     return form;
 }
 
-// Each row of the grid under the header, its cells joined by "|"; columns picks which (all when empty).
 using DetailColumn = reports::DetailColumn;
 
 // Grid columns of the detail reports, named.
@@ -78,6 +77,7 @@ inline QList<int> detailColumns(std::initializer_list<DetailColumn> columns) {
     return out;
 }
 
+// Each row of the grid under the header, its cells joined by "|"; columns picks which (all when empty).
 inline QStringList gridRows(const platform::FlexGrid* grid, const QList<int>& columns = {}) {
     QStringList rows;
     for (int r = 1; r < grid->rows(); ++r) {
