@@ -21,17 +21,20 @@ QString SqlDialect::updateLock() const {
     return isSqlite() ? QString() : QStringLiteral(" WITH (UPDLOCK, ROWLOCK)");
 }
 
-QString SqlDialect::insertReturningKey(const QString& table, const QString& keyColumn,
-                                       const QStringList& columns) const {
+QString SqlDialect::insertInto(const QString& table, const QStringList& columns) {
     QStringList marks;
     marks.fill(QStringLiteral("?"), columns.size());
-    const QString cols = columns.join(QStringLiteral(", "));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+QString SqlDialect::insertReturningKey(const QString& table, const QString& keyColumn,
+                                       const QStringList& columns) const {
     if (isSqlite())
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks.join(QStringLiteral(", ")));
+        return insertInto(table, columns);
     // OUTPUT without INTO is refused on a table with a trigger; SCOPE_IDENTITY() ignores keys a trigger makes.
-    return QStringLiteral(
-               "SET NOCOUNT ON; INSERT INTO %1 (%2) VALUES (%3); SELECT CAST(SCOPE_IDENTITY() AS bigint) AS %4")
-        .arg(table, cols, marks.join(QStringLiteral(", ")), keyColumn);
+    return QStringLiteral("SET NOCOUNT ON; %1; SELECT CAST(SCOPE_IDENTITY() AS bigint) AS %2")
+        .arg(insertInto(table, columns), keyColumn);
 }
 
 QVariant SqlDialect::moneyValue(Money m) const {

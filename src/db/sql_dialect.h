@@ -27,6 +27,8 @@ public:
     QString intAsText(const QString& expr) const;
     // Table hint that locks the rows read until the transaction ends (the server); SQLite locks the file instead.
     QString updateLock() const;
+    // "INSERT INTO table (columns) VALUES (?, …)".
+    static QString insertInto(const QString& table, const QStringList& columns);
     // An INSERT for db::insertReturningKey: on the server one batch inserts and selects SCOPE_IDENTITY();
     // SQLite reads last_insert_rowid() on the same connection right after it.
     QString insertReturningKey(const QString& table, const QString& keyColumn, const QStringList& columns) const;

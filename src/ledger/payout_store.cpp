@@ -24,14 +24,6 @@ const RecordTable& payments() {
     return tableOf(RecordKind::Payment);
 }
 
-// "INSERT INTO table (columns) VALUES (?, …)".
-QString insertInto(const QString& table, const QStringList& columns) {
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), columns.size());
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-}
-
 // The live payouts linked to each receipt, summed: "links.收款 key, 金额" grouped by the receipt.
 QString linkedPayouts() {
     const LinkTable& l = linkTable();
@@ -72,7 +64,7 @@ void insertAdvancePayout(const Party& party, const QString& itemCode, const Paym
         columns.append(C::office);
         params.append(party.office);
     }
-    db::exec(insertInto(t.table, columns), params);
+    db::exec(db::SqlDialect::insertInto(t.table, columns), params);
 }
 
 bool updatePayment(qint64 paymentId, const PaymentFields& fields, const QString& operatorCode, const QDateTime& now) {
@@ -164,7 +156,8 @@ std::optional<WriteOffRefusal> writeOff(const Party& party, const std::vector<Wr
     if (party.rules().writesOffice)
         columns.append(C::office);
     const QString insertPayout = d.insertReturningKey(p.table, p.keyColumn, columns);
-    const QString insertLink = insertInto(l.table, {l.paymentKey, l.receiptKey, C::operatorCode, C::updated});
+    const QString insertLink =
+        db::SqlDialect::insertInto(l.table, {l.paymentKey, l.receiptKey, C::operatorCode, C::updated});
     const QString readReceipt =
         QStringLiteral("SELECT r.%1 FROM %2 r").arg(C::amount, r.table) + d.updateLock() +
         QStringLiteral(" INNER JOIN DSDF项目类别 i ON r.%1 = i.代号 WHERE r.%2 = ? AND r.%3 = 0 AND r.%4 = ? AND "
