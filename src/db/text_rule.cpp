@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -271,6 +272,9 @@ int declaredLength(QStringView table, QStringView column) {
     return t == textColumns().cend() ? 0 : t->value(column.toString().toLower(), 0);
 }
 
+namespace {
+
+// Why the text cannot be stored in that column, in the user's words; nothing when it can.
 std::optional<QString> textRefusal(QStringView table, QStringView column, const QString& text) {
     if (hasLoneSurrogate(text))
         return QStringLiteral("“%1”中有残缺的字符，无法保存；请删去它后重新输入。").arg(labelOf(column));
@@ -285,6 +289,8 @@ std::optional<QString> textRefusal(QStringView table, QStringView column, const 
             .arg(text.size());
     return std::nullopt;
 }
+
+} // namespace
 
 void checkWrittenTexts(const QString& sql, const QVariantList& params) {
     if (!sql.contains(QStringLiteral("insert"), Qt::CaseInsensitive) &&
