@@ -31,20 +31,17 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node.js runs the T-SQL grammar the SQL Server statements are checked against; a machine may have it from
+# elsewhere, so only a missing npm brings Debian's.
+if $tests && ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     "${sudo_cmd[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 $tests || exit 0
-
-# Node.js runs the T-SQL grammar the SQL Server statements are checked against; a machine may have it from
-# elsewhere, so only a missing npm brings Debian's.
-if ! command -v npm >/dev/null 2>&1; then
-    echo "Installing: nodejs npm"
-    "${sudo_cmd[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends nodejs npm
-fi
 tsql="$(cd "$(dirname "$0")/.." && pwd)/tests/sqlserver/tsql"
 if [ ! -f "$tsql/node_modules/.package-lock.json" ] || [ "$tsql/package-lock.json" -nt "$tsql/node_modules/.package-lock.json" ]; then
     (cd "$tsql" && npm ci --no-audit --no-fund --loglevel=error)

@@ -3,7 +3,6 @@
 #include "db/connection.h"
 
 #include <QSqlQuery>
-#include <QStringList>
 
 namespace app {
 
@@ -12,18 +11,13 @@ namespace {
 // The date columns of every table: named "…日期", or updatedate.
 QList<std::pair<QString, QString>> dateColumns() {
     QList<std::pair<QString, QString>> out;
-    QStringList tables;
-    QSqlQuery t = db::exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    while (t.next())
-        tables << t.value(0).toString();
-    for (const QString& table : tables) {
-        QSqlQuery c = db::exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-        while (c.next()) {
-            const QString column = c.value(0).toString();
-            if (column.endsWith(QStringLiteral("日期")) ||
-                column.compare(QStringLiteral("updatedate"), Qt::CaseInsensitive) == 0)
-                out.append({table, column});
-        }
+    QSqlQuery c = db::exec(QStringLiteral("SELECT t.name, c.name FROM sqlite_master t, pragma_table_info(t.name) c "
+                                          "WHERE t.type = 'table' ORDER BY t.name, c.cid"));
+    while (c.next()) {
+        const QString column = c.value(1).toString();
+        if (column.endsWith(QStringLiteral("日期")) ||
+            column.compare(QStringLiteral("updatedate"), Qt::CaseInsensitive) == 0)
+            out.append({c.value(0).toString(), column});
     }
     return out;
 }

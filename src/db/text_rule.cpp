@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -161,6 +162,18 @@ private:
         return {start, m_i};
     }
 
+    // From the "(" the reader is at to past its ")": each item of the list, by its place and its tokens.
+    template <typename F> void eachListItem(F&& f) {
+        ++m_i;
+        for (size_t at = 0; more() && !isPunct(u')'); ++at) {
+            const auto [begin, end] = item();
+            f(at, begin, end);
+            if (isPunct(u','))
+                ++m_i;
+        }
+        ++m_i;
+    }
+
     void bindIfParam(size_t begin, size_t end, QStringView table, QStringView column) {
         if (end == begin + 1 && m_t[begin].kind == Token::Param)
             m_out.push_back({m_t[begin].param, table, column});
@@ -173,29 +186,19 @@ private:
         const QStringView table = qualifiedName();
         if (!isPunct(u'('))
             return;
-        ++m_i;
         std::vector<QStringView> columns;
-        while (more() && !isPunct(u')')) {
-            const auto [begin, end] = item();
+        eachListItem([&](size_t, size_t begin, size_t end) {
             columns.push_back(end > begin ? m_t[end - 1].text : QStringView());
-            if (isPunct(u','))
-                ++m_i;
-        }
-        ++m_i;
+        });
         if (!isWord(u"VALUES"))
             return;
         ++m_i;
         // One or more rows of values, each naming the columns in order.
         while (isPunct(u'(')) {
-            ++m_i;
-            for (size_t column = 0; more() && !isPunct(u')'); ++column) {
-                const auto [begin, end] = item();
+            eachListItem([&](size_t column, size_t begin, size_t end) {
                 if (column < columns.size())
                     bindIfParam(begin, end, table, columns[column]);
-                if (isPunct(u','))
-                    ++m_i;
-            }
-            ++m_i;
+            });
             if (!isPunct(u','))
                 break;
             ++m_i;
@@ -271,6 +274,9 @@ int declaredLength(QStringView table, QStringView column) {
     return t == textColumns().cend() ? 0 : t->value(column.toString().toLower(), 0);
 }
 
+namespace {
+
+// Why the text cannot be stored in that column, in the user's words; nothing when it can.
 std::optional<QString> textRefusal(QStringView table, QStringView column, const QString& text) {
     if (hasLoneSurrogate(text))
         return QStringLiteral("“%1”中有残缺的字符，无法保存；请删去它后重新输入。").arg(labelOf(column));
@@ -285,6 +291,8 @@ std::optional<QString> textRefusal(QStringView table, QStringView column, const 
             .arg(text.size());
     return std::nullopt;
 }
+
+} // namespace
 
 void checkWrittenTexts(const QString& sql, const QVariantList& params) {
     if (!sql.contains(QStringLiteral("insert"), Qt::CaseInsensitive) &&

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringView>
 #include <QVariantList>
-#include <optional>
 
 namespace db {
 
@@ -19,8 +18,6 @@ QString withoutLoneSurrogates(QStringView text);
 
 // The length the server declares for a text column of the client's tables (nvarchar(n)); 0 for any other column.
 int declaredLength(QStringView table, QStringView column);
-// Why the text cannot be stored in that column, in the user's words; nothing when it can.
-std::optional<QString> textRefusal(QStringView table, QStringView column, const QString& text);
 
 // Checks each text value that an INSERT or UPDATE writes into a column of the client's tables and throws
 // DbError(kTextRefused) for the first that cannot be stored, so that the statement never runs. Values compared

@@ -65,7 +65,7 @@ QString resolveLinks(const QString& path) {
 // What a plain new file gets: 0666 less the umask. Linux tells the umask without changing it; elsewhere it can only
 // be read by setting it, and is put back at once.
 #ifndef Q_OS_WIN
-QFileDevice::Permissions newFilePermissions() {
+mode_t newFileMode() {
     mode_t mask = 0;
     bool known = false;
 #ifdef Q_OS_LINUX
@@ -81,20 +81,7 @@ QFileDevice::Permissions newFilePermissions() {
         mask = ::umask(0);
         ::umask(mask);
     }
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions p;
-    const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
-        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
-        {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
-        {S_IRGRP, QFileDevice::ReadGroup},
-        {S_IWGRP, QFileDevice::WriteGroup},
-        {S_IROTH, QFileDevice::ReadOther},
-        {S_IWOTH, QFileDevice::WriteOther}};
-    for (const auto& [bit, permission] : bits) {
-        if (mode & bit)
-            p |= permission;
-    }
-    return p;
+    return 0666 & ~mask;
 }
 #endif
 
@@ -246,7 +233,7 @@ void SaveFile::commit() {
         m_file.setPermissions(QFile::permissions(m_target));
 #ifndef Q_OS_WIN
     else
-        m_file.setPermissions(newFilePermissions());
+        ::fchmod(m_file.handle(), newFileMode());
 #endif
     m_file.close();
     const QString temp = m_file.fileName();

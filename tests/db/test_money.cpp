@@ -224,18 +224,18 @@ private slots:
         QTest::newRow("Argon2id of one pass") << QStringLiteral("秘密") << kSecretArgon2idOnePass << false;
         QTest::newRow("Argon2id over 8 MiB") << QStringLiteral("秘密") << kSecretArgon2id8MiB << false;
         QTest::newRow("Argon2id 1 KiB under") << QStringLiteral("秘密") << kSecretArgon2idJustUnder << false;
-        QString tooMuch = kSecretArgon2idFloor;
-        tooMuch.replace(QStringLiteral("m=19456"), QStringLiteral("m=4194304"));
-        QTest::newRow("Argon2id over 4 GiB") << QStringLiteral("秘密") << tooMuch << false;
-        QString tooMany = kSecretPbkdf2Floor;
-        tooMany.replace(QStringLiteral("$120000$"), QStringLiteral("$10000001$"));
-        QTest::newRow("PBKDF2 of too many iterations") << QStringLiteral("秘密") << tooMany << false;
-        QString notHex = kSecretPbkdf2Floor;
-        notHex.replace(QStringLiteral("$5a06"), QStringLiteral("$5x06"));
-        QTest::newRow("PBKDF2 salt not hex") << QStringLiteral("秘密") << notHex << false;
-        QString argon2i = kSecretArgon2idFloor;
-        argon2i.replace(QStringLiteral("$argon2id$"), QStringLiteral("$argon2i$"));
-        QTest::newRow("Argon2i") << QStringLiteral("秘密") << argon2i << false;
+        // A hash at the floor with one piece of it changed.
+        const auto altered = [](QString hash, const char* from, const char* to) {
+            return hash.replace(QString::fromLatin1(from), QString::fromLatin1(to));
+        };
+        QTest::newRow("Argon2id over 4 GiB")
+            << QStringLiteral("秘密") << altered(kSecretArgon2idFloor, "m=19456", "m=4194304") << false;
+        QTest::newRow("PBKDF2 of too many iterations")
+            << QStringLiteral("秘密") << altered(kSecretPbkdf2Floor, "$120000$", "$10000001$") << false;
+        QTest::newRow("PBKDF2 salt not hex")
+            << QStringLiteral("秘密") << altered(kSecretPbkdf2Floor, "$5a06", "$5x06") << false;
+        QTest::newRow("Argon2i") << QStringLiteral("秘密") << altered(kSecretArgon2idFloor, "$argon2id$", "$argon2i$")
+                                 << false;
         QTest::newRow("nothing stored") << QString() << QString() << false;
         QTest::newRow("zero iterations") << QStringLiteral("x") << QStringLiteral("pbkdf2-sha256$0$00$00") << false;
     }
