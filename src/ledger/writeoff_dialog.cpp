@@ -172,10 +172,7 @@ void WriteOffDialog::load() {
 }
 
 std::optional<WriteOffRow> WriteOffDialog::rowAt(int row) const {
-    const QVariant v = MSFlexGrid1->rowData(row);
-    if (v.metaType() != QMetaType::fromType<WriteOffRow>())
-        return std::nullopt;
-    return v.value<WriteOffRow>();
+    return MSFlexGrid1->rowValue<WriteOffRow>(row);
 }
 
 void WriteOffDialog::showRow(int row, const WriteOffRow& r) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <QVector>
+#include <optional>
 
 namespace platform {
 
@@ -147,6 +148,13 @@ public:
     void setTextMatrix(int row, int col, const QString& text) { m_model->setText(row, col, text); }
     QVariant rowData(int row) const { return m_model->rowData(row); }
     void setRowData(int row, const QVariant& v) { m_model->setRowData(row, v); }
+    // What a row carries when it is a T; nothing for a row that carries none or another type.
+    template <typename T> std::optional<T> rowValue(int row) const {
+        const QVariant v = rowData(row);
+        if (v.metaType() != QMetaType::fromType<T>())
+            return std::nullopt;
+        return v.value<T>();
+    }
 
     int colWidth(int col) const;
     void setColWidth(int col, int twips);
