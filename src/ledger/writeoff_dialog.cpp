@@ -66,7 +66,6 @@ WriteOffDialog::WriteOffDialog(LedgerContext& context, const Party& party, const
     Combo2 = makeList(this, "Combo2", false);
     Text4 = makeTextBox(this, "Text4", db::kInvoiceNoLength);
     Text3 = makeMemoBox(this, "Text3", db::kRemarkLength);
-    Text3->setTabChangesFocus(true);
     Text3->setFixedHeight(56);
     Combo3 = makeList(this, "Combo3", false);
     Text5 = makeTextBox(this, "Text5", db::kBillNoLength);
