@@ -14,7 +14,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,14 +116,12 @@ WriteOffDialog::WriteOffDialog(LedgerContext& context, const Party& party, const
     MSFlexGrid1->setFixedRows(1);
     MSFlexGrid1->setFixedCols(1);
     MSFlexGrid1->setRows(1);
-    const QFontMetricsF metrics(MSFlexGrid1->font());
     for (int c = 0; c < kColumnCount; ++c) {
         const QString header = QString::fromUtf8(kColumns[c].header);
         MSFlexGrid1->setTextMatrix(0, c, header);
         MSFlexGrid1->setColAlignment(c, kColumns[c].alignment);
         const QString sized = header + QString(kColumns[c].blanks, u' ');
-        MSFlexGrid1->setColWidth(
-            c, platform::pixelsToTwips(MSFlexGrid1->columnWidthForText(metrics.horizontalAdvance(sized))));
+        MSFlexGrid1->setColWidth(c, platform::pixelsToTwips(MSFlexGrid1->columnWidthForText(sized)));
     }
 
     connect(MSFlexGrid1, &platform::FlexGrid::cellClicked, this, [this](int row, int col) { cellClicked(row, col); });

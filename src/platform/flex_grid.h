@@ -161,6 +161,8 @@ public:
     // The narrowest column, in pixels, that draws a text this wide (in the grid's font, in pixels) whole: the
     // text between the style's cell margins, and the grid line.
     int columnWidthForText(qreal textWidth) const;
+    // The same for a text, measured in the grid's font.
+    int columnWidthForText(const QString& text) const;
     int colAlignment(int col) const { return m_model->colAlignment(col); }
     void setColAlignment(int col, int code) { m_model->setColAlignment(col, code); }
     int fixedAlignment(int col) const { return m_model->fixedAlignment(col); }
