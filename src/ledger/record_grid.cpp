@@ -42,10 +42,7 @@ void RecordGridLayout::showRow(platform::FlexGrid* grid, int row, const RecordRo
 }
 
 std::optional<RecordRow> RecordGridLayout::recordAt(const platform::FlexGrid* grid, int row) {
-    const QVariant v = grid->rowData(row);
-    if (v.metaType() != QMetaType::fromType<RecordRow>())
-        return std::nullopt;
-    return v.value<RecordRow>();
+    return grid->rowValue<RecordRow>(row);
 }
 
 int RecordGridLayout::rowOfKey(const platform::FlexGrid* grid, qint64 key) {

@@ -14,7 +14,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,7 +65,6 @@ WriteOffDialog::WriteOffDialog(LedgerContext& context, const Party& party, const
     Combo2 = makeList(this, "Combo2", false);
     Text4 = makeTextBox(this, "Text4", db::kInvoiceNoLength);
     Text3 = makeMemoBox(this, "Text3", db::kRemarkLength);
-    Text3->setTabChangesFocus(true);
     Text3->setFixedHeight(56);
     Combo3 = makeList(this, "Combo3", false);
     Text5 = makeTextBox(this, "Text5", db::kBillNoLength);
@@ -118,14 +116,12 @@ WriteOffDialog::WriteOffDialog(LedgerContext& context, const Party& party, const
     MSFlexGrid1->setFixedRows(1);
     MSFlexGrid1->setFixedCols(1);
     MSFlexGrid1->setRows(1);
-    const QFontMetricsF metrics(MSFlexGrid1->font());
     for (int c = 0; c < kColumnCount; ++c) {
         const QString header = QString::fromUtf8(kColumns[c].header);
         MSFlexGrid1->setTextMatrix(0, c, header);
         MSFlexGrid1->setColAlignment(c, kColumns[c].alignment);
         const QString sized = header + QString(kColumns[c].blanks, u' ');
-        MSFlexGrid1->setColWidth(
-            c, platform::pixelsToTwips(MSFlexGrid1->columnWidthForText(metrics.horizontalAdvance(sized))));
+        MSFlexGrid1->setColWidth(c, platform::pixelsToTwips(MSFlexGrid1->columnWidthForText(sized)));
     }
 
     connect(MSFlexGrid1, &platform::FlexGrid::cellClicked, this, [this](int row, int col) { cellClicked(row, col); });
@@ -172,10 +168,7 @@ void WriteOffDialog::load() {
 }
 
 std::optional<WriteOffRow> WriteOffDialog::rowAt(int row) const {
-    const QVariant v = MSFlexGrid1->rowData(row);
-    if (v.metaType() != QMetaType::fromType<WriteOffRow>())
-        return std::nullopt;
-    return v.value<WriteOffRow>();
+    return MSFlexGrid1->rowValue<WriteOffRow>(row);
 }
 
 void WriteOffDialog::showRow(int row, const WriteOffRow& r) {

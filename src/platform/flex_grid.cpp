@@ -2,6 +2,7 @@
 
 #include "twips.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -635,6 +636,10 @@ int FlexGrid::columnWidthForText(qreal textWidth) const {
     // An item view draws a cell's text inside a margin of the focus frame's width plus one pixel on either side.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     return int(std::ceil(textWidth)) + 2 * margin + (showGrid() ? 1 : 0);
+}
+
+int FlexGrid::columnWidthForText(const QString& text) const {
+    return columnWidthForText(QFontMetricsF(font()).horizontalAdvance(text));
 }
 
 int FlexGrid::row() const {

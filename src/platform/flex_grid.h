@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <QVector>
+#include <optional>
 
 namespace platform {
 
@@ -147,12 +148,21 @@ public:
     void setTextMatrix(int row, int col, const QString& text) { m_model->setText(row, col, text); }
     QVariant rowData(int row) const { return m_model->rowData(row); }
     void setRowData(int row, const QVariant& v) { m_model->setRowData(row, v); }
+    // What a row carries when it is a T; nothing for a row that carries none or another type.
+    template <typename T> std::optional<T> rowValue(int row) const {
+        const QVariant v = rowData(row);
+        if (v.metaType() != QMetaType::fromType<T>())
+            return std::nullopt;
+        return v.value<T>();
+    }
 
     int colWidth(int col) const;
     void setColWidth(int col, int twips);
     // The narrowest column, in pixels, that draws a text this wide (in the grid's font, in pixels) whole: the
     // text between the style's cell margins, and the grid line.
     int columnWidthForText(qreal textWidth) const;
+    // The same for a text, measured in the grid's font.
+    int columnWidthForText(const QString& text) const;
     int colAlignment(int col) const { return m_model->colAlignment(col); }
     void setColAlignment(int col, int code) { m_model->setColAlignment(col, code); }
     int fixedAlignment(int col) const { return m_model->fixedAlignment(col); }

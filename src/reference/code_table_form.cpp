@@ -82,14 +82,12 @@ void CodeTableForm::buildControls() {
     // The headers are padded with blanks, and the padded text gives each column its width.
     const QString headers[4] = {QStringLiteral("序") + QString(3, u' '), m_texts.codeLabel + QString(11, u' '),
                                 m_texts.nameLabel + QString(28, u' '), QStringLiteral("备注") + QString(57, u' ')};
-    const QFontMetricsF fm(MSFlexGrid1->font());
     for (int c = 0; c < 4; ++c) {
         const int align = c == 0 ? platform::AlignCenterCenter : platform::AlignLeftCenter;
         MSFlexGrid1->setTextMatrix(0, c, headers[c]);
         MSFlexGrid1->setColAlignment(c, align);
         MSFlexGrid1->setFixedAlignment(c, align);
-        MSFlexGrid1->setColWidth(
-            c, platform::pixelsToTwips(MSFlexGrid1->columnWidthForText(fm.horizontalAdvance(headers[c]))));
+        MSFlexGrid1->setColWidth(c, platform::pixelsToTwips(MSFlexGrid1->columnWidthForText(headers[c])));
     }
     connect(MSFlexGrid1, &platform::FlexGrid::cellClicked, this, [this] { gridClick(); });
 

@@ -89,15 +89,6 @@ QWidget* loggedIn(QWidget* (*create)(), const QString& employeeNo = QStringLiter
     return w;
 }
 
-// The dialogs of the payments page, for owner 7 of office 01 and employee E02 (dialogs_base.sql and
-// employee_dialogs.sql), as the page makes them.
-template <typename Dialog> Dialog* dialogFor(TestLedgerContext& ledger, bool employee) {
-    logIn(QStringLiteral("E01"), QStringLiteral("D1"), kApril);
-    ledger.party = employee ? ledger::Party::employee(QStringLiteral("E02"), QStringLiteral("王五"))
-                            : ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01"));
-    return new Dialog(ledger, *ledger.party);
-}
-
 QWidget* shown(QWidget* w) {
     w->show();
     return w;
@@ -120,6 +111,21 @@ struct Scene {
 };
 
 const QStringList kDialogFixtures{QStringLiteral("dialogs_base.sql"), QStringLiteral("employee_dialogs.sql")};
+
+// A dialog of the payments page, for owner 7 of office 01 or employee E02 (dialogs_base.sql and
+// employee_dialogs.sql), as the page makes it, prepared (an edit dialog is given its payment) and shown.
+template <typename Dialog> Scene dialogScene(bool employee, void (*prepare)(Dialog*) = nullptr) {
+    return {kDialogFixtures, [employee, prepare](TestLedgerContext& ledger) {
+                logIn(QStringLiteral("E01"), QStringLiteral("D1"), kApril);
+                ledger.party = employee ? ledger::Party::employee(QStringLiteral("E02"), QStringLiteral("王五"))
+                                        : ledger::Party::owner(7, QStringLiteral("李四"), QStringLiteral("01"));
+                auto* d = new Dialog(ledger, *ledger.party);
+                if (prepare)
+                    prepare(d);
+                return shown(d);
+            }};
+}
+
 const QStringList kReports{QStringLiteral("reports.sql")};
 
 const std::map<QString, Scene>& scenes() {
@@ -154,44 +160,12 @@ const std::map<QString, Scene>& scenes() {
         {"汇总统计",
          {{QStringLiteral("summary.sql")}, [](TestLedgerContext&) { return loggedIn(createSummaryStatisticsForm); }}},
         {"输出到Excel", {{}, [](TestLedgerContext&) { return shown(new common::frmToExcel); }}},
-        {"业主核销",
-         {kDialogFixtures,
-          [](TestLedgerContext& l) {
-              auto* d = dialogFor<owner::FrmZhDSDF>(l, false);
-              return shown(d);
-          }}},
-        {"业主预收支付",
-         {kDialogFixtures,
-          [](TestLedgerContext& l) {
-              auto* d = dialogFor<owner::FrmZhYSZF>(l, false);
-              return shown(d);
-          }}},
-        {"业主付款修改",
-         {kDialogFixtures,
-          [](TestLedgerContext& l) {
-              auto* d = dialogFor<owner::FrmZhFKXG>(l, false);
-              d->setPayment(payment(1));
-              return shown(d);
-          }}},
-        {"员工核销",
-         {kDialogFixtures,
-          [](TestLedgerContext& l) {
-              auto* d = dialogFor<employee::FrmEmDSDF>(l, true);
-              return shown(d);
-          }}},
-        {"员工预收支付",
-         {kDialogFixtures,
-          [](TestLedgerContext& l) {
-              auto* d = dialogFor<employee::FrmEmYSZF>(l, true);
-              return shown(d);
-          }}},
-        {"员工付款修改",
-         {kDialogFixtures,
-          [](TestLedgerContext& l) {
-              auto* d = dialogFor<employee::FrmEmFKXG>(l, true);
-              d->setPayment(payment(21));
-              return shown(d);
-          }}},
+        {"业主核销", dialogScene<owner::FrmZhDSDF>(false)},
+        {"业主预收支付", dialogScene<owner::FrmZhYSZF>(false)},
+        {"业主付款修改", dialogScene<owner::FrmZhFKXG>(false, [](auto* d) { d->setPayment(payment(1)); })},
+        {"员工核销", dialogScene<employee::FrmEmDSDF>(true)},
+        {"员工预收支付", dialogScene<employee::FrmEmYSZF>(true)},
+        {"员工付款修改", dialogScene<employee::FrmEmFKXG>(true, [](auto* d) { d->setPayment(payment(21)); })},
     };
     return all;
 }
