@@ -298,10 +298,12 @@ void EntryPage::showSaved(bool adding, qint64 key, const RecordInput& in) {
     using common::CodeNameList;
     platform::FlexGrid* g = grid();
     showBalance();
-    int row = RecordGridLayout::rowOfKey(g, key);
+    int row;
     if (adding) {
         g->addItem(QStringList());
         row = g->rows() - 1;
+    } else {
+        row = RecordGridLayout::rowOfKey(g, key);
     }
     m_panelKey = key;
     if (row < 1)

@@ -30,7 +30,6 @@ namespace {
 
 QPlainTextEdit* multiLine(QWidget* parent, const char* name, int length) {
     QPlainTextEdit* edit = makeMemoBox(parent, name, length);
-    edit->setTabChangesFocus(true);
     edit->setFixedHeight(60);
     return edit;
 }

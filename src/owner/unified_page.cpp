@@ -100,8 +100,6 @@ UnifiedPage::UnifiedPage(OwnerLedgerContext& context, QWidget* parent)
     Text16_4 = named(new QLineEdit(Picture5), "Text16_4");
     Text16_2 = ledger::makeMemoBox(Picture5, "Text16_2", db::kSummaryLength);
     Text16_3 = ledger::makeMemoBox(Picture5, "Text16_3", db::kRemarkLength);
-    for (QPlainTextEdit* box : {Text16_2, Text16_3})
-        box->setTabChangesFocus(true);
     Command19 = named(new QPushButton(QStringLiteral("▾"), Picture5), "Command19");
     Command19->setAccessibleName(QStringLiteral("日历"));
     Command19->setFixedWidth(twipsToPixels(300));
@@ -425,10 +423,7 @@ void UnifiedPage::deletePayment() {
 }
 
 std::optional<UnifiedPaymentRow> UnifiedPage::paymentAt(int row) const {
-    const QVariant v = Grid1->rowData(row);
-    if (v.metaType() != QMetaType::fromType<UnifiedPaymentRow>())
-        return std::nullopt;
-    return v.value<UnifiedPaymentRow>();
+    return Grid1->rowValue<UnifiedPaymentRow>(row);
 }
 
 bool UnifiedPage::rowWasThere(std::optional<bool> found) {
