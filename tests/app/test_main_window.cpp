@@ -50,12 +50,24 @@ QWidget* makeProbeWindow(Probe& probe, const QString& formName) {
     return w;
 }
 
-// 王芳 (1001) of the demo data, who sees every office, with every working window registered for the menus.
-void logInWithEveryWindow() {
-    db::LoginIdentity::fromFields(
-        QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','), db::loginIdentity());
-    app::registerWorkingWindows();
-}
+// 王芳 (1001) of the demo data, who sees every office, with every working window registered for the menus, and
+// the messages recorded; afterwards nobody is logged in and no window is registered.
+struct EveryWindow {
+    TestDatabase db{QStringList{}, true};
+    platform::MessageRecorder messages;
+
+    EveryWindow() {
+        db::LoginIdentity::fromFields(
+            QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','),
+            db::loginIdentity());
+        app::registerWorkingWindows();
+    }
+    ~EveryWindow() {
+        for (const QString& form : app::registeredForms())
+            app::unregisterWindowFactory(form);
+        db::loginIdentity() = {};
+    }
+};
 
 } // namespace
 
@@ -97,12 +109,6 @@ private:
         QVERIFY(middle == fixed || fixed->isAncestorOf(middle));
         QVERIFY(ledger->isMaximized());
         QTRY_COMPARE(ledger->geometry(), area->viewport()->rect());
-    }
-
-    static void forgetEveryWindow() {
-        for (const QString& form : app::registeredForms())
-            app::unregisterWindowFactory(form);
-        db::loginIdentity() = {};
     }
 
 private slots:
@@ -184,12 +190,10 @@ private slots:
 
     // Every working window registered for the menus opens through its menu command, once.
     void everyRegisteredWindowOpens() {
-        TestDatabase t({}, true);
-        VELMORA_REQUIRE_DB(t);
-        logInWithEveryWindow();
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
         const QStringList forms = app::registeredForms();
         QVERIFY(forms.contains(kOwnerForm));
-        platform::MessageRecorder messages;
         for (const QString& form : forms) {
             // A menu command is named as its window, without the "frm".
             QAction* cmd = command(form.mid(3));
@@ -203,10 +207,7 @@ private slots:
             QCOMPARE(m_window->mdiArea()->activeSubWindow(), sub);
         }
         QCOMPARE(m_window->mdiArea()->subWindowList().size(), forms.size());
-        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-        for (const QString& form : forms)
-            app::unregisterWindowFactory(form);
-        db::loginIdentity() = {};
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
     // A window whose making fails opens nothing and says why; the program goes on.
@@ -427,10 +428,8 @@ private slots:
     void centredWindowsStayInTheClientArea() {
         QFETCH(QString, command);
         QFETCH(QSize, mainSize);
-        TestDatabase t({}, true);
-        VELMORA_REQUIRE_DB(t);
-        logInWithEveryWindow();
-        platform::MessageRecorder messages;
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
         m_window->resize(mainSize);
         QApplication::processEvents();
         const QSize area = m_window->mdiArea()->viewport()->size();
@@ -455,10 +454,7 @@ private slots:
                             std::max(0, (area.height() - outer.height()) / 2)));
         if (mainSize.width() < 1000)
             QVERIFY(outer.height() > area.height()); // the case in point
-        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-        for (const QString& form : app::registeredForms())
-            app::unregisterWindowFactory(form);
-        db::loginIdentity() = {};
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
     // With a ledger open maximised, a fixed-size window opens at its own size, whole, under its caption, centred
@@ -471,10 +467,8 @@ private slots:
     }
     void fixedWindowBesideAMaximisedLedger() {
         QFETCH(QString, command);
-        TestDatabase t({}, true);
-        VELMORA_REQUIRE_DB(t);
-        logInWithEveryWindow();
-        platform::MessageRecorder messages;
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
         showAtOpeningSize();
         QMdiArea* area = m_window->mdiArea();
         this->command(QStringLiteral("业主收支管理"))->trigger();
@@ -511,17 +505,14 @@ private slots:
         ledger->showNormal();
         QCOMPARE(ledger->pos(), QPoint(0, 0));
         QCOMPARE(ledger->widget()->size(), kLedgerSize);
-        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-        forgetEveryWindow();
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
     // The area maximises the window that becomes active after a maximised one closes, and a window opened
     // maximised puts the one maximised before it back to its designed size: a fixed-size window stays as it is.
     void aFixedWindowIsNeverMaximised() {
-        TestDatabase t({}, true);
-        VELMORA_REQUIRE_DB(t);
-        logInWithEveryWindow();
-        platform::MessageRecorder messages;
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
         showAtOpeningSize();
         QMdiArea* area = m_window->mdiArea();
         command(QStringLiteral("收款方式设置"))->trigger();
@@ -549,17 +540,14 @@ private slots:
         QTRY_VERIFY(area->subWindowList().size() == 2);
         QVERIFY(!fixed->isMaximized());
         QCOMPARE(fixed->geometry(), own);
-        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-        forgetEveryWindow();
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
     // At the main window's opening size 其他收支管理 reaches past the bottom of the area: a scroll bar brings
     // its bottom row of buttons into view, the maximised ledger behind it notwithstanding.
     void theAreaScrollsToAWindowPastIt() {
-        TestDatabase t({}, true);
-        VELMORA_REQUIRE_DB(t);
-        logInWithEveryWindow();
-        platform::MessageRecorder messages;
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
         showAtOpeningSize();
         QMdiArea* area = m_window->mdiArea();
         command(QStringLiteral("业主收支管理"))->trigger();
@@ -581,8 +569,7 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(buttonsInView());
         QVERIFY(m_window->findWindow(kOwnerForm)->isMaximized());
-        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-        forgetEveryWindow();
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
     void centreASeparateDialog() {
