@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,45 @@ struct Menu {
     const char16_t* name;
     const char16_t* caption;
     std::vector<Command> commands;
+};
+
+bool hasFixedSize(const QWidget* form) {
+    return form->minimumSize() == form->maximumSize();
+}
+
+// A working window's frame in the client area. A window of fixed size cannot be maximised, as on the desktop the
+// windows were designed for: it shows at its own size, in front of a maximised window that stays maximised behind it.
+class WorkingWindowFrame : public QMdiSubWindow {
+public:
+    explicit WorkingWindowFrame(QWidget* form) : QMdiSubWindow(nullptr, flagsFor(form)), m_fixed(hasFixedSize(form)) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWidget(form);
+        // Runs before the area's own handling of the activation, which reads the option: a fixed window that
+        // becomes active is not maximised, and the maximised window behind it is not restored.
+        connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
+            if (QMdiArea* area = mdiArea())
+                area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, m_fixed);
+        });
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        // The area also maximises the window that becomes active when a maximised one closes.
+        if (m_fixed && event->type() == QEvent::WindowStateChange && isMaximized())
+            overrideWindowState(windowState() & ~Qt::WindowMaximized);
+        QMdiSubWindow::changeEvent(event);
+    }
+
+private:
+    // A window of fixed size gets a frame that cannot be resized or maximised.
+    static Qt::WindowFlags flagsFor(const QWidget* form) {
+        if (!hasFixedSize(form))
+            return Qt::SubWindow;
+        return Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+               Qt::WindowCloseButtonHint;
+    }
+
+    const bool m_fixed;
 };
 
 QPointer<MDIForm1>& theMainWindow() {
@@ -53,6 +93,9 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(m_banner);
     m_area = new QMdiArea(central);
     m_area->setObjectName(QStringLiteral("MDIClient"));
+    // As on the desktop, the area scrolls to a window that reaches past it.
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setBackground(palette().brush(QPalette::Dark));
     layout->addWidget(m_area, 1);
     setCentralWidget(central);
@@ -132,16 +175,14 @@ QMdiSubWindow* MDIForm1::showOne(const QString& formName, const std::function<QW
         if (form->objectName().isEmpty())
             form->setObjectName(formName);
         const bool maximised = form->windowState() & Qt::WindowMaximized;
-        // A window of fixed size gets a frame that cannot be resized or maximised.
-        const bool fixed = form->minimumSize() == form->maximumSize();
-        sub = m_area->addSubWindow(form, fixed ? Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                                               : Qt::SubWindow);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub = new WorkingWindowFrame(form);
+        m_area->addSubWindow(sub);
+        // Its designed size, also when it opens maximised: restoring it gives that size. The frame is known
+        // once the window is in the area. A window placed partly past the area's top or left edge comes back in.
+        sub->resize(form->size().grownBy(sub->contentsMargins()));
+        sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
         // A window that closes itself (its own exit button) takes its frame with it.
         form->installEventFilter(this);
-        if (fixed)
-            sub->adjustSize();
         if (maximised)
             sub->showMaximized();
         else

@@ -20,7 +20,9 @@
 #include "reports/report_windows.h"
 #include "widget_test_support.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -415,6 +417,55 @@ private slots:
             QCOMPARE(highlighted.first().row(), row);
         }
         QCOMPARE(clicked.count(), 0);
+    }
+
+    // A text pasted with Ctrl+V into any one-line box a clerk can reach, an editable combo box's included, comes in
+    // as one line: each line break and tab a space. The multi-line boxes keep theirs.
+    void pastedTextStaysOnOneLine_data() {
+        QTest::addColumn<QString>("scene");
+        const QSet<QString> noBoxes{"关于", "业主收支统计表", "员工收支统计表", "其他收支统计表", "汇总统计"};
+        for (const auto& [name, scene] : scenes()) {
+            if (!noBoxes.contains(name))
+                QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+    void pastedTextStaysOnOneLine() {
+        QFETCH(QString, scene);
+        QWidget* window = open(scene);
+        QVERIFY2(window, "the window did not open");
+        QApplication::clipboard()->setText(QStringLiteral("甲\r\n乙\t丙"));
+        QSet<QWidget*> pasted;
+        QStringList wrong;
+        const auto paste = [&](QWidget* target, QLineEdit* box, auto text, const QString& expected) {
+            if (!reachable(target) || pasted.contains(target))
+                return;
+            target->setFocus(Qt::TabFocusReason);
+            if (box)
+                box->selectAll();
+            else
+                QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+            if (text() != expected)
+                wrong << QStringLiteral("%1: \"%2\"").arg(nameOf(target), text());
+            pasted << target;
+        };
+        onEveryPage(window, [&] {
+            for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+                auto* list = qobject_cast<QComboBox*>(box->parentWidget());
+                if (box->isReadOnly() || (box->parentWidget() && box->parentWidget()->inherits("QAbstractSpinBox")))
+                    continue;
+                QWidget* target = list ? static_cast<QWidget*>(list) : box;
+                paste(
+                    target, box, [box] { return box->text(); }, QStringLiteral("甲 乙 丙").left(box->maxLength()));
+            }
+            for (QPlainTextEdit* memo : window->findChildren<QPlainTextEdit*>()) {
+                if (!memo->isReadOnly())
+                    paste(
+                        memo, nullptr, [memo] { return memo->toPlainText(); }, QStringLiteral("甲\n乙\t丙"));
+            }
+        });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QVERIFY2(!pasted.isEmpty(), "no box to paste into");
     }
 };
 

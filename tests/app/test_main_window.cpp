@@ -20,12 +20,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 const QString kOwnerForm = QStringLiteral("frm业主收支管理");
+// A ledger window's designed size: 17595 × 10650 twips.
+const QSize kLedgerSize(1173, 710);
 
 // A stand-in working window that counts how often it was made and whether the hourglass showed meanwhile.
 struct Probe {
@@ -47,12 +50,24 @@ QWidget* makeProbeWindow(Probe& probe, const QString& formName) {
     return w;
 }
 
-// 王芳 (1001) of the demo data, who sees every office, with every working window registered for the menus.
-void logInWithEveryWindow() {
-    db::LoginIdentity::fromFields(
-        QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','), db::loginIdentity());
-    app::registerWorkingWindows();
-}
+// 王芳 (1001) of the demo data, who sees every office, with every working window registered for the menus, and
+// the messages recorded; afterwards nobody is logged in and no window is registered.
+struct EveryWindow {
+    TestDatabase db{QStringList{}, true};
+    platform::MessageRecorder messages;
+
+    EveryWindow() {
+        db::LoginIdentity::fromFields(
+            QStringLiteral("1001,王芳,D01,财务部,P01,财务主管,LB01,职能管理,GL01,管理岗").split(u','),
+            db::loginIdentity());
+        app::registerWorkingWindows();
+    }
+    ~EveryWindow() {
+        for (const QString& form : app::registeredForms())
+            app::unregisterWindowFactory(form);
+        db::loginIdentity() = {};
+    }
+};
 
 } // namespace
 
@@ -63,6 +78,38 @@ private:
     std::unique_ptr<MDIForm1> m_window;
 
     QAction* command(const QString& name) { return m_window->findChild<QAction*>(name); }
+
+    // The main window as it opens on a 1366×768 screen.
+    void showAtOpeningSize() {
+        m_window->resize(1066, 666);
+        QApplication::processEvents();
+    }
+
+    // Ctrl+Tab as the user types it: the area activates the window before the active one.
+    void ctrlTab() {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyPress(focus, Qt::Key_Control);
+        QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(focus, Qt::Key_Control, Qt::ControlModifier);
+    }
+
+    // The fixed window active, whole at its own size under its caption, in front at `at`; the ledger maximised.
+    void expectInFront(QMdiSubWindow* fixed, QMdiSubWindow* ledger, QPoint at) {
+        QMdiArea* area = m_window->mdiArea();
+        QCOMPARE(area->activeSubWindow(), fixed);
+        QVERIFY(!fixed->isMaximized());
+        QCOMPARE(fixed->widget()->size(), fixed->widget()->minimumSize());
+        QCOMPARE(fixed->widget()->minimumSize(), fixed->widget()->maximumSize());
+        QVERIFY(fixed->rect().contains(fixed->widget()->geometry()));
+        QVERIFY(fixed->widget()->y() > 20); // its caption above it
+        QCOMPARE(fixed->pos(), at);
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), fixed);
+        QWidget* middle = area->viewport()->childAt(fixed->geometry().center());
+        QVERIFY(middle == fixed || fixed->isAncestorOf(middle));
+        QVERIFY(ledger->isMaximized());
+        QTRY_COMPARE(ledger->geometry(), area->viewport()->rect());
+    }
 
 private slots:
     void init() {
@@ -143,12 +190,10 @@ private slots:
 
     // Every working window registered for the menus opens through its menu command, once.
     void everyRegisteredWindowOpens() {
-        TestDatabase t({}, true);
-        VELMORA_REQUIRE_DB(t);
-        logInWithEveryWindow();
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
         const QStringList forms = app::registeredForms();
         QVERIFY(forms.contains(kOwnerForm));
-        platform::MessageRecorder messages;
         for (const QString& form : forms) {
             // A menu command is named as its window, without the "frm".
             QAction* cmd = command(form.mid(3));
@@ -162,10 +207,7 @@ private slots:
             QCOMPARE(m_window->mdiArea()->activeSubWindow(), sub);
         }
         QCOMPARE(m_window->mdiArea()->subWindowList().size(), forms.size());
-        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-        for (const QString& form : forms)
-            app::unregisterWindowFactory(form);
-        db::loginIdentity() = {};
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
     // A window whose making fails opens nothing and says why; the program goes on.
@@ -386,10 +428,8 @@ private slots:
     void centredWindowsStayInTheClientArea() {
         QFETCH(QString, command);
         QFETCH(QSize, mainSize);
-        TestDatabase t({}, true);
-        VELMORA_REQUIRE_DB(t);
-        logInWithEveryWindow();
-        platform::MessageRecorder messages;
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
         m_window->resize(mainSize);
         QApplication::processEvents();
         const QSize area = m_window->mdiArea()->viewport()->size();
@@ -414,10 +454,122 @@ private slots:
                             std::max(0, (area.height() - outer.height()) / 2)));
         if (mainSize.width() < 1000)
             QVERIFY(outer.height() > area.height()); // the case in point
-        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
-        for (const QString& form : app::registeredForms())
-            app::unregisterWindowFactory(form);
-        db::loginIdentity() = {};
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // With a ledger open maximised, a fixed-size window opens at its own size, whole, under its caption, centred
+    // and in front; the ledger stays maximised behind it, and Ctrl+Tab between the two changes neither. Restored,
+    // the ledger takes its designed size.
+    void fixedWindowBesideAMaximisedLedger_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* name : {"其他收支管理", "项目设置", "开票类型设置", "收款方式设置", "关于软件"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void fixedWindowBesideAMaximisedLedger() {
+        QFETCH(QString, command);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        QMdiArea* area = m_window->mdiArea();
+        this->command(QStringLiteral("业主收支管理"))->trigger();
+        QMdiSubWindow* ledger = m_window->findWindow(kOwnerForm);
+        QVERIFY(ledger->isMaximized());
+        const QSize inner = area->viewport()->size();
+
+        this->command(command)->trigger();
+        QMdiSubWindow* fixed = area->activeSubWindow();
+        QVERIFY(fixed && fixed != ledger);
+        const QSize outer = fixed->size();
+        const QPoint centred(std::max(0, (inner.width() - outer.width()) / 2),
+                             std::max(0, (inner.height() - outer.height()) / 2));
+        expectInFront(fixed, ledger, centred);
+        if (QTest::currentTestFailed())
+            return;
+
+        ctrlTab();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(area->activeSubWindow(), ledger);
+        QTRY_COMPARE(ledger->geometry(), area->viewport()->rect());
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), ledger);
+        QVERIFY(!fixed->isMaximized());
+        QCOMPARE(fixed->geometry(), QRect(centred, outer));
+        ctrlTab();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(area->activeSubWindow(), fixed);
+        expectInFront(fixed, ledger, centred);
+        if (QTest::currentTestFailed())
+            return;
+
+        ledger->showNormal();
+        QCOMPARE(ledger->pos(), QPoint(0, 0));
+        QCOMPARE(ledger->widget()->size(), kLedgerSize);
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // The area maximises the window that becomes active after a maximised one closes, and a window opened
+    // maximised puts the one maximised before it back to its designed size: a fixed-size window stays as it is.
+    void aFixedWindowIsNeverMaximised() {
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        QMdiArea* area = m_window->mdiArea();
+        command(QStringLiteral("收款方式设置"))->trigger();
+        QMdiSubWindow* fixed = area->activeSubWindow();
+        const QRect own = fixed->geometry();
+        command(QStringLiteral("业主收支管理"))->trigger();
+        QPointer<QMdiSubWindow> owner = m_window->findWindow(kOwnerForm);
+        QVERIFY(owner->isMaximized());
+        owner->close();
+        QTRY_VERIFY(!owner);
+        QCOMPARE(area->activeSubWindow(), fixed);
+        QVERIFY(!fixed->isMaximized());
+        QCOMPARE(fixed->geometry(), own);
+
+        command(QStringLiteral("业主收支管理"))->trigger();
+        owner = m_window->findWindow(kOwnerForm);
+        command(QStringLiteral("员工收支管理"))->trigger();
+        QMdiSubWindow* employee = m_window->findWindow(QStringLiteral("frm员工收支管理"));
+        QVERIFY(employee->isMaximized());
+        QVERIFY(!owner->isMaximized());
+        QCOMPARE(owner->pos(), QPoint(0, 0));
+        QCOMPARE(owner->widget()->size(), kLedgerSize);
+        QCOMPARE(fixed->geometry(), own);
+        employee->close();
+        QTRY_VERIFY(area->subWindowList().size() == 2);
+        QVERIFY(!fixed->isMaximized());
+        QCOMPARE(fixed->geometry(), own);
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // At the main window's opening size 其他收支管理 reaches past the bottom of the area: a scroll bar brings
+    // its bottom row of buttons into view, the maximised ledger behind it notwithstanding.
+    void theAreaScrollsToAWindowPastIt() {
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        QMdiArea* area = m_window->mdiArea();
+        command(QStringLiteral("业主收支管理"))->trigger();
+        command(QStringLiteral("其他收支管理"))->trigger();
+        QMdiSubWindow* other = area->activeSubWindow();
+        QScrollBar* bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        const auto buttonsInView = [&] {
+            for (QPushButton* b : other->findChildren<QPushButton*>()) {
+                const QRect r(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
+                if (b->isVisible() && !area->viewport()->rect().contains(r))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(!buttonsInView()); // the case in point
+        // A click on the bar's track below its handle.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 2));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(buttonsInView());
+        QVERIFY(m_window->findWindow(kOwnerForm)->isMaximized());
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
     void centreASeparateDialog() {

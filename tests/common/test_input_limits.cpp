@@ -3,7 +3,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
@@ -51,6 +55,12 @@ public:
         else
             m_line->paste();
     }
+    // As the user pastes: Ctrl+V in the box.
+    void pasteWithKeys(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(widget(), Qt::Key_V, Qt::ControlModifier);
+    }
+    QWidget* widget() const { return m_memo ? static_cast<QWidget*>(m_memo.get()) : m_line.get(); }
     QPlainTextEdit* memo() const { return m_memo.get(); }
 
 private:
@@ -102,6 +112,117 @@ private slots:
                 QCOMPARE(box.text(), before);
             }
         }
+    }
+
+    // Each pasted line break (CR, LF or CR LF) and tab becomes one space in a one-line box, before its limit cuts
+    // the text; a multi-line box keeps them, under the same limit.
+    void pastedLineBreaks_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("memo");
+        QTest::newRow("LF") << 50 << QString() << 0 << QStringLiteral("甲\n乙") << QStringLiteral("甲 乙")
+                            << QStringLiteral("甲\n乙");
+        QTest::newRow("CR") << 50 << QString() << 0 << QStringLiteral("甲\r乙") << QStringLiteral("甲 乙")
+                            << QStringLiteral("甲\n乙");
+        QTest::newRow("CR LF") << 50 << QString() << 0 << QStringLiteral("甲\r\n乙") << QStringLiteral("甲 乙")
+                               << QStringLiteral("甲\n乙");
+        QTest::newRow("tab") << 50 << QString() << 0 << QStringLiteral("甲\t乙") << QStringLiteral("甲 乙")
+                             << QStringLiteral("甲\t乙");
+        QTest::newRow("mixed") << 50 << QString() << 0 << QStringLiteral("甲\n乙\t丙") << QStringLiteral("甲 乙 丙")
+                               << QStringLiteral("甲\n乙\t丙");
+        QTest::newRow("doubled, leading and trailing")
+            << 50 << QString() << 0 << QStringLiteral("\r\n甲\n\n乙\n\r丙\t\t") << QStringLiteral(" 甲  乙  丙  ")
+            << QStringLiteral("\n甲\n\n乙\n\n丙\t\t");
+        QTest::newRow("a CR LF at the limit counts once")
+            << 4 << QString() << 0 << QStringLiteral("ab\r\ncd") << QStringLiteral("ab c") << QStringLiteral("ab\nc");
+        QTest::newRow("into a text, kept around it") << 10 << QStringLiteral("前后") << 1 << QStringLiteral("甲\r\n乙")
+                                                     << QStringLiteral("前甲 乙后") << QStringLiteral("前甲\n乙后");
+        QTest::newRow("into a text, cut at the limit")
+            << 5 << QStringLiteral("前后") << 1 << QStringLiteral("甲\r\n乙\t丙") << QStringLiteral("前甲 乙后")
+            << QStringLiteral("前甲\n乙后");
+        QTest::newRow("an emoji after a break fits")
+            << 4 << QString() << 0 << QStringLiteral("a\r\n") + kEmoji + QStringLiteral("b")
+            << QStringLiteral("a ") + kEmoji << QStringLiteral("a\n") + kEmoji;
+        QTest::newRow("an emoji after a break across the limit")
+            << 3 << QString() << 0 << QStringLiteral("a\r\n") + kEmoji << QStringLiteral("a ") << QStringLiteral("a\n");
+        QTest::newRow("one line already")
+            << 50 << QString() << 0 << QStringLiteral("甲 乙") << QStringLiteral("甲 乙") << QStringLiteral("甲 乙");
+    }
+    void pastedLineBreaks() {
+        QFETCH(int, length);
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, line);
+        QFETCH(QString, memo);
+        for (const bool multiLine : {false, true}) {
+            Box box(multiLine, length);
+            box.setText(before);
+            box.setCursor(cursor);
+            box.pasteWithKeys(pasted);
+            QCOMPARE(box.text(), multiLine ? memo : line);
+        }
+    }
+
+    // Every way a text comes into a one-line box from elsewhere takes it as one line: the paste keys, the box's own
+    // menu and a drop, in a line edit and in an editable combo box.
+    void everyWayInTakesOneLine_data() {
+        QTest::addColumn<bool>("combo");
+        QTest::addColumn<QString>("way");
+        for (const bool combo : {false, true}) {
+            for (const char* way : {"Ctrl+V", "Shift+Insert", "menu", "drop"})
+                QTest::addRow("%s, %s", combo ? "combo box" : "line edit", way) << combo << QString::fromLatin1(way);
+        }
+    }
+    void everyWayInTakesOneLine() {
+        QFETCH(bool, combo);
+        QFETCH(QString, way);
+        const QString pasted = QStringLiteral("甲\r\n乙\t丙");
+        QWidget window;
+        QLineEdit* box = nullptr;
+        QWidget* focus = nullptr;
+        if (combo) {
+            auto* list = new QComboBox(&window);
+            list->setEditable(true);
+            box = list->lineEdit();
+            focus = list; // the combo box has the keyboard focus for its box
+        } else {
+            box = new QLineEdit(&window);
+            common::limitLength(box, 50);
+            focus = box;
+        }
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        focus->setFocus();
+        QApplication::clipboard()->setText(pasted);
+        if (way == QLatin1String("Ctrl+V")) {
+            QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+        } else if (way == QLatin1String("Shift+Insert")) {
+            QTest::keyClick(focus, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (way == QLatin1String("menu")) {
+            // The event the window system sends for a right click.
+            QContextMenuEvent click(QContextMenuEvent::Mouse, box->rect().center(),
+                                    box->mapToGlobal(box->rect().center()));
+            QApplication::sendEvent(box, &click);
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P); // its "&Paste"
+        } else {
+            QMimeData dragged;
+            dragged.setText(pasted);
+            const QPoint at = box->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {});
+            QApplication::sendEvent(box, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {});
+            QApplication::sendEvent(box, &move);
+            QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {});
+            QApplication::sendEvent(box, &drop);
+            QVERIFY(drop.isAccepted());
+        }
+        QTRY_COMPARE(box->text(), QStringLiteral("甲 乙 丙"));
     }
 
     // What the program puts in a box is held to the same limit.
