@@ -9,6 +9,7 @@
 #include "test_database.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -237,6 +238,41 @@ private slots:
         QVERIFY(app::mainWindow()->isVisible());
         QCOMPARE(db::loginIdentity().employeeNo, QStringLiteral("1001"));
         QVERIFY(!login.isVisible());
+        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(m_ends.isEmpty());
+    }
+
+    // With several posts the list takes the focus from 登录, which it covers, with the first post highlighted:
+    // Enter (or the keypad's Enter) on the highlighted post logs in with it, as a double click does. Enter still
+    // held from 登录 chooses nothing.
+    void enterOnAHighlightedPostLogsIn_data() { enterOnTheFocusedLoginButtonLogsIn_data(); }
+    void enterOnAHighlightedPostLogsIn() {
+        QFETCH(int, key);
+        platform::MessageRecorder messages;
+        frmLogin login;
+        login.startUp({});
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        const Qt::KeyboardModifiers pad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClicks(login.TxtUser, QStringLiteral("2004"));
+        QTest::keyClick(login.TxtUser, Qt::Key(key), pad);
+        QTest::keyClicks(login.txtPassword, QStringLiteral("2004"));
+        QTest::keyClick(login.txtPassword, Qt::Key(key), pad);
+        QTest::keyClick(login.cmdOK, Qt::Key(key), pad);
+        QVERIFY(login.List1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), login.List1);
+        QCOMPARE(login.List1->currentRow(), 0);
+        QKeyEvent held(QEvent::KeyPress, key, pad, QString(), true);
+        QApplication::sendEvent(login.List1, &held);
+        QVERIFY(!app::mainWindow());
+
+        QTest::keyClick(login.List1, Qt::Key_Down);
+        QCOMPARE(login.List1->currentRow(), 1);
+        QVERIFY(!app::mainWindow());
+        QTest::keyClick(login.List1, Qt::Key(key), pad);
+        QVERIFY(app::mainWindow());
+        QVERIFY(!login.isVisible());
+        QCOMPARE(identityValues(), (QStringList{"2004", "郑洁", "D02", "翠湖物业部", "P21", "出纳", "LB02", "物业服务",
+                                                "GL02", "操作岗"}));
         QVERIFY(messages.messages().isEmpty());
         QVERIFY(m_ends.isEmpty());
     }
