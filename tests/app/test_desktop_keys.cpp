@@ -402,6 +402,9 @@ private slots:
         auto key = [&](Qt::Key k) { QTest::keyClick(picker, k); };
         auto isItem = [](const QTreeWidgetItem* node) { return platform::TreeView::keyOf(node).contains(u'$'); };
         auto picked = [&] { return QStringList{itemBox->text(), itemBox->property("Tag").toString()}; };
+        auto pickOf = [](const QTreeWidgetItem* node) {
+            return QStringList{node->text(0), platform::TreeView::keyOf(node).mid(1)};
+        };
         const QStringList before = picked();
 
         // Moving picks nothing; Esc closes, and the focus goes back to the button. Enter still held from the
@@ -441,7 +444,7 @@ private slots:
         QTreeWidgetItem* first = picker->currentItem();
         QVERIFY(isItem(first));
         key(Qt::Key_Return);
-        QCOMPARE(picked(), (QStringList{first->text(0), platform::TreeView::keyOf(first).mid(1)}));
+        QCOMPARE(picked(), pickOf(first));
         QVERIFY(!picker->isVisible());
         QCOMPARE(QApplication::focusWidget(), amount);
         QVERIFY(window->isVisible());
@@ -461,7 +464,7 @@ private slots:
         QTreeWidgetItem* last = picker->currentItem();
         QVERIFY(isItem(last));
         key(Qt::Key_Space);
-        QCOMPARE(picked(), (QStringList{last->text(0), platform::TreeView::keyOf(last).mid(1)}));
+        QCOMPARE(picked(), pickOf(last));
         QVERIFY(!picker->isVisible());
         QCOMPARE(QApplication::focusWidget(), amount);
 
@@ -469,7 +472,7 @@ private slots:
         open();
         picker->scrollToItem(first);
         QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, picker->visualItemRect(first).center());
-        QCOMPARE(picked(), (QStringList{first->text(0), platform::TreeView::keyOf(first).mid(1)}));
+        QCOMPARE(picked(), pickOf(first));
         QVERIFY(!picker->isVisible());
         QVERIFY(window->isVisible());
         QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join(u'|')));

@@ -49,6 +49,14 @@ private:
         login.txtPassword->setText(password);
         QTest::mouseClick(login.cmdOK, Qt::LeftButton);
     }
+    // Types the user id and the password (here the same text), each followed by Enter or the keypad's Enter.
+    static void typeWithEnter(frmLogin& login, const QString& user, int key) {
+        const Qt::KeyboardModifiers pad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClicks(login.TxtUser, user);
+        QTest::keyClick(login.TxtUser, Qt::Key(key), pad);
+        QTest::keyClicks(login.txtPassword, user);
+        QTest::keyClick(login.txtPassword, Qt::Key(key), pad);
+    }
 
 private slots:
     void init() {
@@ -227,10 +235,7 @@ private slots:
         login.startUp({});
         QVERIFY(QTest::qWaitForWindowActive(&login));
         const Qt::KeyboardModifiers pad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-        QTest::keyClicks(login.TxtUser, QStringLiteral("1001"));
-        QTest::keyClick(login.TxtUser, Qt::Key(key), pad);
-        QTest::keyClicks(login.txtPassword, QStringLiteral("1001"));
-        QTest::keyClick(login.txtPassword, Qt::Key(key), pad);
+        typeWithEnter(login, QStringLiteral("1001"), key);
         QCOMPARE(QApplication::focusWidget(), login.cmdOK);
         QVERIFY(!app::mainWindow());
         QTest::keyClick(login.cmdOK, Qt::Key(key), pad);
@@ -253,10 +258,7 @@ private slots:
         login.startUp({});
         QVERIFY(QTest::qWaitForWindowActive(&login));
         const Qt::KeyboardModifiers pad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-        QTest::keyClicks(login.TxtUser, QStringLiteral("2004"));
-        QTest::keyClick(login.TxtUser, Qt::Key(key), pad);
-        QTest::keyClicks(login.txtPassword, QStringLiteral("2004"));
-        QTest::keyClick(login.txtPassword, Qt::Key(key), pad);
+        typeWithEnter(login, QStringLiteral("2004"), key);
         QTest::keyClick(login.cmdOK, Qt::Key(key), pad);
         QVERIFY(login.List1->isVisible());
         QCOMPARE(QApplication::focusWidget(), login.List1);
