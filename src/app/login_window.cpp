@@ -123,6 +123,7 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     setTabOrder(cmdOK, cmdCancel);
     TxtUser->installEventFilter(this);
     txtPassword->installEventFilter(this);
+    List1->installEventFilter(this);
     List1->viewport()->installEventFilter(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
@@ -220,6 +221,9 @@ void frmLogin::cmdOK_Click() {
     List1->show();
     List1->raise();
     Label2->raise();
+    // The list covers 登录: Enter now goes to the highlighted post, not to the button under it.
+    List1->setCurrentRow(0);
+    List1->setFocus(Qt::OtherFocusReason);
 }
 
 void frmLogin::List1_DblClick() {
@@ -270,6 +274,15 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == List1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         List1_DblClick();
         return true;
+    } else if (watched == List1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Only a fresh press: Enter still held from 登录 must not log in with the first post.
+            if (!key->isAutoRepeat())
+                List1_DblClick();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -129,6 +129,7 @@ void EntryPage::toggleAddMode() {
             if (!addMode()) {
                 clearInput();
                 m_fields.add->setText(kCancel);
+                focusFirstBox(m_fields.add->parentWidget());
                 return;
             }
             m_fields.add->setText(kAdd);

@@ -12,6 +12,7 @@
 #include "platform/trap_errors.h"
 #include "platform/twips.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -208,6 +209,26 @@ void selectWholeRow(platform::FlexGrid* grid) {
         return;
     grid->selectRow(grid->row());
     grid->setCol(0);
+}
+
+namespace {
+bool takesEntry(const QWidget* w) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(w))
+        return !line->isReadOnly();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w))
+        return !memo->isReadOnly();
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+} // namespace
+
+void focusFirstBox(QWidget* panel) {
+    for (QWidget* w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (panel->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(panel) && (w->focusPolicy() & Qt::TabFocus) &&
+            takesEntry(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 } // namespace ledger

@@ -94,4 +94,8 @@ std::optional<Party> partyToPay(const LedgerContext& context, const LedgerTexts&
 // Selects the grid's current row across all columns (current column 0).
 void selectWholeRow(platform::FlexGrid* grid);
 
+// Puts the focus on the panel's first box in tab order that takes an entry (a text, list or date box; a locked
+// box is passed over), where a new record's typing starts.
+void focusFirstBox(QWidget* panel);
+
 } // namespace ledger

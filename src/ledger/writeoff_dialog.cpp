@@ -136,6 +136,10 @@ bool WriteOffDialog::eventFilter(QObject* watched, QEvent* event) {
             commitAmount();
             return true;
         }
+        if (key == Qt::Key_Escape) {
+            cancelAmount();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -234,6 +238,13 @@ void WriteOffDialog::commitAmount() {
             placeEditor(row + 1);
         }
     });
+}
+
+void WriteOffDialog::cancelAmount() {
+    // Ends the edit only: the cell keeps what it showed, and the dialog stays open.
+    MSFlexGrid1->setFocus();
+    Text1->hide();
+    MSFlexGrid1->selectRow(m_editorRow);
 }
 
 void WriteOffDialog::writeOff() {

@@ -64,6 +64,7 @@ private:
     void cellClicked(int row, int col);
     void placeEditor(int row);
     void commitAmount();
+    void cancelAmount();
     void writeOff();
 
     LedgerContext& m_context;

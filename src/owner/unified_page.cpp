@@ -334,6 +334,7 @@ void UnifiedPage::toggleAddMode() {
     if (!addMode()) {
         clearTyfkInput();
         Command18_0->setText(kCancelCaption);
+        ledger::focusFirstBox(Picture5);
         return;
     }
     Command18_0->setText(kAddCaption);

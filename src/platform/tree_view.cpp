@@ -27,6 +27,14 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     });
 }
 
+void TreeView::keyPressEvent(QKeyEvent* event) {
+    const QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    QTreeWidgetItem* now = currentItem();
+    if (m_keyMovesClick && now && now != before)
+        emit nodeClicked(now);
+}
+
 QString TreeView::keyOf(const QTreeWidgetItem* item) {
     return item ? item->data(0, KeyRole).toString() : QString();
 }

@@ -42,11 +42,18 @@ public:
     // Changes a mark from the program: raises no nodeCheck.
     void setChecked(QTreeWidgetItem* item, bool checked);
     QTreeWidgetItem* selectedNode() const { return currentItem(); }
+    // Off for a tree the keys only browse (a pick list chooses on Enter, not on every move).
+    void setKeyMovesClick(bool on) { m_keyMovesClick = on; }
 
 signals:
+    // A click on a node, and, as on the desktop the windows come from, a key that moves the current node (arrows,
+    // Home/End, Page keys, a node's first letters typed). The program's own setCurrentItem raises nothing.
     void nodeClicked(QTreeWidgetItem* node);
     // Raised only when the user changes a check mark.
     void nodeCheck(QTreeWidgetItem* node);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void forget(QTreeWidgetItem* item);
@@ -54,6 +61,7 @@ private:
     QList<QTreeWidgetItem*> m_order;
     QHash<QString, QIcon> m_images;
     bool m_checkBoxes = false;
+    bool m_keyMovesClick = true;
     int m_programChange = 0;
 };
 

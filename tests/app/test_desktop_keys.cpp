@@ -22,6 +22,8 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -193,6 +195,21 @@ void onEveryPage(QWidget* window, const std::function<void()>& fn) {
     }
 }
 
+// Turns every tab control above w to the page that holds it.
+void showPageOf(QWidget* w, const QWidget* window) {
+    for (QWidget* up = w; up && up != window; up = up->parentWidget()) {
+        if (auto* tab = qobject_cast<QTabWidget*>(up->parentWidget() ? up->parentWidget()->parentWidget() : nullptr))
+            tab->setCurrentWidget(up);
+    }
+}
+
+template <typename W> W* found(const QWidget* window, const QString& name) {
+    auto* w = window->findChild<W*>(name);
+    if (!w)
+        qWarning("no %s named %s", W::staticMetaObject.className(), qPrintable(name));
+    return w;
+}
+
 bool reachable(const QWidget* w) {
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
@@ -344,6 +361,193 @@ private slots:
         QVERIFY2(!left.isEmpty(), "no multi-line box");
     }
 
+    // The item picker from the keyboard: its button opens it with the focus in it; the keys move through it and
+    // pick nothing; Enter or Space on a root opens it, on an item picks it as a click does (the item box takes its
+    // name and code, the tree closes, the focus goes to the amount box); Esc closes it without picking. The window
+    // or dialog stays open all along, and a click of the mouse still picks.
+    void itemPickerKeys_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("next");
+        const char* const rows[][5] = {{"业主收支管理", "Command1", "TreeView2", "Text2", "Text3"},
+                                       {"员工收支管理", "Command1", "TreeView2", "Text2", "Text3"},
+                                       {"其他收支管理", "Command1", "TreeView2", "Text2", "Text3"},
+                                       {"其他收支管理", "Command7", "TreeView1", "Text9", "Text10"},
+                                       {"业主预收支付", "Command1", "TreeView1", "Text2", "Text3"},
+                                       {"员工预收支付", "Command1", "TreeView1", "Text2", "Text3"}};
+        for (const auto& r : rows)
+            QTest::addRow("%s %s", r[0], r[2]) << QString::fromUtf8(r[0]) << r[1] << r[2] << r[3] << r[4];
+    }
+    void itemPickerKeys() {
+        QFETCH(QString, scene);
+        QFETCH(QString, button);
+        QFETCH(QString, tree);
+        QFETCH(QString, box);
+        QFETCH(QString, next);
+        QWidget* window = open(scene);
+        QVERIFY2(window, "the window did not open");
+        auto* opener = found<QAbstractButton>(window, button);
+        auto* picker = found<platform::TreeView>(window, tree);
+        auto* itemBox = found<QLineEdit>(window, box);
+        auto* amount = found<QWidget>(window, next);
+        QVERIFY(opener && picker && itemBox && amount);
+        showPageOf(opener, window);
+        auto open = [&] {
+            opener->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(opener, Qt::Key_Return);
+            QVERIFY(picker->isVisible());
+            QCOMPARE(QApplication::focusWidget(), picker);
+        };
+        auto key = [&](Qt::Key k) { QTest::keyClick(picker, k); };
+        auto isItem = [](const QTreeWidgetItem* node) { return platform::TreeView::keyOf(node).contains(u'$'); };
+        auto picked = [&] { return QStringList{itemBox->text(), itemBox->property("Tag").toString()}; };
+        auto pickOf = [](const QTreeWidgetItem* node) {
+            return QStringList{node->text(0), platform::TreeView::keyOf(node).mid(1)};
+        };
+        const QStringList before = picked();
+
+        // Moving picks nothing; Esc closes, and the focus goes back to the button. Enter still held from the
+        // button does nothing in the tree.
+        open();
+        QVERIFY(picker->currentItem());
+        QCOMPARE(picker->currentItem(), picker->topLevelItem(0));
+        const bool rootOpen = picker->topLevelItem(0)->isExpanded();
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(picker, &held);
+        QCOMPARE(picker->topLevelItem(0)->isExpanded(), rootOpen);
+        QVERIFY(picker->isVisible());
+        key(Qt::Key_Right);
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Down);
+        QVERIFY(picker->currentItem() != picker->topLevelItem(0));
+        QCOMPARE(picked(), before);
+        key(Qt::Key_Escape);
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(picked(), before);
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QVERIFY(window->isVisible());
+
+        // Enter on a root opens or closes it; on an item it picks.
+        open();
+        key(Qt::Key_Home);
+        QTreeWidgetItem* root = picker->currentItem();
+        QVERIFY(!isItem(root));
+        const bool wasOpen = root->isExpanded();
+        key(Qt::Key_Return);
+        QCOMPARE(root->isExpanded(), !wasOpen);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picked(), before);
+        if (!root->isExpanded())
+            key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        QTreeWidgetItem* first = picker->currentItem();
+        QVERIFY(isItem(first));
+        key(Qt::Key_Return);
+        QCOMPARE(picked(), pickOf(first));
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(QApplication::focusWidget(), amount);
+        QVERIFY(window->isVisible());
+
+        // Space does what Enter does: the last node, opened when it is a root, then its last item.
+        itemBox->clear();
+        itemBox->setProperty("Tag", QString());
+        open();
+        key(Qt::Key_End);
+        if (!isItem(picker->currentItem())) {
+            key(Qt::Key_Space);
+            QVERIFY(picker->currentItem()->isExpanded());
+            QVERIFY(picker->isVisible());
+            QVERIFY(itemBox->text().isEmpty());
+            key(Qt::Key_End);
+        }
+        QTreeWidgetItem* last = picker->currentItem();
+        QVERIFY(isItem(last));
+        key(Qt::Key_Space);
+        QCOMPARE(picked(), pickOf(last));
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(QApplication::focusWidget(), amount);
+
+        // The mouse picks as before.
+        open();
+        picker->scrollToItem(first);
+        QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, picker->visualItemRect(first).center());
+        QCOMPARE(picked(), pickOf(first));
+        QVERIFY(!picker->isVisible());
+        QVERIFY(window->isVisible());
+        QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
+    }
+
+    // 新增 puts the focus on the panel's first box that takes an entry (a locked name box is passed over),
+    // pressed by the mouse or by Enter.
+    void addFocusesThePanelsFirstBox_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("add");
+        QTest::addColumn<QString>("first");
+        const char* const rows[][3] = {
+            {"业主收支管理", "Command5", "Text1"},      {"业主收支管理", "Command8", "Text10"},
+            {"业主收支管理", "Command18_0", "Combo10"}, {"员工收支管理", "Command5", "Text1"},
+            {"员工收支管理", "Command8", "Text10"},     {"其他收支管理", "Command5", "Text1"},
+            {"其他收支管理", "Command11", "Text6"}};
+        for (const auto& r : rows)
+            QTest::addRow("%s %s", r[0], r[1]) << QString::fromUtf8(r[0]) << r[1] << r[2];
+    }
+    void addFocusesThePanelsFirstBox() {
+        QFETCH(QString, scene);
+        QFETCH(QString, add);
+        QFETCH(QString, first);
+        QWidget* window = open(scene);
+        QVERIFY2(window, "the window did not open");
+        auto* button = found<QPushButton>(window, add);
+        auto* box = found<QWidget>(window, first);
+        QVERIFY(button && box);
+        showPageOf(button, window);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), QStringLiteral("取消"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), QStringLiteral("新增"));
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(button->text(), QStringLiteral("取消"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
+    }
+
+    // In the write-off dialog Esc in the amount editor ends that edit only: the cell keeps what it showed and the
+    // dialog stays open. Esc with no cell being edited closes the dialog, as before.
+    void escInTheWriteOff_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::newRow("owner") << QStringLiteral("业主核销");
+        QTest::newRow("employee") << QStringLiteral("员工核销");
+    }
+    void escInTheWriteOff() {
+        QFETCH(QString, scene);
+        auto* dialog = qobject_cast<QDialog*>(open(scene));
+        QVERIFY2(dialog, "the dialog did not open");
+        auto* g = found<platform::FlexGrid>(dialog, QStringLiteral("MSFlexGrid1"));
+        auto* editor = found<QLineEdit>(dialog, QStringLiteral("Text1"));
+        QVERIFY(g && editor);
+        constexpr int payout = 6;
+        QVERIFY(g->rows() > 1);
+        const QString shown = g->textMatrix(1, payout);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->gridModel()->index(1, payout)).center());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClicks(editor, QStringLiteral("1"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(g->textMatrix(1, payout), shown);
+        QCOMPARE(QApplication::focusWidget(), g);
+
+        QTest::keyClick(g, Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
+    }
+
     // After a click on a row, Down, Up, End, Home, Page Down and Page Up move the current row and its highlight
     // in every record grid; they load no row into the panel (only a click does).
     void navigationKeysMoveTheRow_data() {
@@ -391,11 +595,7 @@ private slots:
         QVERIFY2(window, "the window did not open");
         auto* g = window->findChild<platform::FlexGrid*>(grid);
         QVERIFY(g);
-        for (QWidget* up = g; up && up != window; up = up->parentWidget()) {
-            if (auto* tab =
-                    qobject_cast<QTabWidget*>(up->parentWidget() ? up->parentWidget()->parentWidget() : nullptr))
-                tab->setCurrentWidget(up);
-        }
+        showPageOf(g, window);
         QVERIFY(g->isVisible());
         const int last = g->rows() - 1;
         QVERIFY2(last >= 2, qPrintable(QString::number(last)));

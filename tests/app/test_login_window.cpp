@@ -9,6 +9,7 @@
 #include "test_database.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,6 +48,14 @@ private:
         login.TxtUser->setText(user);
         login.txtPassword->setText(password);
         QTest::mouseClick(login.cmdOK, Qt::LeftButton);
+    }
+    // Types the user id and the password (here the same text), each followed by Enter or the keypad's Enter.
+    static void typeWithEnter(frmLogin& login, const QString& user, int key) {
+        const Qt::KeyboardModifiers pad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClicks(login.TxtUser, user);
+        QTest::keyClick(login.TxtUser, Qt::Key(key), pad);
+        QTest::keyClicks(login.txtPassword, user);
+        QTest::keyClick(login.txtPassword, Qt::Key(key), pad);
     }
 
 private slots:
@@ -226,10 +235,7 @@ private slots:
         login.startUp({});
         QVERIFY(QTest::qWaitForWindowActive(&login));
         const Qt::KeyboardModifiers pad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-        QTest::keyClicks(login.TxtUser, QStringLiteral("1001"));
-        QTest::keyClick(login.TxtUser, Qt::Key(key), pad);
-        QTest::keyClicks(login.txtPassword, QStringLiteral("1001"));
-        QTest::keyClick(login.txtPassword, Qt::Key(key), pad);
+        typeWithEnter(login, QStringLiteral("1001"), key);
         QCOMPARE(QApplication::focusWidget(), login.cmdOK);
         QVERIFY(!app::mainWindow());
         QTest::keyClick(login.cmdOK, Qt::Key(key), pad);
@@ -237,6 +243,38 @@ private slots:
         QVERIFY(app::mainWindow()->isVisible());
         QCOMPARE(db::loginIdentity().employeeNo, QStringLiteral("1001"));
         QVERIFY(!login.isVisible());
+        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(m_ends.isEmpty());
+    }
+
+    // With several posts the list takes the focus from 登录, which it covers, with the first post highlighted:
+    // Enter (or the keypad's Enter) on the highlighted post logs in with it, as a double click does. Enter still
+    // held from 登录 chooses nothing.
+    void enterOnAHighlightedPostLogsIn_data() { enterOnTheFocusedLoginButtonLogsIn_data(); }
+    void enterOnAHighlightedPostLogsIn() {
+        QFETCH(int, key);
+        platform::MessageRecorder messages;
+        frmLogin login;
+        login.startUp({});
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        const Qt::KeyboardModifiers pad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        typeWithEnter(login, QStringLiteral("2004"), key);
+        QTest::keyClick(login.cmdOK, Qt::Key(key), pad);
+        QVERIFY(login.List1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), login.List1);
+        QCOMPARE(login.List1->currentRow(), 0);
+        QKeyEvent held(QEvent::KeyPress, key, pad, QString(), true);
+        QApplication::sendEvent(login.List1, &held);
+        QVERIFY(!app::mainWindow());
+
+        QTest::keyClick(login.List1, Qt::Key_Down);
+        QCOMPARE(login.List1->currentRow(), 1);
+        QVERIFY(!app::mainWindow());
+        QTest::keyClick(login.List1, Qt::Key(key), pad);
+        QVERIFY(app::mainWindow());
+        QVERIFY(!login.isVisible());
+        QCOMPARE(identityValues(), (QStringList{"2004", "郑洁", "D02", "翠湖物业部", "P21", "出纳", "LB02", "物业服务",
+                                                "GL02", "操作岗"}));
         QVERIFY(messages.messages().isEmpty());
         QVERIFY(m_ends.isEmpty());
     }

@@ -204,6 +204,42 @@ private slots:
         QVERIFY(!highlighted(l.tree()->node(QStringLiteral("$D23"))));
     }
 
+    // A key that moves the department tree's current node runs the department click for the node it reaches,
+    // the refusal of another department's leaf included; a click on a node behaves as before.
+    void keysInTheDepartmentTreeChooseAsAClickDoes() {
+        MessageRecorder rec;
+        Ledger l;
+        EmployeeLedgerForm* f = l.form;
+        platform::TreeView* t = l.tree();
+        QTreeWidgetItem* own = t->node(QStringLiteral("$D21"));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(own).center());
+        QCOMPARE(f->currentParty()->key, QStringLiteral("E001"));
+        l.chooseEmployee(1);
+        QVERIFY(rec.messages().isEmpty());
+
+        QTest::keyClick(t, Qt::Key_Down); // D9, a leaf of another department
+        QCOMPARE(t->currentItem(), t->node(QStringLiteral("$D9")));
+        QCOMPARE(rec.texts(), QStringList{"您不能选择其他部门!"});
+        QCOMPARE(f->Combo1->count(), 0);
+        QVERIFY(!f->SSTab1->isEnabled());
+        QVERIFY(highlighted(t->node(QStringLiteral("$D9"))));
+        QVERIFY(!highlighted(own));
+        QCOMPARE(f->Text6->text(), QStringLiteral("450.00"));
+        QCOMPARE(l.receipts()->Text1->text(), QStringLiteral("王员工"));
+
+        rec.clear();
+        QTest::keyClick(t, Qt::Key_Up); // back on the own department: its employees, the first chosen
+        QCOMPARE(entries(f->Combo1), (QStringList{"E001 张会计", "E003 王员工", "E003 王员工"}));
+        QCOMPARE(f->currentParty()->key, QStringLiteral("E001"));
+        QVERIFY(f->SSTab1->isEnabled());
+        QVERIFY(highlighted(own));
+        QTest::keyClick(t, Qt::Key_Up); // its parent department lists nobody
+        QVERIFY(!f->currentParty());
+        QCOMPARE(f->Combo1->count(), 0);
+        QCOMPARE(f->highlightedDept(), QStringLiteral("D2"));
+        QVERIFY(rec.messages().isEmpty());
+    }
+
     // The super-user's department is empty: no node is highlighted, every leaf is refused, and a click finds
     // no earlier highlight to take away.
     void theSuperUserListsNobody_data() {

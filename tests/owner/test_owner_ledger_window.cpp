@@ -83,6 +83,14 @@ struct Ledger {
         QVERIFY2(node, qPrintable(key));
         emit form->TreeView1->nodeClicked(node);
     }
+    // A click of the mouse on the node's text.
+    void mouseClickNode(const QString& key) {
+        platform::TreeView* tree = form->TreeView1;
+        QTreeWidgetItem* node = tree->node(key);
+        QVERIFY2(node, qPrintable(key));
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    }
     // Office 2 chosen and its first owner clicked (王业主, three receipts in March): where most cases start.
     ledger::ReceiptsPage* showOwner() {
         chooseOffice(QStringLiteral("2"));
@@ -210,6 +218,57 @@ private slots:
         l.clickNode(QStringLiteral("L13S103Z"));
         QVERIFY(!f->currentParty());
         QVERIFY(rec.messages().isEmpty());
+    }
+
+    // A key that moves the tree's current node runs the node click for the node it reaches: after a click on
+    // 王业主, Down shows 赵业主 (the next room node) in the owner boxes, his lists and his balance, and 新增 then
+    // writes for him; a vacant room or a building reached by a key ends the owner choice as its click does.
+    void keysInTheOwnerTreeChooseAsAClickDoes() {
+        MessageRecorder rec;
+        Ledger l;
+        OwnerLedgerForm* f = l.form;
+        platform::TreeView* tree = f->TreeView1;
+        l.chooseOffice(QStringLiteral("2"));
+        l.mouseClickNode(QStringLiteral("L13"));
+        QTest::keyClick(tree, Qt::Key_Right); // opens the building, moves nowhere
+        QVERIFY(tree->node(QStringLiteral("L13"))->isExpanded());
+        QCOMPARE(tree->currentItem(), tree->node(QStringLiteral("L13")));
+        l.mouseClickNode(QStringLiteral("L13S102Z1"));
+        QCOMPARE(l.receipts()->Text1->text(), QStringLiteral("王业主"));
+        QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 4);
+        QCOMPARE(f->Text6->text(), QStringLiteral("450.00"));
+
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentItem(), tree->node(QStringLiteral("L13S102Z2")));
+        QCOMPARE(f->currentParty()->key, QStringLiteral("2"));
+        QCOMPARE(l.receipts()->Text1->text(), QStringLiteral("赵业主"));
+        QCOMPARE(l.advances()->Text11->text(), QStringLiteral("赵业主"));
+        QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 1);
+        QCOMPARE(l.advances()->MSFlexGrid2->rows(), 1);
+        QCOMPARE(child<FlexGrid>(f, "MSFlexGrid3")->rows(), 1);
+        QCOMPARE(f->Text6->text(), QStringLiteral("0.00"));
+
+        ledger::ReceiptsPage* p = l.receipts();
+        p->Command5->click();
+        QCOMPARE(p->Text1->text(), QStringLiteral("赵业主"));
+        l.pickItem(QStringLiteral("D01"));
+        p->Text3->setText(QStringLiteral("66"));
+        p->Command2->click();
+        QCOMPARE(p->MSFlexGrid1->rows(), 2);
+        const qint64 key = p->MSFlexGrid1->textMatrix(1, p->layout()[Col::Key]).toLongLong();
+        QCOMPARE(receiptColumn(key, QStringLiteral("名称")).toString(), QStringLiteral("2"));
+
+        // A changed month is taken over at the next node reached by a key, as by a click.
+        f->Combo12->setCurrentText(QStringLiteral("02"));
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(f->currentParty()->key, QStringLiteral("1"));
+        QCOMPARE(f->period(), QStringLiteral("202402"));
+        QTest::keyClick(tree, Qt::Key_Home);
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+        QVERIFY(!f->currentParty());
+        QVERIFY(f->Text6->text().isEmpty());
+        QCOMPARE(l.receipts()->MSFlexGrid1->rows(), 1);
+        QCOMPARE(rec.texts(), QStringList{"数据新增成功！"});
     }
 
     void movedOutOwnerCarriesTheMark() {

@@ -482,6 +482,62 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
+    // As on the desktop the windows come from, a key that moves the current node raises the node click for the
+    // node it reaches, once; a key that moves nothing, and the program's own choice of node, raise none.
+    void keysThatMoveTheCurrentNodeClickIt_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reached"); // empty: no move, no click
+        QTest::newRow("Down") << int(Qt::Key_Down) << QString() << "a2";
+        QTest::newRow("Up to the parent node") << int(Qt::Key_Up) << QString() << "A";
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << QString() << "A";
+        QTest::newRow("Home") << int(Qt::Key_Home) << QString() << "A";
+        QTest::newRow("End") << int(Qt::Key_End) << QString() << "C";
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << QString() << "C";
+        QTest::newRow("a node's first letters") << 0 << QStringLiteral("2") << "b1";
+        QTest::newRow("Right on a leaf") << int(Qt::Key_Right) << QString() << "";
+    }
+    void keysThatMoveTheCurrentNodeClickIt() {
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, reached);
+        // The second time round the tree is one that the keys only browse: it moves as before and raises nothing.
+        for (const bool browsing : {false, true}) {
+            TreeView tree;
+            tree.addNode({}, Relationship::Last, QStringLiteral("A"), QStringLiteral("A栋"));
+            tree.addNode(QStringLiteral("A"), Relationship::Child, QStringLiteral("a1"), QStringLiteral("101 甲"));
+            tree.addNode(QStringLiteral("A"), Relationship::Child, QStringLiteral("a2"), QStringLiteral("102 乙"));
+            tree.addNode({}, Relationship::Last, QStringLiteral("B"), QStringLiteral("B栋"));
+            tree.addNode(QStringLiteral("B"), Relationship::Child, QStringLiteral("b1"), QStringLiteral("201 丙"));
+            tree.addNode({}, Relationship::Last, QStringLiteral("C"), QStringLiteral("C栋"));
+            tree.expandAll();
+            tree.setKeyMovesClick(!browsing);
+            tree.resize(200, 300);
+            tree.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&tree));
+            QStringList clicked;
+            connect(&tree, &TreeView::nodeClicked, &tree,
+                    [&clicked](QTreeWidgetItem* node) { clicked << TreeView::keyOf(node); });
+
+            // The program chooses a node: no click.
+            tree.setCurrentItem(tree.node(QStringLiteral("B")));
+            QVERIFY(clicked.isEmpty());
+            // A click on a node, and another on the node now current, are clicks alike.
+            QTreeWidgetItem* a1 = tree.node(QStringLiteral("a1"));
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(a1).center());
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(a1).center());
+            QCOMPARE(clicked, (QStringList{"a1", "a1"}));
+            clicked.clear();
+
+            if (typed.isEmpty())
+                QTest::keyClick(&tree, Qt::Key(key));
+            else
+                QTest::keyClicks(&tree, typed);
+            QCOMPARE(TreeView::keyOf(tree.currentItem()), reached.isEmpty() ? QStringLiteral("a1") : reached);
+            QCOMPARE(clicked, reached.isEmpty() || browsing ? QStringList() : QStringList{reached});
+        }
+    }
+
     void messagesAreRecordedAndAnswered() {
         MessageRecorder rec;
         rec.queue(Answer::Yes);

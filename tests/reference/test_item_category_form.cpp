@@ -128,6 +128,27 @@ private slots:
         QVERIFY(f.messages.messages().isEmpty());
     }
 
+    // A key that moves the tree's current node loads it as a click does; while adding, it chooses the parent.
+    void keysInTheTreeChooseAsAClickDoes() {
+        Fixture f;
+        VELMORA_REQUIRE_DB(f.database);
+        f.clickNode(QStringLiteral("$10101"));
+        QTest::keyClick(f.tree, Qt::Key_Up);
+        QCOMPARE(TreeView::keyOf(f.tree->currentItem()), QStringLiteral("$101"));
+        QCOMPARE(f.panel().at(0), QStringLiteral("101"));
+        QCOMPARE(f.panel().at(4), QStringLiteral("按月收取"));
+        QTest::keyClick(f.tree, Qt::Key_Down);
+        QCOMPARE(f.panel(), (QStringList{QStringLiteral("10101"), QStringLiteral("住宅物业费"),
+                                         QStringLiteral("物业费"), QStringLiteral("收入"), QString()}));
+
+        f.click(1);
+        QTest::keyClick(f.tree, Qt::Key_Up);
+        QCOMPARE(f.box[3]->text(), QStringLiteral("物业费"));
+        QCOMPARE(f.box[4]->text(), QStringLiteral("收入"));
+        QVERIFY(!f.box[1]->isReadOnly());
+        QVERIFY(f.messages.messages().isEmpty());
+    }
+
     void emptyTableShowsOnlyTheRoots() {
         Fixture f(QStringList{});
         VELMORA_REQUIRE_DB(f.database);
