@@ -1,6 +1,7 @@
 #include "../spreadsheet/workbook_reader.h"
 #include "common/export_dialog.h"
 #include "db/clock.h"
+#include "ordinary_user.h"
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
+#include <sys/stat.h>
 
 using common::frmToExcel;
 
@@ -292,7 +295,7 @@ void TestExportDialog::exportingAgainReplacesTheBlockAndKeepsOtherSheets() {
 }
 
 void TestExportDialog::failures_data() {
-    QTest::addColumn<QString>("file"); // "" leaves the box empty; "damaged" and "existing" prepare a file
+    QTest::addColumn<QString>("file"); // "" leaves the box empty; "damaged", "existing" and "read-only" prepare a file
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<bool>("untickAll");
@@ -320,6 +323,10 @@ void TestExportDialog::failures_data() {
                                     << false
                                     << QStringList{failed + QStringLiteral("无法保存文件“%PATH%”：文件夹或文件不存在")}
                                     << QStringList();
+    QTest::newRow("read-only file") << QStringLiteral("read-only") << QStringLiteral("题") << QStringLiteral("表")
+                                    << false
+                                    << QStringList{failed + QStringLiteral("无法保存文件“%PATH%”：文件是只读的")}
+                                    << QStringList{QStringLiteral("Sheet1")};
     QTest::newRow("damaged file") << QStringLiteral("damaged") << QStringLiteral("题") << QStringLiteral("表") << false
                                   << QStringList{failed +
                                                  QStringLiteral("文件已损坏或不是Excel工作簿（Not a zip archive）")}
@@ -347,8 +354,14 @@ void TestExportDialog::failures() {
                          : file == u"missing" ? m_dir->filePath(QStringLiteral("no such folder/out.xlsx"))
                                               : m_dir->filePath(QStringLiteral("out.xlsx"));
     messages.replaceInStrings(QStringLiteral("%PATH%"), path);
-    if (file == u"existing")
+    if (file == u"existing" || file == u"read-only")
         spreadsheet::Workbook::createEmpty(path);
+    // The user's own file, which he may read but not write; root may write any file, so it is shown as "nobody".
+    const bool readOnly = file == u"read-only";
+    if (readOnly) {
+        QVERIFY(OrdinaryUser::handOver(m_dir->path()) && OrdinaryUser::handOver(path));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+    }
     if (file == u"damaged") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -356,7 +369,14 @@ void TestExportDialog::failures() {
     }
     const QByteArray before = path.isEmpty() ? QByteArray() : fileBytes(path);
     dlg.Text1[0]->setText(path);
-    button(dlg, QStringLiteral("输出"))->trigger();
+    {
+        std::optional<OrdinaryUser> user;
+        if (readOnly) {
+            user.emplace();
+            QVERIFY(user->ok());
+        }
+        button(dlg, QStringLiteral("输出"))->trigger();
+    }
 
     QCOMPARE(recorder.texts(), messages);
     const QString exeTitle = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -371,6 +391,11 @@ void TestExportDialog::failures() {
     QVERIFY(files.openedFiles().isEmpty());
     if (!before.isEmpty())
         QCOMPARE(fileBytes(path), before); // a failed export leaves the file as it was
+    if (readOnly) {
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0444);
+    }
     if (!sheetsAfter.isEmpty())
         QCOMPARE(list(readBack(path), "sheets"), QVariant(sheetsAfter).toList());
     else if (file == u"new" || file == u"missing")
