@@ -83,6 +83,7 @@ private slots:
     void legacyFormatWithoutConverter();
     void exportedSheetIsTheOneTheWorkbookOpensOn();
     void exportingIntoALargerFormattedSheetClearsAllOfIt();
+    void aTextIsANumberOnlyWhereTheNumberShowsIt();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -500,6 +501,81 @@ void TestExportDialog::exportingIntoALargerFormattedSheetClearsAllOfIt() {
                  qPrintable(it.key()));
     }
     QCOMPARE(spreadsheet::Package::openFile(path).read(QStringLiteral("xl/worksheets/sheet1.xml")), cover);
+}
+
+// A grid text goes into the workbook as a number only where that number, in the format its cell gets (as many
+// decimals as the text has), shows the same text; the spreadsheet programs show 15 significant digits at most and
+// no minus on a zero. Everything else goes in as the text itself. Read back from the file.
+void TestExportDialog::aTextIsANumberOnlyWhereTheNumberShowsIt() {
+    struct Case {
+        const char* text;
+        const char* format; // nullptr: a text cell
+    };
+    const Case cases[] = {
+        {"0", "0"},
+        {"0.00", "0.00"},
+        {"12.50", "0.00"},
+        {"-1234.50", "0.00"},
+        {"7", "0"},
+        {"1234567890123.45", "0.00"},     // 15 digits
+        {"12345678901234.50", "0.00"},    // 15 significant digits and a zero
+        {"123456789012345", "0"},         // 15 digits
+        {"0.1234567890", "0.0000000000"}, // 10 decimals
+        {"-0", nullptr},                  // a number 0
+        {"-0.00", nullptr},               // a negative zero, shown "0.00"
+        {"-0.0", nullptr},
+        {"922337203685477.58", nullptr}, // the largest amount: 17 digits, shown …477.62 or …478.00
+        {"-922337203685477.58", nullptr},
+        {"99999999999999.99", nullptr}, // 16 digits, shown 100000000000000.00
+        {"1234567890123.456", nullptr}, // 16 digits
+        {"1234567890123456", nullptr},  // a 16-digit code
+        {"12345678901234567", nullptr},
+        {"0.12345678901", nullptr}, // 11 decimals
+        {"1e5", nullptr},
+        {" 12", nullptr},
+        {"12 ", nullptr},
+        {"012", nullptr},
+        {"+5", nullptr},
+        {"1,234.50", nullptr},
+        {".5", nullptr},
+        {"5.", nullptr},
+        {"-", nullptr},
+        {"１２", nullptr},
+        {"2026-03-05", nullptr},
+    };
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    platform::FlexGrid grid;
+    grid.setCols(1);
+    grid.setRows(1 + int(std::size(cases)));
+    grid.setFixedRows(1);
+    grid.setTextMatrix(0, 0, QStringLiteral("值"));
+    for (int r = 0; r < int(std::size(cases)); ++r)
+        grid.setTextMatrix(r + 1, 0, QString::fromUtf8(cases[r].text));
+    frmToExcel dlg;
+    dlg.Config(&grid, QStringLiteral("值"), QStringLiteral("题"));
+    dlg.Check1->setChecked(false);
+    const QString path = m_dir->filePath(QStringLiteral("values.xlsx"));
+    dlg.Text1[0]->setText(path);
+    button(dlg, QStringLiteral("输出"))->trigger();
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+
+    QString error;
+    const QJsonObject book = readBack(path, QStringLiteral("值"), &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        const QString text = QString::fromUtf8(cases[r].text);
+        const QJsonObject cell = cellOf(book, QStringLiteral("A%1").arg(r + 5));
+        const QJsonValue value = cell.value(QStringLiteral("value"));
+        if (cases[r].format) {
+            QVERIFY2(value.isDouble(), cases[r].text);
+            QCOMPARE(value.toDouble(), text.toDouble());
+            QCOMPARE(cell.value(QStringLiteral("format")).toString(), QString::fromLatin1(cases[r].format));
+        } else {
+            QVERIFY2(value.isString(), cases[r].text);
+            QCOMPARE(value.toString(), text);
+        }
+    }
 }
 
 QTEST_MAIN(TestExportDialog)
