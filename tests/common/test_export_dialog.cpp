@@ -20,7 +20,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <optional>
 #include <sys/stat.h>
 
 using common::frmToExcel;
@@ -371,11 +370,8 @@ void TestExportDialog::failures() {
     const QByteArray before = path.isEmpty() ? QByteArray() : fileBytes(path);
     dlg.Text1[0]->setText(path);
     {
-        std::optional<OrdinaryUser> user;
-        if (readOnly) {
-            user.emplace();
-            QVERIFY(user->ok());
-        }
+        const OrdinaryUser user(readOnly);
+        QVERIFY(user.ok());
         button(dlg, QStringLiteral("输出"))->trigger();
     }
 

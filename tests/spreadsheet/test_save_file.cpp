@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QThread>
 #include <csignal>
-#include <optional>
 #include <sys/stat.h>
 
 using namespace spreadsheet;
@@ -165,11 +164,8 @@ private slots:
         QVERIFY(prepareWorkbook(dir, target, owner, mode));
         const QByteArray before = fileBytes(target);
         {
-            std::optional<OrdinaryUser> user;
-            if (byUser) {
-                user.emplace();
-                QVERIFY(user->ok());
-            }
+            const OrdinaryUser user(byUser);
+            QVERIFY(user.ok());
             auto book = Workbook::open(target);
             book->sheet(QStringLiteral("Sheet1"))->setText(1, 1, QStringLiteral("新"));
             book->save();
@@ -200,7 +196,7 @@ private slots:
         const QString ownerBefore = ownerOf(target);
         QString refusal;
         {
-            OrdinaryUser user;
+            const OrdinaryUser user;
             QVERIFY(user.ok());
             auto book = Workbook::open(target);
             book->sheet(QStringLiteral("Sheet1"))->setText(1, 1, QStringLiteral("新"));

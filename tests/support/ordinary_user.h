@@ -10,11 +10,12 @@
 
 // Root may write any file, so what a user who may not write a file sees can only be shown by someone else: while
 // one of these lives, a test run by root acts as "nobody" (real and effective ids both, as access() asks about the
-// real one) and takes root back when it goes; a test run by anyone else stays who it is.
+// real one) and takes root back when it goes; a test run by anyone else stays who it is, as does any test where
+// `acting` is false.
 class OrdinaryUser {
 public:
-    OrdinaryUser() {
-        if (::geteuid() != 0)
+    explicit OrdinaryUser(bool acting = true) {
+        if (!acting || ::geteuid() != 0)
             return;
         const passwd* nobody = ::getpwnam("nobody");
         if (!nobody) {
