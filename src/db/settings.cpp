@@ -71,8 +71,8 @@ bool sodiumReady() {
 // "$argon2id$v=19$m=65536,t=2,p=1$salt$hash", Argon2id alone (libsodium would check the other variants too), with
 // memory and passes within the floor and the ceiling.
 bool argon2idWithinLimits(const QString& hash) {
-    static const QRegularExpression form(QStringLiteral("^\\$(argon2id|argon2i|argon2d)\\$v=19\\$m=(\\d{1,10}),t=(\\d{"
-                                                        "1,10}),p=\\d{1,3}\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
+    static const QRegularExpression form(QStringLiteral("^\\$(argon2(?:id|i|d))\\$v=19\\$m=(\\d{1,10}),t=(\\d{1,10}),"
+                                                        "p=\\d{1,3}\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
     const QRegularExpressionMatch m = form.match(hash);
     if (!m.hasMatch() || m.captured(1) != u"argon2id")
         return false;

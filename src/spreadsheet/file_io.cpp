@@ -83,22 +83,27 @@ mode_t newFileMode() {
     }
     return 0666 & ~mask;
 }
+#endif
 
 // The target's owner, group and mode bits as they are, not as Qt's permission flags would map the writer's own
-// rights onto the owner. Root keeps the owner; anyone else keeps the group where he belongs to it, and otherwise
-// the file becomes his, as any rewrite through a new file does. The owner is set first, as that clears the
-// set-id bits.
-void takeOverMode(int fd, const QString& target) {
+// rights onto the owner; a new file gets what a plain new file would. Root keeps the owner; anyone else keeps the
+// group where he belongs to it, and otherwise the file becomes his, as any rewrite through a new file does. The
+// owner is set first, as that clears the set-id bits.
+void takeOverMode(QFile& file, const QString& target) {
+#ifdef Q_OS_WIN
+    if (QFileInfo::exists(target))
+        file.setPermissions(QFile::permissions(target));
+#else
     struct stat st {};
     if (::stat(QFile::encodeName(target).constData(), &st) != 0) {
-        ::fchmod(fd, newFileMode());
+        ::fchmod(file.handle(), newFileMode());
         return;
     }
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0)
-        (void)!::fchown(fd, uid_t(-1), st.st_gid);
-    ::fchmod(fd, st.st_mode & 07777);
-}
+    if (::fchown(file.handle(), st.st_uid, st.st_gid) != 0)
+        (void)!::fchown(file.handle(), uid_t(-1), st.st_gid);
+    ::fchmod(file.handle(), st.st_mode & 07777);
 #endif
+}
 
 Error saveError(const QString& path, const QString& reason) {
     return Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, reason));
@@ -264,14 +269,9 @@ void SaveFile::commit() {
         fail(errno ? errno : EIO);
     if (!flushToDisk(m_file))
         fail(errno);
-        // Only now, with every byte written, the file opens to whom the target was open: a rewrite keeps who may
-        // read the file, a new one gets what a plain new file would.
-#ifdef Q_OS_WIN
-    if (QFileInfo::exists(m_target))
-        m_file.setPermissions(QFile::permissions(m_target));
-#else
-    takeOverMode(m_file.handle(), m_target);
-#endif
+    // Only now, with every byte written, the file opens to whom the target was open: a rewrite keeps who may
+    // read the file.
+    takeOverMode(m_file, m_target);
     m_file.close();
     const QString temp = m_file.fileName();
     if (!renameOver(temp, m_target))
