@@ -301,9 +301,9 @@ void frmToExcel::fillSheet(spreadsheet::Workbook& book, platform::FlexGrid* grid
     for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < n; ++k) {
             const QString text = grid->textMatrix(r, columns[k]);
-            // The spreadsheet would turn a number typed into a cell into a number; texts that are exactly a plain
-            // decimal are stored as numbers, everything else (codes with leading zeros, dates, long digit
-            // strings) as text.
+            // The spreadsheet would turn a number typed into a cell into a number; a text is stored as a number
+            // where that number shows exactly the same text, everything else (codes with leading zeros, dates,
+            // long digit strings, a zero with a minus, more digits than the spreadsheet shows) as text.
             if (spreadsheet::isPlainNumber(text))
                 sheet->setNumber(r + 4, k + 1, text);
             else

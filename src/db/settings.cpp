@@ -49,13 +49,17 @@ QSettings store(bool forWriting = false) {
 //   over 64 MiB.
 // - PBKDF2-HMAC-SHA256: at least 120,000 iterations (the fewest any version of the program used), a salt of at
 //   least 16 bytes and a key of 32.
-// Ceilings keep a doctored settings file from tying up the login: 1 GiB and 16 passes, 10,000,000 iterations.
+// Ceilings keep a doctored settings file from tying up the login, and are refused alike, before anything is
+// derived:
+// - Argon2id: at most 3 passes over 256 MiB, libsodium's moderate limits, which take about a second on a desktop
+//   where the 2 passes over 64 MiB we write take a sixth of that and 16 passes over 1 GiB take over ten.
+// - PBKDF2: at most 1,000,000 iterations; no version wrote more than 600,000, and a million take Qt about 1.4 s.
 constexpr qulonglong kArgonMinKiB = 19 * 1024;
-constexpr qulonglong kArgonMaxKiB = 1024 * 1024;
+constexpr qulonglong kArgonMaxKiB = 256 * 1024;
 constexpr qulonglong kArgonMinPasses = 2;
-constexpr qulonglong kArgonMaxPasses = 16;
+constexpr qulonglong kArgonMaxPasses = 3;
 constexpr int kPbkdf2MinIterations = 120'000;
-constexpr int kPbkdf2MaxIterations = 10'000'000;
+constexpr int kPbkdf2MaxIterations = 1'000'000;
 constexpr qsizetype kPbkdf2MinSalt = 16;
 constexpr qsizetype kPbkdf2Key = 32;
 
@@ -64,19 +68,20 @@ bool sodiumReady() {
     return ready;
 }
 
-// "$argon2id$v=19$m=65536,t=2,p=1$salt$hash" with memory and passes within the floor and the ceiling.
+// "$argon2id$v=19$m=65536,t=2,p=1$salt$hash", Argon2id alone (libsodium would check the other variants too), with
+// memory and passes within the floor and the ceiling.
 bool argon2idWithinLimits(const QString& hash) {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\$argon2id\\$v=19\\$m=(\\d{1,10}),t=(\\d{1,10}),p=\\d{1,3}\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
+    static const QRegularExpression form(QStringLiteral("^\\$(argon2(?:id|i|d))\\$v=19\\$m=(\\d{1,10}),t=(\\d{1,10}),"
+                                                        "p=\\d{1,3}\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
     const QRegularExpressionMatch m = form.match(hash);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || m.captured(1) != u"argon2id")
         return false;
-    const qulonglong kib = m.captured(1).toULongLong();
-    const qulonglong passes = m.captured(2).toULongLong();
+    const qulonglong kib = m.captured(2).toULongLong();
+    const qulonglong passes = m.captured(3).toULongLong();
     return kib >= kArgonMinKiB && kib <= kArgonMaxKiB && passes >= kArgonMinPasses && passes <= kArgonMaxPasses;
 }
 
-bool verifyArgon2id(const QByteArray& password, const QString& hash) {
+bool verifyArgon2(const QByteArray& password, const QString& hash) {
     if (!argon2idWithinLimits(hash) || !sodiumReady())
         return false;
     const QByteArray text = hash.toLatin1();
@@ -165,8 +170,8 @@ QString hashPassword(const QString& password) {
 
 bool verifyPassword(const QString& password, const QString& storedHash) {
     const QByteArray utf8 = password.toUtf8();
-    if (storedHash.startsWith(QStringLiteral("$argon2id$")))
-        return verifyArgon2id(utf8, storedHash);
+    if (storedHash.startsWith(QStringLiteral("$argon2")))
+        return verifyArgon2(utf8, storedHash);
     return verifyPbkdf2(utf8, storedHash);
 }
 

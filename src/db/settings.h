@@ -31,8 +31,8 @@ void writeSuperUserHash(const QString& name, const QString& passwordHash);
 // A new hash: Argon2id (libsodium) over libsodium's interactive limits, two passes over 64 MiB.
 QString hashPassword(const QString& password);
 // Checks a typed password against a stored hash: Argon2id, or PBKDF2-HMAC-SHA256 as earlier versions stored it.
-// A hash weaker than the floor set in settings.cpp, a malformed or an empty one never matches; the comparison
-// takes the same time wherever the bytes differ.
+// A hash weaker than the floor or dearer than the ceiling set in settings.cpp, a malformed or an empty one never
+// matches, and costs no derivation; the comparison takes the same time wherever the bytes differ.
 bool verifyPassword(const QString& password, const QString& storedHash);
 
 } // namespace db

@@ -85,8 +85,48 @@ mode_t newFileMode() {
 }
 #endif
 
+// The target's owner, group and mode bits as they are, not as Qt's permission flags would map the writer's own
+// rights onto the owner; a new file gets what a plain new file would. Root keeps the owner; anyone else keeps the
+// group where he belongs to it, and otherwise the file becomes his, as any rewrite through a new file does. The
+// owner is set first, as that clears the set-id bits.
+void takeOverMode(QFile& file, const QString& target) {
+#ifdef Q_OS_WIN
+    if (QFileInfo::exists(target))
+        file.setPermissions(QFile::permissions(target));
+#else
+    struct stat st {};
+    if (::stat(QFile::encodeName(target).constData(), &st) != 0) {
+        ::fchmod(file.handle(), newFileMode());
+        return;
+    }
+    if (::fchown(file.handle(), st.st_uid, st.st_gid) != 0)
+        (void)!::fchown(file.handle(), uid_t(-1), st.st_gid);
+    ::fchmod(file.handle(), st.st_mode & 07777);
+#endif
+}
+
+Error saveError(const QString& path, const QString& reason) {
+    return Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, reason));
+}
+
 Error saveError(const QString& path, int errorNumber) {
-    return Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, fileErrorReason(errorNumber)));
+    return saveError(path, fileErrorReason(errorNumber));
+}
+
+// A file its user may not write is refused before anything is written: the rename that puts the new file in its
+// place needs only the folder's permission, so it would replace a read-only file without a word.
+void requireWritable(const QString& path, const QString& target) {
+#ifdef Q_OS_WIN
+    if (::_waccess(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()), 2) == 0)
+        return;
+#else
+    if (::access(QFile::encodeName(target).constData(), W_OK) == 0)
+        return;
+#endif
+    const int error = errno;
+    if (error == ENOENT)
+        return; // gone since it was looked at: nothing to replace
+    throw error == EACCES || error == EPERM ? saveError(path, QStringLiteral("文件是只读的")) : saveError(path, error);
 }
 
 bool flushToDisk(QFile& file) {
@@ -180,6 +220,8 @@ SaveFile::SaveFile(const QString& path) : m_path(path), m_target(resolveLinks(pa
         throw saveError(path, ENOENT);
     if (info.isDir())
         throw saveError(path, EISDIR);
+    if (info.exists())
+        requireWritable(path, m_target);
     removeLeftovers(dir, info.fileName());
     m_file.setFileName(dir.filePath(tempNameFor(info.fileName(), QCoreApplication::applicationPid())));
     errno = 0;
@@ -228,13 +270,8 @@ void SaveFile::commit() {
     if (!flushToDisk(m_file))
         fail(errno);
     // Only now, with every byte written, the file opens to whom the target was open: a rewrite keeps who may
-    // read the file, a new one gets what a plain new file would.
-    if (QFileInfo::exists(m_target))
-        m_file.setPermissions(QFile::permissions(m_target));
-#ifndef Q_OS_WIN
-    else
-        ::fchmod(m_file.handle(), newFileMode());
-#endif
+    // read the file.
+    takeOverMode(m_file, m_target);
     m_file.close();
     const QString temp = m_file.fileName();
     if (!renameOver(temp, m_target))

@@ -14,7 +14,9 @@ qint64 checkReadableFile(const QString& path, qint64 maxBytes);
 // Replaces a file's contents in one step: readers see the old file or the new one, never a part. A symbolic
 // link is followed, so the file it points to is replaced and the link stays. The new contents are written piece
 // by piece to a file of our own naming beside the target, which commit() puts in its place; one that a killed run
-// left there is removed on the next save, and one dropped without commit() goes at once.
+// left there is removed on the next save, and one dropped without commit() goes at once. A file its user may not
+// write is refused before anything is written; a file replaced keeps its mode bits (and, where the writer may,
+// its owner and group).
 class SaveFile {
 public:
     explicit SaveFile(const QString& path);

@@ -38,8 +38,8 @@ public:
     void clear(const CellRange& range);
 
     void setText(int row, int col, const QString& text);
-    // `literal` is a plain decimal number ("-12.50"); it is stored exactly as written and shown with as many
-    // decimals as it has.
+    // `literal` is a plain decimal number ("-12.50") as isPlainNumber() takes it; it is stored exactly as written
+    // and shown with as many decimals as it has, so the cell shows the literal itself.
     void setNumber(int row, int col, const QString& literal);
     void clearValue(int row, int col);
     // Value as stored by this session's edits; empty for cells read from the file.
@@ -102,7 +102,8 @@ private:
 // Sheet names as the spreadsheet program accepts them.
 bool isValidSheetName(const QString& name);
 // A plain decimal number as setNumber() takes it: an optional minus, up to 15 digits without a leading zero, and
-// up to 10 decimals.
+// up to 10 decimals; at most 15 significant digits, as the spreadsheet programs show no more, and no minus on a
+// zero, which they would not show. Such a number, shown with its own decimals, reads exactly as written.
 bool isPlainNumber(QStringView text);
 
 // The LibreOffice program used for ".xls"; empty means searching PATH. Tests point it elsewhere.

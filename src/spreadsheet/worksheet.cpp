@@ -125,14 +125,28 @@ bool isPlainNumber(QStringView text) {
     const qsizetype intDigits = i - intStart;
     if (intDigits == 0 || intDigits > 15 || (intDigits > 1 && text[intStart] == u'0'))
         return false;
-    if (i == text.size())
-        return true;
-    if (text[i] != u'.')
-        return false;
-    const qsizetype fracStart = ++i;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
-        ++i;
-    return i == text.size() && i > fracStart && i - fracStart <= 10;
+    if (i < text.size()) {
+        if (text[i] != u'.')
+            return false;
+        const qsizetype fracStart = ++i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        if (i != text.size() || i == fracStart || i - fracStart > 10)
+            return false;
+    }
+    // The spreadsheet programs show a number to 15 significant digits at most, and a zero without its minus.
+    qsizetype first = -1, last = -1;
+    for (qsizetype k = intStart; k < text.size(); ++k) {
+        if (text[k] != u'0' && text[k] != u'.') {
+            first = first < 0 ? k : first;
+            last = k;
+        }
+    }
+    if (first < 0)
+        return intStart == 0;
+    const qsizetype dot = text.indexOf(u'.');
+    const qsizetype significant = last - first + 1 - (dot > first && dot < last ? 1 : 0);
+    return significant <= 15;
 }
 
 QString Worksheet::Impl::q(const QString& local) const {

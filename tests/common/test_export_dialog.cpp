@@ -1,6 +1,7 @@
 #include "../spreadsheet/workbook_reader.h"
 #include "common/export_dialog.h"
 #include "db/clock.h"
+#include "ordinary_user.h"
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
 #include "platform/message_box.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <sys/stat.h>
 
 using common::frmToExcel;
 
@@ -80,6 +82,7 @@ private slots:
     void legacyFormatWithoutConverter();
     void exportedSheetIsTheOneTheWorkbookOpensOn();
     void exportingIntoALargerFormattedSheetClearsAllOfIt();
+    void aTextIsANumberOnlyWhereTheNumberShowsIt();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -292,7 +295,7 @@ void TestExportDialog::exportingAgainReplacesTheBlockAndKeepsOtherSheets() {
 }
 
 void TestExportDialog::failures_data() {
-    QTest::addColumn<QString>("file"); // "" leaves the box empty; "damaged" and "existing" prepare a file
+    QTest::addColumn<QString>("file"); // "" leaves the box empty; "damaged", "existing" and "read-only" prepare a file
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<bool>("untickAll");
@@ -320,6 +323,10 @@ void TestExportDialog::failures_data() {
                                     << false
                                     << QStringList{failed + QStringLiteral("无法保存文件“%PATH%”：文件夹或文件不存在")}
                                     << QStringList();
+    QTest::newRow("read-only file") << QStringLiteral("read-only") << QStringLiteral("题") << QStringLiteral("表")
+                                    << false
+                                    << QStringList{failed + QStringLiteral("无法保存文件“%PATH%”：文件是只读的")}
+                                    << QStringList{QStringLiteral("Sheet1")};
     QTest::newRow("damaged file") << QStringLiteral("damaged") << QStringLiteral("题") << QStringLiteral("表") << false
                                   << QStringList{failed +
                                                  QStringLiteral("文件已损坏或不是Excel工作簿（Not a zip archive）")}
@@ -347,8 +354,14 @@ void TestExportDialog::failures() {
                          : file == u"missing" ? m_dir->filePath(QStringLiteral("no such folder/out.xlsx"))
                                               : m_dir->filePath(QStringLiteral("out.xlsx"));
     messages.replaceInStrings(QStringLiteral("%PATH%"), path);
-    if (file == u"existing")
+    if (file == u"existing" || file == u"read-only")
         spreadsheet::Workbook::createEmpty(path);
+    // The user's own file, which he may read but not write; root may write any file, so it is shown as "nobody".
+    const bool readOnly = file == u"read-only";
+    if (readOnly) {
+        QVERIFY(OrdinaryUser::handOver(m_dir->path()) && OrdinaryUser::handOver(path));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+    }
     if (file == u"damaged") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -356,7 +369,11 @@ void TestExportDialog::failures() {
     }
     const QByteArray before = path.isEmpty() ? QByteArray() : fileBytes(path);
     dlg.Text1[0]->setText(path);
-    button(dlg, QStringLiteral("输出"))->trigger();
+    {
+        const OrdinaryUser user(readOnly);
+        QVERIFY(user.ok());
+        button(dlg, QStringLiteral("输出"))->trigger();
+    }
 
     QCOMPARE(recorder.texts(), messages);
     const QString exeTitle = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -371,6 +388,11 @@ void TestExportDialog::failures() {
     QVERIFY(files.openedFiles().isEmpty());
     if (!before.isEmpty())
         QCOMPARE(fileBytes(path), before); // a failed export leaves the file as it was
+    if (readOnly) {
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0444);
+    }
     if (!sheetsAfter.isEmpty())
         QCOMPARE(list(readBack(path), "sheets"), QVariant(sheetsAfter).toList());
     else if (file == u"new" || file == u"missing")
@@ -475,6 +497,81 @@ void TestExportDialog::exportingIntoALargerFormattedSheetClearsAllOfIt() {
                  qPrintable(it.key()));
     }
     QCOMPARE(spreadsheet::Package::openFile(path).read(QStringLiteral("xl/worksheets/sheet1.xml")), cover);
+}
+
+// A grid text goes into the workbook as a number only where that number, in the format its cell gets (as many
+// decimals as the text has), shows the same text; the spreadsheet programs show 15 significant digits at most and
+// no minus on a zero. Everything else goes in as the text itself. Read back from the file.
+void TestExportDialog::aTextIsANumberOnlyWhereTheNumberShowsIt() {
+    struct Case {
+        const char* text;
+        const char* format; // nullptr: a text cell
+    };
+    const Case cases[] = {
+        {"0", "0"},
+        {"0.00", "0.00"},
+        {"12.50", "0.00"},
+        {"-1234.50", "0.00"},
+        {"7", "0"},
+        {"1234567890123.45", "0.00"},     // 15 digits
+        {"12345678901234.50", "0.00"},    // 15 significant digits and a zero
+        {"123456789012345", "0"},         // 15 digits
+        {"0.1234567890", "0.0000000000"}, // 10 decimals
+        {"-0", nullptr},                  // a number 0
+        {"-0.00", nullptr},               // a negative zero, shown "0.00"
+        {"-0.0", nullptr},
+        {"922337203685477.58", nullptr}, // the largest amount: 17 digits, shown …477.62 or …478.00
+        {"-922337203685477.58", nullptr},
+        {"99999999999999.99", nullptr}, // 16 digits, shown 100000000000000.00
+        {"1234567890123.456", nullptr}, // 16 digits
+        {"1234567890123456", nullptr},  // a 16-digit code
+        {"12345678901234567", nullptr},
+        {"0.12345678901", nullptr}, // 11 decimals
+        {"1e5", nullptr},
+        {" 12", nullptr},
+        {"12 ", nullptr},
+        {"012", nullptr},
+        {"+5", nullptr},
+        {"1,234.50", nullptr},
+        {".5", nullptr},
+        {"5.", nullptr},
+        {"-", nullptr},
+        {"１２", nullptr},
+        {"2026-03-05", nullptr},
+    };
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    platform::FlexGrid grid;
+    grid.setCols(1);
+    grid.setRows(1 + int(std::size(cases)));
+    grid.setFixedRows(1);
+    grid.setTextMatrix(0, 0, QStringLiteral("值"));
+    for (int r = 0; r < int(std::size(cases)); ++r)
+        grid.setTextMatrix(r + 1, 0, QString::fromUtf8(cases[r].text));
+    frmToExcel dlg;
+    dlg.Config(&grid, QStringLiteral("值"), QStringLiteral("题"));
+    dlg.Check1->setChecked(false);
+    const QString path = m_dir->filePath(QStringLiteral("values.xlsx"));
+    dlg.Text1[0]->setText(path);
+    button(dlg, QStringLiteral("输出"))->trigger();
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+
+    QString error;
+    const QJsonObject book = readBack(path, QStringLiteral("值"), &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        const QString text = QString::fromUtf8(cases[r].text);
+        const QJsonObject cell = cellOf(book, QStringLiteral("A%1").arg(r + 5));
+        const QJsonValue value = cell.value(QStringLiteral("value"));
+        if (cases[r].format) {
+            QVERIFY2(value.isDouble(), cases[r].text);
+            QCOMPARE(value.toDouble(), text.toDouble());
+            QCOMPARE(cell.value(QStringLiteral("format")).toString(), QString::fromLatin1(cases[r].format));
+        } else {
+            QVERIFY2(value.isString(), cases[r].text);
+            QCOMPARE(value.toString(), text);
+        }
+    }
 }
 
 QTEST_MAIN(TestExportDialog)

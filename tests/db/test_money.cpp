@@ -7,10 +7,28 @@
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+#include <dlfcn.h>
 #include <limits>
 #include <sys/stat.h>
 
 using db::Money;
+
+namespace {
+int g_derivations = 0;
+bool g_acceptAll = false;
+} // namespace
+
+// Stands in for libsodium's check of an Argon2 hash in this test program: counts the derivations asked for and
+// hands them on, or, while g_acceptAll is set, answers "matches" without deriving anything, so that a hash is then
+// refused only by the program's own checks of its parameters.
+extern "C" int crypto_pwhash_str_verify(const char* str, const char* const passwd, unsigned long long passwdlen) {
+    ++g_derivations;
+    if (g_acceptAll)
+        return 0;
+    using Verify = int (*)(const char*, const char*, unsigned long long);
+    static const auto libsodiums = reinterpret_cast<Verify>(::dlsym(RTLD_NEXT, "crypto_pwhash_str_verify"));
+    return libsodiums ? libsodiums(str, passwd, passwdlen) : -1;
+}
 
 class TestMoney : public QObject {
     Q_OBJECT
@@ -224,18 +242,18 @@ private slots:
         QTest::newRow("Argon2id of one pass") << QStringLiteral("秘密") << kSecretArgon2idOnePass << false;
         QTest::newRow("Argon2id over 8 MiB") << QStringLiteral("秘密") << kSecretArgon2id8MiB << false;
         QTest::newRow("Argon2id 1 KiB under") << QStringLiteral("秘密") << kSecretArgon2idJustUnder << false;
-        // A hash at the floor with one piece of it changed.
-        const auto altered = [](QString hash, const char* from, const char* to) {
-            return hash.replace(QString::fromLatin1(from), QString::fromLatin1(to));
-        };
-        QTest::newRow("Argon2id over 4 GiB")
-            << QStringLiteral("秘密") << altered(kSecretArgon2idFloor, "m=19456", "m=4194304") << false;
-        QTest::newRow("PBKDF2 of too many iterations")
-            << QStringLiteral("秘密") << altered(kSecretPbkdf2Floor, "$120000$", "$10000001$") << false;
-        QTest::newRow("PBKDF2 salt not hex")
-            << QStringLiteral("秘密") << altered(kSecretPbkdf2Floor, "$5a06", "$5x06") << false;
-        QTest::newRow("Argon2i") << QStringLiteral("秘密") << altered(kSecretArgon2idFloor, "$argon2id$", "$argon2i$")
-                                 << false;
+        QTest::newRow("Argon2id at both ceilings") << QStringLiteral("秘密") << kSecretArgon2idCeiling << true;
+        QTest::newRow("Argon2id one pass over") << QStringLiteral("秘密") << kSecretArgon2idOnePassOver << false;
+        QTest::newRow("Argon2id 1 KiB over") << QStringLiteral("秘密") << kSecretArgon2idJustOver << false;
+        QTest::newRow("Argon2i") << QStringLiteral("秘密") << kSecretArgon2i << false;
+        QTest::newRow("PBKDF2 at the ceiling") << QStringLiteral("秘密") << kSecretPbkdf2Ceiling << true;
+        QTest::newRow("PBKDF2 of too many iterations") << QStringLiteral("秘密") << kSecretPbkdf2JustOver << false;
+        // The salt of the floor's hash with dashes between its digits, which a lenient decoder would skip.
+        QTest::newRow("PBKDF2 salt not hex") << QStringLiteral("秘密")
+                                             << QString(kSecretPbkdf2Floor)
+                                                    .replace(QStringLiteral("$5a065f2db17ea2a8042995787b3919c3$"),
+                                                             QStringLiteral("$5a065f2d-b17e-a2a8-0429-95787b3919c3$"))
+                                             << false;
         QTest::newRow("nothing stored") << QString() << QString() << false;
         QTest::newRow("zero iterations") << QStringLiteral("x") << QStringLiteral("pbkdf2-sha256$0$00$00") << false;
     }
@@ -244,6 +262,36 @@ private slots:
         QFETCH(QString, hash);
         QFETCH(bool, matches);
         QCOMPARE(db::verifyPassword(password, hash), matches);
+    }
+
+    // A stored hash outside the limits is refused on its parameters alone, before anything is derived: a doctored
+    // one of 4 GiB would otherwise hold the login for minutes, if the memory could be had at all.
+    void refusedBeforeAnythingIsDerived_data() {
+        using namespace password_fixtures;
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<bool>("derived");
+        const auto withParameters = [](const char* parameters) {
+            return QString(kSecretArgon2idFloor)
+                .replace(QStringLiteral("m=19456,t=2"), QString::fromLatin1(parameters));
+        };
+        QTest::newRow("Argon2id at the floor, derived") << kSecretArgon2idFloor << true;
+        QTest::newRow("Argon2id over 4 GiB") << withParameters("m=4194305,t=2") << false;
+        QTest::newRow("Argon2id of 16 passes over 1 GiB") << withParameters("m=1048576,t=16") << false;
+        QTest::newRow("Argon2id 1 KiB over") << kSecretArgon2idJustOver << false;
+        QTest::newRow("Argon2id one pass over") << kSecretArgon2idOnePassOver << false;
+        QTest::newRow("Argon2id of one pass") << kSecretArgon2idOnePass << false;
+        QTest::newRow("Argon2id 1 KiB under") << kSecretArgon2idJustUnder << false;
+        QTest::newRow("Argon2i") << kSecretArgon2i << false;
+    }
+    void refusedBeforeAnythingIsDerived() {
+        QFETCH(QString, hash);
+        QFETCH(bool, derived);
+        g_derivations = 0;
+        g_acceptAll = true;
+        const bool matched = db::verifyPassword(QStringLiteral("秘密"), hash);
+        g_acceptAll = false;
+        QCOMPARE(g_derivations, derived ? 1 : 0);
+        QCOMPARE(matched, derived);
     }
 
     // The one test that hashes: a new hash is Argon2id as the program makes it, salted, and verifies.

@@ -87,6 +87,7 @@ private slots:
     void damagedFiles();
     void legacyFormatRoundTrip();
     void legacyFormatWithoutOfficeWritesNothing();
+    void numbersShowExactlyAsWritten();
     void stylesPartsOfEveryShape_data();
     void stylesPartsOfEveryShape();
     void savingLeavesNoTemporaryFileAndFollowsLinks();
@@ -437,6 +438,57 @@ void TestWorkbook::legacyFormatWithoutOfficeWritesNothing() {
     setOfficeProgram(QString());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("never*")}, QDir::Files), QStringList());
+}
+
+// Numbers at the edges of what setNumber() takes, each shown by the spreadsheet program (LibreOffice here) exactly
+// as written; and numbers it would show otherwise, which it refuses. (LibreOffice 7.4 rounds up the two largest
+// fifteen-digit numbers below a power of ten when shown with 2 to 6 decimals, 9999999999999.99 among them, as it
+// does when they are typed in; Excel shows them as written.)
+void TestWorkbook::numbersShowExactlyAsWritten() {
+    if (officeProgram().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    const QStringList numbers{
+        QStringLiteral("0"),
+        QStringLiteral("0.00"),
+        QStringLiteral("12.50"),
+        QStringLiteral("-1234.50"),
+        QStringLiteral("1234567890123.45"), // an amount of 15 digits
+        QStringLiteral("-9999999999999.95"),
+        QStringLiteral("123456789012345"),
+        QStringLiteral("999999999999999"),
+        QStringLiteral("100000000000000"),
+        QStringLiteral("99999999999999.9"),
+        QStringLiteral("12345678901234.5"),
+        QStringLiteral("12345678901234.50"), // 15 significant digits and a zero
+        QStringLiteral("1234567890123.1000000000"),
+        QStringLiteral("0.1234567890"),
+        QStringLiteral("0.0000000001"),
+        QStringLiteral("-0.5"),
+    };
+    const QString path = m_dir.filePath(QStringLiteral("numbers.xlsx"));
+    Workbook::createEmpty(path);
+    auto book = Workbook::open(path);
+    Worksheet* sheet = book->sheet(QStringLiteral("Sheet1"));
+    for (int i = 0; i < numbers.size(); ++i)
+        sheet->setNumber(i + 1, 1, numbers[i]);
+    for (const char* refused : {"-0", "-0.00", "922337203685477.58", "99999999999999.99", "1234567890123.456",
+                                "0.12345678901", "1234567890123456"}) {
+        QVERIFY2(!isPlainNumber(QString::fromLatin1(refused)), refused);
+        QVERIFY_THROWS_EXCEPTION(Error, sheet->setNumber(1, 2, QString::fromLatin1(refused)));
+    }
+    book->save();
+
+    // The sheet as text, each cell as the program shows it.
+    QTemporaryDir out;
+    const int rc = QProcess::execute(
+        officeProgram(), {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(out.filePath("p")).toString(),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                          QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
+                          QStringLiteral("--outdir"), out.path(), path});
+    QCOMPARE(rc, 0);
+    const QStringList shown =
+        QString::fromUtf8(fileBytes(out.filePath(QStringLiteral("numbers.csv")))).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(shown, numbers);
 }
 
 void TestWorkbook::stylesPartsOfEveryShape_data() {

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// Password hashes made once, so that no test spends its time hashing: the Argon2id ones by libsodium's
+// Password hashes made once, so that no test spends its time hashing: the Argon2 ones by libsodium's
 // crypto_pwhash_str_alg, the PBKDF2-HMAC-SHA256 ones by Python's hashlib.pbkdf2_hmac (a second implementation
 // beside the one the program verifies with). Each is a true hash of the password named, so a refusal can only
-// come from the floor.
+// come from the floor or the ceiling.
 namespace password_fixtures {
 
 // "s3cret", Argon2id at the floor: 2 passes over 19 MiB.
@@ -45,5 +45,21 @@ inline const QString kSecretPbkdf2ShortSalt =
                    "246b56b620d59c4fc1568e9de25abe8bf6f983c68e180dbace2eee016d1a2129");
 inline const QString kSecretPbkdf2ShortKey =
     QStringLiteral("pbkdf2-sha256$120000$055a22385c67353b91f20fd6f08e9b47$ab5b3eeaf09e894447d5c7b08a89749b");
+
+// "秘密" at the ceilings of each format, and just above them; and in the Argon2 variant that is not accepted.
+inline const QString kSecretArgon2idCeiling = QStringLiteral(
+    "$argon2id$v=19$m=262144,t=3,p=1$8gc+NVm0nG2JZPfRZyAIDA$PrSFSgoD2lIkoRQ561lBJusDTYuG8NIyBhw40sbN/I4");
+inline const QString kSecretArgon2idOnePassOver =
+    QStringLiteral("$argon2id$v=19$m=19456,t=4,p=1$WEp0svQg6wHKzOfhJNPWiw$sfXvf8aPsy3+k7WnH6+we0z+fMIUs2NqaucS+1s1gWg");
+inline const QString kSecretArgon2idJustOver = QStringLiteral(
+    "$argon2id$v=19$m=262145,t=2,p=1$rSQrlXGv0yBaiv1UuJnrog$Pxa3EmEBhIWFq8TtzJSWUH3hP+/0ngr1UmrupmW/OOk");
+inline const QString kSecretArgon2i =
+    QStringLiteral("$argon2i$v=19$m=19456,t=3,p=1$cqfkKuW2/Js7tJOpWLZJdg$yyTLrgeNx1QHTp/n5Pfj3WuQVclN9mAhMbQrdnOE0GM");
+inline const QString kSecretPbkdf2Ceiling =
+    QStringLiteral("pbkdf2-sha256$1000000$9a2721033d78050f3c5cab918ba8b436$"
+                   "e49dbaffa667ccd04a7e66801b885d2d3f33dd3ecbfcac37e47778b91262b790");
+inline const QString kSecretPbkdf2JustOver =
+    QStringLiteral("pbkdf2-sha256$1000001$5820c201fdcdd4b5283f46d27cb16bd9$"
+                   "b0c72585efbbb0c4db0b65e04a205c1dd4075d38d8b7c5851962df5529d952e6");
 
 } // namespace password_fixtures

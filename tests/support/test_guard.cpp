@@ -8,13 +8,15 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 namespace testguard {
 
 namespace {
 
+// Ten seconds, longer where the build's tests run slower (the sanitizers).
 int& patience() {
-    static int ms = 10000;
+    static int ms = 10000 * std::max(1, qEnvironmentVariableIntValue("VELMORA_TEST_TIMEOUT_SCALE"));
     return ms;
 }
 
