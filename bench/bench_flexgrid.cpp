@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -186,7 +187,7 @@ void blankColumns(int repeats) {
                 ms.push_back(double(timer.nsecsElapsed()) / 1e6);
             }
             const QByteArray what = QStringLiteral("%1 rows, %2")
-                                        .arg(rows)
+                                        .arg(QLocale(QLocale::English).toString(rows))
                                         .arg(repeated ? QStringLiteral("repeated texts") : QStringLiteral("own texts"))
                                         .toUtf8();
             print(what.constData(), ms);
