@@ -361,12 +361,11 @@ void CellTable::forget(const quint32* cells, qsizetype count) {
 
 void CellTable::compactIfWasteful() {
     // Texts are never taken out one by one, as another cell may still show them. Once what cells stopped showing
-    // could be half the store (counted once per cell that showed it, so at most that), the texts still shown move
-    // to a new store. That walks every cell and the store, so it also waits until the cells forgotten and units
-    // stored since the last time come to half of those: overwriting n cells costs O(n) however often their texts
-    // repeat, and the store stays under one unit a cell plus twice the texts shown now or at the last compaction,
-    // plus 4,096 units. Counting each text's cells exactly would cost a count a text and a store access per cell
-    // written, and the compaction would still have to wait for its walk to be paid.
+    // could be half the store (counted per cell that showed it: at most that), the texts still shown move to a new
+    // store. As that walks the cells and the store, it also waits until the cells forgotten and units stored since
+    // the last time reach half their size, so that n overwrites cost O(n) however the texts repeat; the store stays
+    // under a unit a cell plus twice the texts shown now or at the last compaction, plus 4,096 units. (A count of
+    // cells per text would cost memory and a store access per cell written, and would still have to wait.)
     if (m_forgotten <= 4096 || m_forgotten * 2 <= m_store.size() || m_work * 2 < m_cells.size() + m_store.size())
         return;
     if (!compact())
