@@ -54,7 +54,7 @@ struct StatisticsBench {
     std::function<StatisticsWindow(int)> open;
     // The comparisons the benchmark made in one process before its runs moved into children (--compare).
     std::function<int(QApplication&, int runs)> compare;
-    QList<WindowSetting> otherSettings; // each measured at every size after the first
+    QList<WindowSetting> otherSettings = {}; // each measured at every size after the first
 };
 
 // "20,000": counts in the figures' descriptions.
