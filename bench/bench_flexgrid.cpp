@@ -6,12 +6,16 @@
 // "合计" row; shared labels, names and items, one amount, date and numbers per row), each fill in a child process
 // of its own: what the grid holds per row once filled, and the peak the filling took beyond what was held before;
 // once with the rows built as lists of texts for setBody, once built row by row into the grid's own table.
+// Last, one column of a table of 13 blanked row by row, as a report blanks the collectors it does not name, on
+// tables of 25,000 to 200,000 rows whose texts repeat down their columns or are each their own (alone with
+// --blanking [runs]).
 #include "child_runs.h"
 #include "platform/flex_grid.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -159,6 +163,37 @@ void print(const char* what, std::vector<double> ms) {
     const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
     std::printf("  %-34s min %7.1f ms  median %7.1f ms\n", what, ms.front(), median);
 }
+
+// Blanks column 11 of tables of 13 columns, each run on a fresh copy, at every size; repeated texts (20 a column)
+// or texts of their own.
+void blankColumns(int repeats) {
+    std::printf("blanking one column of %d row by row, %d runs:\n", kCols, repeats);
+    for (int rows : {25000, 50000, 100000, 200000}) {
+        for (bool repeated : {true, false}) {
+            platform::CellTable filled(kCols);
+            filled.reserveRows(rows);
+            for (int r = 0; r < rows; ++r) {
+                const int row = filled.appendRow({});
+                for (int c = 0; c < kCols; ++c)
+                    filled.set(row, c, QStringLiteral("文%1").arg((repeated ? r % 20 : r) * kCols + c));
+            }
+            std::vector<double> ms;
+            for (int i = 0; i < repeats; ++i) {
+                platform::CellTable table = filled;
+                QElapsedTimer timer;
+                timer.start();
+                for (int r = 0; r < rows; ++r)
+                    table.set(r, 11, platform::CellValue());
+                ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            const QByteArray what = QStringLiteral("%1 rows, %2")
+                                        .arg(QLocale(QLocale::English).toString(rows))
+                                        .arg(repeated ? QStringLiteral("repeated texts") : QStringLiteral("own texts"))
+                                        .toUtf8();
+            print(what.constData(), ms);
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +201,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--child") == 0)
         return fillOnce(app, argv[2], atoi(argv[3]));
+    if (argc >= 2 && qstrcmp(argv[1], "--blanking") == 0) {
+        blankColumns(argc > 2 ? atoi(argv[2]) : 7);
+        return 0;
+    }
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     const int repeats = argc > 2 ? atoi(argv[2]) : 7;
 
@@ -228,5 +267,6 @@ int main(int argc, char** argv) {
         std::printf("  %-34s min %7.0f B    median %7.0f B\n", "peak growth per row while filling",
                     bench::minimum(peak), bench::median(peak));
     }
+    blankColumns(repeats);
     return 0;
 }

@@ -6,7 +6,8 @@
 // interface, reading every column of every row and nothing else, which is what the database needs just to hand
 // over the rows; and the same statements through Qt's driver, every value of every row read, which is what any code
 // reading the rows through Qt SQL pays at least. With --before, the same benchmark built from the code before a change
-// takes its turns in the same rounds on the same database file, so that both builds meet the same load.
+// takes its turns in the same rounds on the same database file, so that both builds meet the same load. A window may
+// also be measured in other settings (the employee statistics of those who have left), each in turn at every size.
 #include "bench_support.h"
 #include "child_runs.h"
 #include "platform/flex_grid.h"
@@ -40,6 +41,12 @@ struct StatisticsWindow {
     QAbstractButton* run = nullptr;
 };
 
+// Another setting of a statistics window, measured beside the first: its name in the figures and the window so set.
+struct WindowSetting {
+    QString name;
+    std::function<StatisticsWindow(int)> open;
+};
+
 struct StatisticsBench {
     QList<int> sizes;                     // the sizes measured when none is asked for
     std::function<QString(int)> describe; // what the generator makes of a size
@@ -47,6 +54,7 @@ struct StatisticsBench {
     std::function<StatisticsWindow(int)> open;
     // The comparisons the benchmark made in one process before its runs moved into children (--compare).
     std::function<int(QApplication&, int runs)> compare;
+    QList<WindowSetting> otherSettings = {}; // each measured at every size after the first
 };
 
 // "20,000": counts in the figures' descriptions.
@@ -115,15 +123,16 @@ inline QByteArray digestOf(const platform::FlexGrid& grid) {
     return hash.result().toHex().left(16);
 }
 
-// Child: opens the window, presses "统计" once and prints the run's figures; with a file, keeps the statements
-// the press ran in it and prints the rows, the statement count and the grid's digest instead.
-inline int pressOnce(QApplication& app, const StatisticsBench& b, const QString& dbPath, int size,
+// Child: opens the window in its setting (0 the first, then the others in turn), presses "统计" once and prints
+// the run's figures; with a file, keeps the statements the press ran in it and prints the rows, the statement
+// count and the grid's digest instead.
+inline int pressOnce(QApplication& app, const StatisticsBench& b, const QString& dbPath, int size, int setting,
                      const QString& captureFile) {
     if (auto err = db::openSqliteFile(dbPath))
         qFatal("%s", qPrintable(*err));
     traceStatements();
     platform::MessageRecorder messages;
-    StatisticsWindow w = b.open(size);
+    StatisticsWindow w = setting == 0 ? b.open(size) : b.otherSettings.at(setting - 1).open(size);
     app.processEvents();
     QStringList captured;
     if (!captureFile.isEmpty())
@@ -277,28 +286,22 @@ inline void printFigures(const char* what, const std::vector<Run>& runs, qint64 
                 double(held) / rows);
 }
 
-// In `keep`, when given, the database of each size stays for later runs, and so do the statements each build ran.
-inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vector<Figures>& builds,
-                       const QString& keep) {
-    QTemporaryDir temporary;
-    const QDir dir(keep.isEmpty() ? temporary.path() : keep);
-    const QString dbPath = dir.filePath(QStringLiteral("%1.db").arg(size));
-    if (QFile::exists(dbPath)) {
-        std::printf("on %s, kept from before\n", qPrintable(dbPath));
-    } else {
-        generateFile(
-            dbPath, [&] { b.generate(size); }, qPrintable(b.describe(size)));
-        db::closeConnection();
-    }
+// The window in one setting on the database of a size, every build in turn, round by round.
+inline int measureSetting(const StatisticsBench& b, int size, int setting, const QDir& dir, const QString& dbPath,
+                          int rounds, std::vector<Figures>& builds) {
     const QString sizeArg = QString::number(size);
+    const QString settingArg = QString::number(setting);
+    auto statementsFile = [&](size_t build) {
+        return dir.filePath(QStringLiteral("%1-%2-statements-%3").arg(size).arg(setting).arg(build));
+    };
     for (qsizetype i = 0; i < qsizetype(builds.size()); ++i) {
         Figures& f = builds[size_t(i)];
         f.runs.clear();
         f.fetches.clear();
         f.qtFetches.clear();
-        const QString file = dir.filePath(QStringLiteral("%1-statements-%2").arg(size).arg(i));
-        const auto out =
-            runChild({QStringLiteral("--child"), QStringLiteral("capture"), dbPath, sizeArg, file}, f.program);
+        const auto out = runChild(
+            {QStringLiteral("--child"), QStringLiteral("capture"), dbPath, sizeArg, settingArg, statementsFile(i)},
+            f.program);
         if (!out)
             return 1;
         f.rows = out->value(0).toLongLong();
@@ -310,8 +313,9 @@ inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vect
         for (size_t k = 0; k < builds.size(); ++k) {
             const size_t i = (size_t(round) + k) % builds.size();
             Figures& f = builds[i];
-            const QString file = dir.filePath(QStringLiteral("%1-statements-%2").arg(size).arg(i));
-            const auto run = runChild({QStringLiteral("--child"), QStringLiteral("press"), dbPath, sizeArg}, f.program);
+            const QString file = statementsFile(i);
+            const auto run =
+                runChild({QStringLiteral("--child"), QStringLiteral("press"), dbPath, sizeArg, settingArg}, f.program);
             const auto fetch = runChild({QStringLiteral("--child"), QStringLiteral("fetch"), dbPath, file}, f.program);
             const auto qtFetch =
                 runChild({QStringLiteral("--child"), QStringLiteral("fetch-qt"), dbPath, file}, f.program);
@@ -322,7 +326,8 @@ inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vect
             f.qtFetches.push_back(Run::of(*qtFetch));
         }
     }
-    std::printf("  %s: report of %lld rows, load %s\n", qPrintable(b.describe(size)),
+    const QString settingName = setting == 0 ? QString() : QStringLiteral(", ") + b.otherSettings.at(setting - 1).name;
+    std::printf("  %s%s: report of %lld rows, load %s\n", qPrintable(b.describe(size)), qPrintable(settingName),
                 static_cast<long long>(builds.front().rows), qPrintable(loadNow()));
     for (const Figures& f : builds) {
         std::printf("  %s: %lld rows, %d statements, grid %s\n", qPrintable(f.label), static_cast<long long>(f.rows),
@@ -360,6 +365,25 @@ inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vect
     return 0;
 }
 
+// In `keep`, when given, the database of each size stays for later runs, and so do the statements each build ran.
+inline int measureSize(const StatisticsBench& b, int size, int rounds, std::vector<Figures>& builds,
+                       const QString& keep) {
+    QTemporaryDir temporary;
+    const QDir dir(keep.isEmpty() ? temporary.path() : keep);
+    const QString dbPath = dir.filePath(QStringLiteral("%1.db").arg(size));
+    if (QFile::exists(dbPath)) {
+        std::printf("on %s, kept from before\n", qPrintable(dbPath));
+    } else {
+        generateFile(
+            dbPath, [&] { b.generate(size); }, qPrintable(b.describe(size)));
+        db::closeConnection();
+    }
+    int code = 0;
+    for (int setting = 0; setting <= b.otherSettings.size(); ++setting)
+        code |= measureSetting(b, size, setting, dir, dbPath, rounds, builds);
+    return code;
+}
+
 } // namespace windowruns
 
 // A statistics form as the runs take it: its grid MSFlexGrid1 and its button Command1.
@@ -382,7 +406,7 @@ inline int runStatisticsBench(int argc, char** argv, const StatisticsBench& b) {
     if (args.value(1) == u"--child") {
         const QString what = args.value(2);
         if (what == u"press" || what == u"capture")
-            return pressOnce(app, b, args.value(3), args.value(4).toInt(), args.value(5));
+            return pressOnce(app, b, args.value(3), args.value(4).toInt(), args.value(5).toInt(), args.value(6));
         if (what == u"fetch")
             return fetchBare(args.value(3), args.value(4));
         if (what == u"fetch-qt")

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -244,6 +245,7 @@ void CellTable::clearCells() {
     m_lastStored = {};
     m_texts = 0;
     m_forgotten = 0;
+    m_work = 0;
 }
 
 void CellTable::squeeze() {
@@ -291,23 +293,25 @@ quint32 CellTable::stored(QStringView text) {
         if (quint32(slot >> 32) == hash && storedText(quint32(slot)) == text)
             return quint32(slot);
     }
-    if (m_store.isEmpty())
-        m_store.append(0);
-    const qsizetype at = m_store.size();
-    if (at + text.size() + 2 > kLargestStore)
+    const qsizetype at = std::max<qsizetype>(m_store.size(), 1);
+    const qsizetype lengthUnits = text.size() < kLongText ? 1 : 2;
+    const qsizetype units = lengthUnits + text.size();
+    if (at + units > kLargestStore)
         throw std::length_error("grid texts too large");
-    if (text.size() < kLongText) {
-        m_store.append(char16_t(text.size()));
+    // The room in the index and then in the store is had first: when it cannot be, both stay as they were.
+    if ((m_texts + 1) * 4 > m_index.size() * 3)
+        rebuildIndex((m_texts + 1) * 2);
+    m_store.resize(at + units);
+    char16_t* record = m_store.data() + at;
+    if (lengthUnits == 1) {
+        record[0] = char16_t(text.size());
     } else {
-        m_store.append(char16_t(kLongText | (text.size() >> 15)));
-        m_store.append(char16_t(text.size() & 0x7FFF));
+        record[0] = char16_t(kLongText | (text.size() >> 15));
+        record[1] = char16_t(text.size() & 0x7FFF);
     }
-    const qsizetype from = m_store.size();
-    m_store.resize(from + text.size());
-    std::copy_n(reinterpret_cast<const char16_t*>(text.data()), text.size(), m_store.data() + from);
+    std::copy_n(reinterpret_cast<const char16_t*>(text.data()), text.size(), record + lengthUnits);
     ++m_texts;
-    if (m_texts * 4 > m_index.size() * 3)
-        rebuildIndex(m_texts * 2);
+    m_work += units;
     insertIntoIndex(hash, quint32(at));
     return quint32(at);
 }
@@ -346,33 +350,80 @@ void CellTable::rebuildIndex(qsizetype texts) {
 }
 
 void CellTable::forget(const quint32* cells, qsizetype count) {
+    m_work += count;
     for (qsizetype i = 0; i < count; ++i) {
-        if (cells[i] != 0 && !(cells[i] & kNumber))
-            m_forgotten += recordAt(m_store.constData(), cells[i]).second + 1;
+        if (cells[i] != 0 && !(cells[i] & kNumber)) {
+            const auto [start, length] = recordAt(m_store.constData(), cells[i]);
+            m_forgotten += start + length - cells[i];
+        }
     }
 }
 
 void CellTable::compactIfWasteful() {
-    // Texts are never taken out one by one, as another cell may still show them; once what cells stopped showing
-    // could be half the store, the texts still shown move to a new store and the rest goes.
-    if (m_forgotten <= 4096 || m_forgotten * 2 <= m_store.size())
+    // Texts are never taken out one by one, as another cell may still show them. Once what cells stopped showing
+    // could be half the store (counted per cell that showed it: at most that), the texts still shown move to a new
+    // store. As that walks the cells and the store, it also waits until the cells forgotten and units stored since
+    // the last time reach half their size, so that n overwrites cost O(n) however the texts repeat; the store stays
+    // under a unit a cell plus twice the texts shown now or at the last compaction, plus 4,096 units. (A count of
+    // cells per text would cost memory and a store access per cell written, and would still have to wait.)
+    if (m_forgotten <= 4096 || m_forgotten * 2 <= m_store.size() || m_work * 2 < m_cells.size() + m_store.size())
         return;
-    const GrowingBlock<char16_t> old = std::exchange(m_store, {});
-    m_index = {};
-    m_lastStored = {};
-    m_texts = 0;
-    m_forgotten = 0;
-    QHash<quint32, quint32> moved;
-    for (quint32& c : m_cells) {
-        if (c == 0 || (c & kNumber))
-            continue;
-        auto it = moved.constFind(c);
-        if (it == moved.constEnd()) {
-            const auto [start, length] = recordAt(old.constData(), c);
-            it = moved.insert(c, stored(QStringView(old.constData() + start, length)));
+    if (!compact())
+        m_work = 0; // the memory was not to be had: try again after as much work again
+}
+
+bool CellTable::compact() {
+    // All the memory is had before anything changes: a mark per unit of the store for the texts shown, then the
+    // new store, of the size they take.
+    const qsizetype size = m_store.size();
+    std::vector<quint64> shown;
+    GrowingBlock<char16_t> store;
+    qsizetype texts = 0;
+    try {
+        shown.resize(size_t(size + 63) / 64);
+        for (quint32 c : m_cells) {
+            if (c != 0 && !(c & kNumber))
+                shown[c >> 6] |= quint64(1) << (c & 63);
         }
-        c = *it;
+        qsizetype units = 1;
+        for (qsizetype at = 1; at < size;) {
+            const auto [start, length] = recordAt(m_store.constData(), at);
+            if (shown[size_t(at) >> 6] & (quint64(1) << (at & 63))) {
+                units += start + length - at;
+                ++texts;
+            }
+            at = start + length;
+        }
+        store.resize(units);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
+    // Each text shown is copied, and where it went is written over its old record's first two units (a record has
+    // at least two: its length and one unit of text), from where the cells take it.
+    char16_t* old = m_store.data();
+    qsizetype to = 1;
+    for (qsizetype at = 1; at < size;) {
+        const auto [start, length] = recordAt(old, at);
+        const qsizetype next = start + length;
+        if (shown[size_t(at) >> 6] & (quint64(1) << (at & 63))) {
+            std::copy(old + at, old + next, store.data() + to);
+            old[at] = char16_t(to & 0xFFFF);
+            old[at + 1] = char16_t(to >> 16);
+            to += next - at;
+        }
+        at = next;
+    }
+    for (quint32& c : m_cells) {
+        if (c != 0 && !(c & kNumber))
+            c = quint32(old[c]) | (quint32(old[c + 1]) << 16);
+    }
+    m_store = std::move(store);
+    m_index = {}; // built again from the store when a text is next stored
+    m_lastStored = {};
+    m_texts = texts;
+    m_forgotten = 0;
+    m_work = 0;
+    return true;
 }
 
 } // namespace platform

@@ -35,7 +35,9 @@ private:
 // Rows × columns of cell texts in four bytes a cell. A text is stored once however many cells show it (labels,
 // names, items and dates repeat down a report); a whole number or a number with two decimals, in the one way
 // such a text is written ("-12.05", never "-012.050" or "-0.00"), is kept as a number and written out when read.
-// Every cell reads back exactly the text it was given; an empty text reads back as a null QString.
+// Every cell reads back exactly the text it was given; an empty text reads back as a null QString. Texts no cell
+// shows any more are freed in batches, each paid for by the overwrites before it: overwriting n cells costs O(n)
+// whatever the texts.
 class CellTable {
 public:
     explicit CellTable(int cols = 0) : m_cols(cols) {}
@@ -96,6 +98,8 @@ private:
     // no cell shows any more.
     void forget(const quint32* cells, qsizetype count);
     void compactIfWasteful();
+    // Moves the texts cells show to a new store; false, the table as it was, when the memory for it cannot be had.
+    bool compact();
     // A new index with room for the texts.
     void rebuildIndex(qsizetype texts);
     void insertIntoIndex(quint32 hash, quint32 at);
@@ -110,6 +114,7 @@ private:
     QList<quint32> m_lastStored; // per column, the text it stored last
     qsizetype m_texts = 0;
     qsizetype m_forgotten = 0; // units of texts that cells stopped showing, some maybe shown elsewhere still
+    qsizetype m_work = 0;      // since the store was last rebuilt: cells forgotten and units stored
 };
 
 } // namespace platform

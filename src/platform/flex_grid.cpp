@@ -521,12 +521,6 @@ void FlexGridModel::setBody(CellTable body, QVector<QVariant> rowData) {
         emit mergesChanged();
 }
 
-void FlexGridModel::clearTexts() {
-    m_table.clearCells();
-    if (rows() > 0 && cols() > 0)
-        emit dataChanged(index(0, 0), index(rows() - 1, cols() - 1), {Qt::DisplayRole});
-}
-
 FlexGrid::FlexGrid(QWidget* parent)
     : QTableView(parent), m_model(new FlexGridModel(this)), m_frozen(new QTableView(this)) {
     setModel(m_model);

@@ -85,8 +85,6 @@ public:
     // The same with rows built one by one into a table of the grid's columns, which the grid takes over whole:
     // a large body is never held twice.
     void setBody(CellTable rows, QVector<QVariant> rowData = {});
-    // Empties every cell's text, keeping the shape.
-    void clearTexts();
 
 signals:
     // Every merge may have changed; views take them all again.
@@ -190,7 +188,6 @@ public:
     void setBody(CellTable rows, QVector<QVariant> rowData = {}) {
         m_model->setBody(std::move(rows), std::move(rowData));
     }
-    void clear() { m_model->clearTexts(); }
 
 signals:
     void cellClicked(int row, int col);

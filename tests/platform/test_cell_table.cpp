@@ -1,10 +1,158 @@
 #include "db/money.h"
 #include "platform/cell_table.h"
 
+#include <QHash>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <random>
 
 using platform::CellTable;
 using platform::CellValue;
+
+namespace {
+
+// Allocations through operator new can be made to fail, to see what a failure half-way leaves behind.
+thread_local long t_allocationsLeft = -1; // the allocation that finds 0 fails; -1: none does
+thread_local int t_failures = 0;
+
+void* allocate(std::size_t size) {
+    if (t_allocationsLeft >= 0 && t_allocationsLeft-- == 0) {
+        ++t_failures;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+// While it lives, the allocation after `allowed` others fails.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(long allowed) : m_failuresBefore(t_failures) { t_allocationsLeft = allowed; }
+    ~FailingAllocation() { t_allocationsLeft = -1; }
+    bool failed() const { return t_failures > m_failuresBefore; }
+
+private:
+    int m_failuresBefore;
+};
+
+QList<QStringList> textsOf(const CellTable& t) {
+    QList<QStringList> rows;
+    for (int r = 0; r < t.rows(); ++r)
+        rows.append(t.texts(r));
+    return rows;
+}
+
+// The texts a table should show, kept beside it, and the units of store the texts shown take (each once, with its
+// length), now and at most so far.
+class Expected {
+public:
+    explicit Expected(int cols) : m_cols(cols) {}
+
+    void appendRow(CellTable& t, const QStringList& texts) {
+        t.appendTexts(texts, {});
+        m_rows.append(QStringList(m_cols));
+        for (int c = 0; c < m_cols; ++c)
+            show(t, int(m_rows.size()) - 1, c, texts.value(c));
+    }
+    void set(CellTable& t, int row, int col, const QString& text) {
+        t.set(row, col, text);
+        hide(m_rows[row][col]);
+        show(t, row, col, text);
+    }
+    void removeRow(CellTable& t, int row) {
+        t.removeRows(row, 1);
+        for (const QString& text : std::as_const(m_rows[row]))
+            hide(text);
+        m_rows.removeAt(row);
+    }
+    const QList<QStringList>& rows() const { return m_rows; }
+    // The store stays under a unit a cell, twice the most its texts shown ever took, and 4,096 units.
+    qsizetype storeBound() const { return m_rows.size() * m_cols + 2 * (1 + m_mostUnits) + 4096; }
+
+private:
+    static qsizetype unitsOf(const QString& text) { return text.size() + (text.size() < 0x8000 ? 1 : 2); }
+    void show(const CellTable& t, int row, int col, const QString& text) {
+        m_rows[row][col] = text;
+        if (text.isEmpty() || t.isNumber(row, col))
+            return;
+        if (m_shown[text]++ == 0) {
+            m_units += unitsOf(text);
+            m_mostUnits = std::max(m_mostUnits, m_units);
+        }
+    }
+    void hide(const QString& text) {
+        const auto it = m_shown.find(text);
+        if (it != m_shown.end() && --*it == 0) {
+            m_units -= unitsOf(text);
+            m_shown.erase(it);
+        }
+    }
+
+    int m_cols;
+    QList<QStringList> m_rows;
+    QHash<QString, int> m_shown; // texts stored, by the cells showing them
+    qsizetype m_units = 0;
+    qsizetype m_mostUnits = 0;
+};
+
+enum class Overwrite { Repeated, Distinct, Numbers, Blanks, Long, Mixed };
+
+QString overwriteText(Overwrite kind, int i, std::mt19937& random) {
+    static const QStringList names{
+        QStringLiteral("张会计"), QStringLiteral("李出纳"), QStringLiteral("物业管理费"), QStringLiteral("合计"),
+        QStringLiteral("代收"),   QStringLiteral("现金"),   QStringLiteral("2024-01-31"), QStringLiteral("普通发票")};
+    const quint32 n = random();
+    switch (kind) {
+    case Overwrite::Repeated:
+        return names[n % names.size()];
+    case Overwrite::Distinct:
+        return QStringLiteral("摘要%1").arg(i);
+    case Overwrite::Numbers:
+        switch (n % 4) {
+        case 0:
+            return QString::number(n % 100000);
+        case 1:
+            return QStringLiteral("%1.%2").arg(int(n % 20000) - 10000).arg(n / 7 % 100, 2, 10, QLatin1Char('0'));
+        case 2:
+            return QString::number(qint64(n) * 1000); // beyond the numbers a cell holds
+        default:
+            return QStringLiteral("-0");
+        }
+    case Overwrite::Blanks:
+        return i % 2 ? QString() : QStringLiteral("文本%1").arg(i % 500);
+    case Overwrite::Long:
+        return i % 250 == 0 ? QString(40000, u'长') + QString::number(i) : QStringLiteral("短%1").arg(i % 50);
+    case Overwrite::Mixed:
+        break;
+    }
+    return overwriteText(Overwrite(n % 5), i, random);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Overwrite)
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 // The grid's cell store: every cell reads back the text it was given, whichever way it keeps it.
 class TestCellTable : public QObject {
@@ -218,6 +366,99 @@ private slots:
         t.clearCells();
         t.appendRow({QStringLiteral("乙方")});
         QCOMPARE(t.text(4, 0), QStringLiteral("乙方"));
+    }
+
+    // Long runs of overwrites, each text read back from its own cell and cells of equal texts sharing one, while
+    // the store keeps within its bound.
+    void overwritesKeepEveryCellsText_data() {
+        QTest::addColumn<Overwrite>("kind");
+        QTest::addColumn<bool>("rowsToo");
+        QTest::newRow("repeated texts") << Overwrite::Repeated << false;
+        QTest::newRow("distinct texts") << Overwrite::Distinct << false;
+        QTest::newRow("numbers") << Overwrite::Numbers << false;
+        QTest::newRow("blanks and texts") << Overwrite::Blanks << false;
+        QTest::newRow("long texts among short ones") << Overwrite::Long << false;
+        QTest::newRow("all of them") << Overwrite::Mixed << false;
+        QTest::newRow("all of them, rows dropped and added") << Overwrite::Mixed << true;
+    }
+    void overwritesKeepEveryCellsText() {
+        QFETCH(Overwrite, kind);
+        QFETCH(bool, rowsToo);
+        constexpr int kCols = 6;
+        std::mt19937 random(7);
+        CellTable t(kCols);
+        Expected expected(kCols);
+        auto row = [&](int i) {
+            QStringList texts;
+            for (int c = 0; c < kCols; ++c)
+                texts << overwriteText(kind, i * kCols + c, random);
+            return texts;
+        };
+        for (int r = 0; r < 300; ++r)
+            expected.appendRow(t, row(r));
+        for (int i = 0; i < 60000; ++i) {
+            if (rowsToo && i % 40 == 0) {
+                if (random() % 2 && t.rows() > 200)
+                    expected.removeRow(t, int(random() % t.rows()));
+                else
+                    expected.appendRow(t, row(i));
+            } else {
+                const int r = int(random() % t.rows());
+                expected.set(t, r, int(random() % kCols), overwriteText(kind, i, random));
+            }
+            QVERIFY2(t.storedUnits() <= expected.storeBound(),
+                     qPrintable(QStringLiteral("%1 units after %2 overwrites, bound %3")
+                                    .arg(t.storedUnits())
+                                    .arg(i)
+                                    .arg(expected.storeBound())));
+            if (i % 5000 == 4999)
+                QCOMPARE(textsOf(t), expected.rows());
+        }
+        QCOMPARE(textsOf(t), expected.rows());
+        for (int r = 0; r + 1 < t.rows(); ++r) {
+            for (int c = 0; c < kCols; ++c)
+                QCOMPARE(t.sameText(r, r + 1, c), expected.rows()[r][c] == expected.rows()[r + 1][c]);
+        }
+    }
+
+    // The store is rebuilt now and then as cells are overwritten; whichever allocation of that fails, every cell
+    // still reads back its text, and each overwrite is made whole or not at all.
+    void aRebuildWithoutMemoryLeavesTheTableAsItWas() {
+        constexpr int kRows = 300;
+        CellTable t(4);
+        QList<QStringList> before;
+        for (int r = 0; r < kRows; ++r) {
+            before.append({QStringLiteral("名称%1").arg(r), QStringLiteral("张会计"), QString::number(r),
+                           QStringLiteral("摘要%1").arg(r % 40)});
+            t.appendTexts(before.last(), {});
+        }
+        QStringList texts;
+        for (int i = 0; i < 20000; ++i)
+            texts << (i % 3 ? QStringLiteral("改%1").arg(i) : QString());
+        int failures = 0;
+        for (long allowed = 0;; ++allowed) {
+            CellTable table = t;
+            QList<QStringList> expected = before;
+            {
+                FailingAllocation failing(allowed);
+                for (int i = 0; i < texts.size(); ++i) {
+                    const int row = i * 7 % kRows;
+                    const int col = i % 4;
+                    try {
+                        table.set(row, col, texts[i]);
+                        expected[row][col] = texts[i];
+                    } catch (const std::bad_alloc&) {
+                    }
+                }
+                if (!failing.failed())
+                    break;
+            }
+            ++failures;
+            QCOMPARE(textsOf(table), expected);
+            table.set(0, 0, QStringLiteral("之后"));
+            QCOMPARE(table.text(0, 0), QStringLiteral("之后"));
+        }
+        QVERIFY(failures > 0);
     }
 
     void aSqueezedTableFindsItsTextsAgain() {
