@@ -75,6 +75,10 @@ std::pair<qsizetype, qsizetype> recordAt(const char16_t* store, qsizetype at) {
 
 } // namespace
 
+QString CellValue::text() const {
+    return m_decimals < 0 ? m_text.toString() : numberText(m_value, m_decimals);
+}
+
 void CellTable::setCols(int cols) {
     cols = std::max(0, cols);
     if (cols == m_cols)
