@@ -188,6 +188,9 @@ int clickChild(const QString& dbPath) {
     const bench::Figures busy = clickOwner(*form, kBusyOwner);
     if (!messages.messages().isEmpty())
         qFatal("unexpected message: %s", qPrintable(messages.lastText()));
+    // A picture of the window as the clicks left it, to look at, when asked for.
+    if (const QByteArray picture = qgetenv("VELMORA_BENCH_PICTURE"); !picture.isEmpty())
+        form->grab().save(QString::fromLocal8Bit(picture));
     const int rows = form->receiptsPage()->grid()->rows() + form->advancesPage()->grid()->rows() +
                      form->paymentsPage()->grid()->rows() - 3;
     std::printf("%lld %lld %.2f %.2f %.2f %.2f %d %s\n", static_cast<long long>(resident), static_cast<long long>(heap),
