@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QSettings>
 #include <optional>
@@ -96,6 +96,25 @@ std::optional<QByteArray> fromHex(const QString& hex) {
     return QByteArray::fromHex(hex.toLatin1());
 }
 
+// PBKDF2-HMAC-SHA256 for a key of one hash's length, as Qt Network's QPasswordDigestor derives it. Qt Core's HMAC
+// does it alone: linking Qt Network for this one routine cost every start about a MiB for its Kerberos and proxy
+// libraries.
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations) {
+    QMessageAuthenticationCode hmac(QCryptographicHash::Sha256, password);
+    hmac.addData(salt);
+    hmac.addData("\0\0\0\1", 4); // the key's first and only block
+    QByteArray u = hmac.result();
+    QByteArray key = u;
+    for (int i = 1; i < iterations; ++i) {
+        hmac.reset();
+        hmac.addData(u);
+        u = hmac.result();
+        for (qsizetype b = 0; b < key.size(); ++b)
+            key[b] = char(key[b] ^ u[b]);
+    }
+    return key;
+}
+
 // "pbkdf2-sha256$iterations$salt-hex$key-hex", as earlier versions stored it.
 bool verifyPbkdf2(const QByteArray& password, const QString& hash) {
     const QStringList parts = hash.split(u'$');
@@ -109,8 +128,7 @@ bool verifyPbkdf2(const QByteArray& password, const QString& hash) {
     const std::optional<QByteArray> expected = fromHex(parts[3]);
     if (!salt || !expected || salt->size() < kPbkdf2MinSalt || expected->size() != kPbkdf2Key || !sodiumReady())
         return false;
-    const QByteArray actual =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, *salt, iterations, kPbkdf2Key);
+    const QByteArray actual = pbkdf2Sha256(password, *salt, iterations);
     return actual.size() == kPbkdf2Key && sodium_memcmp(actual.constData(), expected->constData(), kPbkdf2Key) == 0;
 }
 

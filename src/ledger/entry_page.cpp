@@ -164,10 +164,10 @@ void EntryPage::listRecords() {
     platform::trapErrors(
         [&] {
             g->setRows(1);
-            const std::optional<QList<RecordRow>> rows = recordsToList();
+            std::optional<QList<RecordRow>> rows = recordsToList();
             if (!rows)
                 return;
-            m_layout.showRows(g, *rows);
+            m_layout.showRows(g, std::move(*rows));
             g->setVisible(shown);
             selectWholeRow(g);
             if (m_texts.listingLoadsRow)

@@ -1,12 +1,43 @@
 #include "record_grid.h"
 
+#include "platform/cell_table.h"
 #include "platform/flex_grid.h"
+
+#include <utility>
 
 namespace ledger {
 
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+// The date as kDateFormat writes it, into `made`, whose room is used again from row to row: a listing formats a
+// date per row, which QDate::toString does slowly.
+void writeDate(const QDate& date, QString& made) {
+    const int year = date.year();
+    if (year < 1000 || year > 9999) {
+        made = date.toString(kDateFormat);
+        return;
+    }
+    made.resize(10);
+    QChar* out = made.data();
+    auto put = [&](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + i] = QChar(u'0' + value % 10);
+    };
+    put(0, year, 4);
+    out[4] = u'-';
+    put(5, date.month(), 2);
+    out[7] = u'-';
+    put(8, date.day(), 2);
+}
+
+// The record in a QVariant of its own, moved in: QVariant::fromValue copies every text.
+QVariant carried(RecordRow&& r) {
+    QVariant v(QMetaType::fromType<RecordRow>());
+    *static_cast<RecordRow*>(v.data()) = std::move(r);
+    return v;
+}
 
 } // namespace
 
@@ -20,14 +51,21 @@ RecordGridLayout::RecordGridLayout(RecordKind kind, bool withOffice) : m_kind(ki
     }
 }
 
-void RecordGridLayout::showRows(platform::FlexGrid* grid, const QList<RecordRow>& rows) const {
-    QVector<QStringList> body;
+void RecordGridLayout::showRows(platform::FlexGrid* grid, QList<RecordRow> rows) const {
+    platform::CellTable body(m_count);
+    body.reserveRows(int(rows.size()));
     QVector<QVariant> records;
-    body.reserve(rows.size());
     records.reserve(rows.size());
-    for (const RecordRow& r : rows) {
-        body.append(cells(int(body.size()) + 1, r));
-        records.append(QVariant::fromValue(r));
+    QString made;
+    for (RecordRow& r : rows) {
+        const int row = body.appendRow({});
+        for (size_t c = 0; c < m_index.size(); ++c) {
+            if (m_index[c] >= 0)
+                body.set(row, m_index[c], shownValue(RecordColumn(c), r, made));
+        }
+        if (has(RecordColumn::Number))
+            body.set(row, (*this)[RecordColumn::Number], platform::CellValue::number(row + 1));
+        records.append(carried(std::move(r)));
     }
     grid->setBody(std::move(body), std::move(records));
     if (grid->rows() > 1)
@@ -55,6 +93,12 @@ int RecordGridLayout::rowOfKey(const platform::FlexGrid* grid, qint64 key) {
 }
 
 QString RecordGridLayout::shownText(RecordColumn c, const RecordRow& r) {
+    QString made;
+    return shownValue(c, r, made).text();
+}
+
+platform::CellValue RecordGridLayout::shownValue(RecordColumn c, const RecordRow& r, QString& made) {
+    using platform::CellValue;
     switch (c) {
     case RecordColumn::Number:
         break;
@@ -63,9 +107,13 @@ QString RecordGridLayout::shownText(RecordColumn c, const RecordRow& r) {
     case RecordColumn::Item:
         return r.itemName;
     case RecordColumn::Amount:
-        return r.amount ? r.amount->toString() : QStringLiteral("0");
+        // Money writes its cents with two decimals and no "-0.00", as the cell writes a number of cents.
+        return r.amount ? CellValue::number(r.amount->cents(), 2) : CellValue::number(0);
     case RecordColumn::Date:
-        return r.date.isValid() ? r.date.toString(kDateFormat) : QString();
+        if (!r.date.isValid())
+            break;
+        writeDate(r.date, made);
+        return made;
     case RecordColumn::Summary:
         return r.summary;
     case RecordColumn::InvoiceType:
@@ -81,7 +129,8 @@ QString RecordGridLayout::shownText(RecordColumn c, const RecordRow& r) {
     case RecordColumn::Remark:
         return r.remark;
     case RecordColumn::Office:
-        return r.officeCode + u' ' + r.officeName;
+        made = r.officeCode + u' ' + r.officeName;
+        return made;
     case RecordColumn::PersonCode:
         return r.personCode;
     case RecordColumn::MethodCode:
@@ -91,7 +140,7 @@ QString RecordGridLayout::shownText(RecordColumn c, const RecordRow& r) {
     case RecordColumn::ItemCode:
         return r.itemCode;
     case RecordColumn::Key:
-        return QString::number(r.key);
+        return CellValue::number(r.key);
     }
     return {};
 }

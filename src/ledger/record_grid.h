@@ -7,8 +7,10 @@
 #include <optional>
 
 namespace platform {
+class CellTable;
+class CellValue;
 class FlexGrid;
-}
+} // namespace platform
 
 namespace ledger {
 
@@ -57,11 +59,14 @@ public:
     // What a column shows of a record (the row number aside): the texts with their NULL substitutes, the codes
     // and the key.
     static QString shownText(RecordColumn c, const RecordRow& r);
+    // The same as a grid cell: the amount and the key as numbers. A text made for the cell (a date, the office) is
+    // kept in `made`, which the value reads until it is next used.
+    static platform::CellValue shownValue(RecordColumn c, const RecordRow& r, QString& made);
     // One grid row: the number and what each column of this layout shows.
     QStringList cells(int number, const RecordRow& r) const;
     // The records as the grid's rows under its header, numbered from 1, each row carrying its record; the first
-    // becomes the current row.
-    void showRows(platform::FlexGrid* grid, const QList<RecordRow>& rows) const;
+    // becomes the current row. The rows go straight into the grid's cells, with no texts made for the numbers.
+    void showRows(platform::FlexGrid* grid, QList<RecordRow> rows) const;
     // Writes a record into a grid row, its cells and the record it carries, keeping the row's number.
     void showRow(platform::FlexGrid* grid, int row, const RecordRow& r) const;
     // The record a grid row carries; nothing for a row that carries none.

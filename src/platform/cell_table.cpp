@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -16,9 +17,31 @@ namespace {
 constexpr qsizetype kLargestStore = 0x7FFF'FFFF; // where a text starts must leave the number bit clear
 constexpr char16_t kLongText = 0x8000;           // a length's first unit when the length takes two
 
+// A text's hash, worked out here rather than by qHash: every text a grid is given is hashed, and most are short.
+// Four units at a time are mixed in, and the result is mixed whole so that its low bits, which choose the slot,
+// depend on every unit.
 quint32 hashOf(QStringView text) {
-    const size_t h = qHash(text, 0);
-    return quint32(h ^ (quint64(h) >> 32));
+    const char16_t* at = text.utf16();
+    qsizetype units = text.size();
+    quint64 h = quint64(units) * 0x9E37'79B9'7F4A'7C15;
+    for (; units >= 4; at += 4, units -= 4) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        h = (h ^ word) * 0xBF58'476D'1CE4'E5B9;
+        h ^= h >> 32;
+    }
+    quint64 rest = 0;
+    for (qsizetype i = 0; i < units; ++i)
+        rest |= quint64(at[i]) << (16 * i);
+    h = (h ^ rest) * 0x94D0'49BB'1331'11EB;
+    h ^= h >> 31;
+    h *= 0xBF58'476D'1CE4'E5B9;
+    h ^= h >> 29;
+    return quint32(h ^ (h >> 32));
+}
+
+bool equalTexts(QStringView a, QStringView b) {
+    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0;
 }
 
 bool isDigit(QChar c) {
@@ -75,6 +98,10 @@ std::pair<qsizetype, qsizetype> recordAt(const char16_t* store, qsizetype at) {
 }
 
 } // namespace
+
+QString CellValue::text() const {
+    return m_decimals < 0 ? m_text.toString() : numberText(m_value, m_decimals);
+}
 
 void CellTable::setCols(int cols) {
     cols = std::max(0, cols);
@@ -276,7 +303,7 @@ quint32 CellTable::textCell(QStringView text, int col) {
     if (m_lastStored.size() != m_cols)
         m_lastStored = QList<quint32>(m_cols, 0);
     quint32& last = m_lastStored[col];
-    if (last == 0 || storedText(last) != text)
+    if (last == 0 || !equalTexts(storedText(last), text))
         last = stored(text);
     return last;
 }
@@ -290,7 +317,7 @@ quint32 CellTable::stored(QStringView text) {
         const quint64 slot = m_index[i];
         if (slot == 0)
             break;
-        if (quint32(slot >> 32) == hash && storedText(quint32(slot)) == text)
+        if (quint32(slot >> 32) == hash && equalTexts(storedText(quint32(slot)), text))
             return quint32(slot);
     }
     const qsizetype at = std::max<qsizetype>(m_store.size(), 1);

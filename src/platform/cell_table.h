@@ -24,6 +24,8 @@ public:
         v.m_decimals = std::clamp(decimals, 0, 18);
         return v;
     }
+    // The text a cell given the value reads back.
+    QString text() const;
 
 private:
     friend class CellTable;

@@ -487,24 +487,35 @@ void FlexGridModel::removeRowAt(int row) {
 }
 
 void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData) {
+    // The fixed rows go in first, so that the body's cells are never moved down to make room for them.
     CellTable table(cols());
-    table.reserveRows(int(body.size()));
+    table.reserveRows(m_fixedRows + int(body.size()));
+    table.resizeRows(m_fixedRows);
+    copyFixedRows(table);
     QStringList above;
     for (QStringList& r : body) {
         table.appendTexts(r, above);
         above = std::exchange(r, QStringList()); // the texts go as they are taken in
     }
-    setBody(std::move(table), std::move(rowData));
+    takeBody(std::move(table), std::move(rowData));
 }
 
 void FlexGridModel::setBody(CellTable body, QVector<QVariant> rowData) {
-    beginResetModel();
     body.setCols(cols());
     body.insertRows(0, m_fixedRows);
+    copyFixedRows(body);
+    takeBody(std::move(body), std::move(rowData));
+}
+
+void FlexGridModel::copyFixedRows(CellTable& to) const {
     for (int r = 0; r < m_fixedRows; ++r) {
         for (int c = 0; c < cols(); ++c)
-            body.set(r, c, m_table.text(r, c));
+            to.set(r, c, m_table.text(r, c));
     }
+}
+
+void FlexGridModel::takeBody(CellTable body, QVector<QVariant> rowData) {
+    beginResetModel();
     body.squeeze();
     m_table = std::move(body);
     m_rowData.resize(m_fixedRows);

@@ -105,6 +105,10 @@ private:
     // Drops colours and merges outside rows × cols; true when a merge changed, as above.
     bool dropStateOutside(int rows, int cols);
     void setMerges(QVector<Merge> merges);
+    // Writes the grid's fixed rows into the first rows of a table of its columns.
+    void copyFixedRows(CellTable& to) const;
+    // The table, whose first rows are the fixed rows, becomes the grid's cells.
+    void takeBody(CellTable body, QVector<QVariant> rowData);
 
     CellTable m_table{2};
     QVector<QVariant> m_rowData;

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWidget>
+#include <limits>
 
 using namespace ledger;
 
@@ -163,6 +164,118 @@ private slots:
                                        "开票类型代号", "项目代号", "SK_ID"}));
         QCOMPARE(grid.colWidth(office[C::Key]), 0);
         QCOMPARE(grid.colWidth(office[C::Office]), 1600);
+    }
+
+    // The rows of a listing go into the grid's cells with their numbers and amounts as numbers: every cell shows
+    // the text the record's column shows (numbers only where that text is the number's own, texts that merely look
+    // like numbers as given), and every row carries its own record.
+    void listedRowsShowTheirRecords_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("withOffice");
+        QTest::newRow("receipts") << int(RecordKind::Receipt) << false;
+        QTest::newRow("advances") << int(RecordKind::Advance) << false;
+        QTest::newRow("payments") << int(RecordKind::Payment) << false;
+        QTest::newRow("an office's receipts") << int(RecordKind::Receipt) << true;
+    }
+    void listedRowsShowTheirRecords() {
+        QFETCH(int, kind);
+        QFETCH(bool, withOffice);
+        using C = RecordColumn;
+        const RecordGridLayout layout(RecordKind(kind), withOffice);
+        // Amounts as the money type rounds them, keys beyond what a cell packs, dates the fast writer leaves to
+        // QDate, and texts that read like numbers.
+        const QList<std::optional<qint64>> amounts{
+            12345600, std::nullopt, -49, -50, 12349, 0, std::numeric_limits<qint64>::max(), -10000};
+        const QList<qint64> keys{1, 536870911, 536870912, 9007199254740993LL, 0, 42, 7, 8};
+        const QList<QDate> dates{QDate(2024, 3, 1),  QDate(),           QDate(999, 12, 31),  QDate(2024, 12, 31),
+                                 QDate(10000, 1, 1), QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(2024, 2, 29)};
+        const QStringList texts{"007", "-0.00", "1.5", "-0", "12.05", "", "536870911", "备注"};
+        QList<RecordRow> records;
+        for (int i = 0; i < texts.size(); ++i) {
+            RecordRow r;
+            r.key = keys[i];
+            r.partyName = QStringLiteral("业主%1").arg(i % 3);
+            r.itemName = texts[(i + 1) % texts.size()];
+            r.itemCode = QStringLiteral("I0%1").arg(i);
+            if (amounts[i])
+                r.amount = db::Money::fromUnits(*amounts[i]);
+            r.date = dates[i];
+            r.summary = texts[i];
+            r.invoiceTypeName = QStringLiteral("普通发票");
+            r.invoiceTypeCode = texts[(i + 2) % texts.size()];
+            r.invoiceNo = QStringLiteral("FP%1").arg(i);
+            r.methodName = QStringLiteral("现金");
+            r.methodCode = QStringLiteral("F1");
+            r.billNo = texts[(i + 3) % texts.size()];
+            r.personName = QStringLiteral("张会计");
+            r.personCode = QStringLiteral("E00%1").arg(i % 2);
+            r.remark = texts[(i + 4) % texts.size()];
+            r.officeCode = QStringLiteral("0%1").arg(i % 2 + 1);
+            r.officeName = QStringLiteral("一区管理处");
+            records << r;
+        }
+        platform::FlexGrid grid;
+        layout.initGrid(&grid, {QStringLiteral("名称")});
+        QStringList header;
+        for (int c = 0; c < grid.cols(); ++c)
+            header << grid.textMatrix(0, c);
+        layout.showRows(&grid, records);
+        QCOMPARE(grid.rows(), records.size() + 1);
+        QCOMPARE(grid.row(), 1);
+        for (int c = 0; c < grid.cols(); ++c)
+            QCOMPARE(grid.textMatrix(0, c), header[c]);
+        for (int i = 0; i < records.size(); ++i) {
+            const RecordRow& r = records[i];
+            const int row = i + 1;
+            QStringList expected(layout.count());
+            auto put = [&](C c, const QString& text) {
+                if (layout.has(c))
+                    expected[layout[c]] = text;
+            };
+            put(C::Number, QString::number(row));
+            put(C::Party, r.partyName);
+            put(C::Item, r.itemName);
+            put(C::Amount, r.amount ? r.amount->toString() : QStringLiteral("0"));
+            put(C::Date, r.date.toString(QStringLiteral("yyyy-MM-dd")));
+            put(C::Summary, r.summary);
+            put(C::InvoiceType, r.invoiceTypeName);
+            put(C::InvoiceNo, r.invoiceNo);
+            put(C::Method, r.methodName);
+            put(C::BillNo, r.billNo);
+            put(C::Person, r.personName);
+            put(C::Remark, r.remark);
+            put(C::Office, r.officeCode + u' ' + r.officeName);
+            put(C::PersonCode, r.personCode);
+            put(C::MethodCode, r.methodCode);
+            put(C::InvoiceTypeCode, r.invoiceTypeCode);
+            put(C::ItemCode, r.itemCode);
+            put(C::Key, QString::number(r.key));
+            QStringList shown;
+            for (int c = 0; c < grid.cols(); ++c)
+                shown << grid.textMatrix(row, c);
+            QCOMPARE(shown, expected);
+            QCOMPARE(layout.cells(row, r), expected);
+            QCOMPARE(RecordGridLayout::shownText(C::Amount, r), expected[layout[C::Amount]]);
+            QCOMPARE(RecordGridLayout::shownText(C::Date, r), expected[layout[C::Date]]);
+            const std::optional<RecordRow> carried = RecordGridLayout::recordAt(&grid, row);
+            QVERIFY(carried);
+            QCOMPARE(carried->key, r.key);
+            QCOMPARE(carried->amount, r.amount);
+            QCOMPARE(carried->date, r.date);
+            QCOMPARE(carried->summary, r.summary);
+            QCOMPARE(carried->remark, r.remark);
+            QCOMPARE(carried->officeName, r.officeName);
+            QCOMPARE(RecordGridLayout::rowOfKey(&grid, r.key), row);
+        }
+        // A record written back into its row shows as the listing showed it.
+        RecordRow changed = records[2];
+        changed.summary = QStringLiteral("1.50");
+        changed.amount = db::Money::fromUnits(-1234500);
+        layout.showRow(&grid, 3, changed);
+        QCOMPARE(grid.textMatrix(3, layout[C::Summary]), QStringLiteral("1.50"));
+        QCOMPARE(grid.textMatrix(3, layout[C::Amount]), QStringLiteral("-123.45"));
+        QCOMPARE(grid.textMatrix(3, layout[C::Number]), QStringLiteral("3"));
+        QCOMPARE(RecordGridLayout::recordAt(&grid, 3)->summary, QStringLiteral("1.50"));
     }
 };
 

@@ -333,6 +333,30 @@ private slots:
         QVERIFY2(t.storedUnits() < 500, qPrintable(QString::number(t.storedUnits())));
     }
 
+    // Texts that share all but one unit, or differ only in length, are different texts to the store, whatever the
+    // length and wherever the unit.
+    void nearTextsStayApart() {
+        QStringList texts;
+        for (int length = 1; length <= 10; ++length) {
+            const QString base(length, u'字');
+            texts << base << base + QChar(0) << base.chopped(1) + u'x';
+            for (int at = 0; at < length; ++at) {
+                QString t = base;
+                t[at] = QChar(char16_t(u'字' + 1));
+                texts << t;
+            }
+        }
+        CellTable t(1);
+        for (int round = 0; round < 2; ++round) {
+            for (const QString& text : std::as_const(texts))
+                t.appendRow({text});
+        }
+        for (int r = 0; r < t.rows(); ++r)
+            QCOMPARE(t.text(r, 0), texts[r % texts.size()]);
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY(t.sameText(i, i + int(texts.size()), 0));
+    }
+
     void overwrittenTextsAreFreed() {
         CellTable t(2);
         t.appendRow({QStringLiteral("留下"), QStringLiteral("x")});
