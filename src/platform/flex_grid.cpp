@@ -120,7 +120,7 @@ Qt::Alignment FlexGridModel::alignmentFor(int row, int col) const {
     const bool fixedRow = row < m_fixedRows;
     const int code = fixedRow ? m_fixedAlignment[col] : m_colAlignment[col];
     // Only the general code looks at the text.
-    return alignmentOfCode(code, code == AlignGeneral ? m_table.text(row, col) : QString());
+    return alignmentOfCode(code, code == AlignGeneral ? cellText(row, col) : QString());
 }
 
 QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
@@ -131,7 +131,7 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return m_table.text(r, c);
+        return cellText(r, c);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentFor(r, c));
     case Qt::BackgroundRole: {
@@ -178,6 +178,7 @@ void FlexGridModel::checkCell(int row, int col) const {
 }
 
 void FlexGridModel::setRows(int n) {
+    settle();
     n = std::max(0, n);
     const int old = rows();
     if (n > old) {
@@ -202,6 +203,7 @@ void FlexGridModel::setCols(int n) {
     const int old = cols();
     if (n == old)
         return;
+    settle();
     if (n > old) {
         beginInsertColumns({}, old, n - 1);
         m_table.setCols(n);
@@ -241,11 +243,36 @@ void FlexGridModel::setFixedCols(int n) {
 
 QString FlexGridModel::text(int row, int col) const {
     checkCell(row, col);
-    return m_table.text(row, col);
+    return cellText(row, col);
+}
+
+QString FlexGridModel::cellText(int row, int col) const {
+    const qsizetype given = qsizetype(row) - m_table.rows();
+    if (given < 0)
+        return m_table.text(row, col);
+    const QString& text = m_given[given].value(col);
+    return text.isEmpty() ? QString() : text; // an empty cell reads as a null text, as the table's do
+}
+
+void FlexGridModel::settle() {
+    if (m_given.isEmpty())
+        return;
+    // Built whole before the given rows go, so that a failure leaves the grid as it was.
+    CellTable table = m_table;
+    table.reserveRows(rows());
+    const QStringList* above = nullptr;
+    for (const QStringList& r : std::as_const(m_given)) {
+        table.appendTexts(r, above ? *above : QStringList());
+        above = &r;
+    }
+    table.squeeze();
+    m_table = std::move(table);
+    m_given = {};
 }
 
 void FlexGridModel::setText(int row, int col, const QString& text) {
     checkCell(row, col);
+    settle();
     m_table.set(row, col, text);
     const QModelIndex i = index(row, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
@@ -363,6 +390,7 @@ void FlexGridModel::mergeCells(int row, int col, int rowSpan, int colSpan) {
 
 void FlexGridModel::mergeEqualRows(int col) {
     checkCell(0, col);
+    settle();
     QVector<Merge> runs;
     for (int start = m_fixedRows, r = start + 1; start < rows(); ++r) {
         if (r < rows() && !m_table.isEmpty(start, col) && m_table.sameText(start, r, col))
@@ -461,6 +489,7 @@ bool FlexGridModel::dropStateOutside(int rowCount, int colCount) {
 void FlexGridModel::insertRow(int at, const QStringList& cells) {
     if (at < 0 || at > rows())
         throw std::out_of_range("row out of range");
+    settle();
     beginInsertRows({}, at, at);
     m_table.insertRows(at, 1);
     for (int c = 0; c < std::min(int(cells.size()), cols()); ++c)
@@ -475,6 +504,7 @@ void FlexGridModel::insertRow(int at, const QStringList& cells) {
 
 void FlexGridModel::removeRowAt(int row) {
     checkCell(row, 0);
+    settle();
     beginRemoveRows({}, row, row);
     m_table.removeRows(row, 1);
     if (row < m_rowData.size())
@@ -487,17 +517,10 @@ void FlexGridModel::removeRowAt(int row) {
 }
 
 void FlexGridModel::setBody(QVector<QStringList> body, QVector<QVariant> rowData) {
-    // The fixed rows go in first, so that the body's cells are never moved down to make room for them.
     CellTable table(cols());
-    table.reserveRows(m_fixedRows + int(body.size()));
     table.resizeRows(m_fixedRows);
     copyFixedRows(table);
-    QStringList above;
-    for (QStringList& r : body) {
-        table.appendTexts(r, above);
-        above = std::exchange(r, QStringList()); // the texts go as they are taken in
-    }
-    takeBody(std::move(table), std::move(rowData));
+    takeBody(std::move(table), std::move(rowData), std::move(body));
 }
 
 void FlexGridModel::setBody(CellTable body, QVector<QVariant> rowData) {
@@ -510,14 +533,15 @@ void FlexGridModel::setBody(CellTable body, QVector<QVariant> rowData) {
 void FlexGridModel::copyFixedRows(CellTable& to) const {
     for (int r = 0; r < m_fixedRows; ++r) {
         for (int c = 0; c < cols(); ++c)
-            to.set(r, c, m_table.text(r, c));
+            to.set(r, c, cellText(r, c));
     }
 }
 
-void FlexGridModel::takeBody(CellTable body, QVector<QVariant> rowData) {
+void FlexGridModel::takeBody(CellTable body, QVector<QVariant> rowData, QVector<QStringList> given) {
     beginResetModel();
     body.squeeze();
     m_table = std::move(body);
+    m_given = std::move(given);
     m_rowData.resize(m_fixedRows);
     if (!rowData.isEmpty()) {
         m_rowData.resize(m_fixedRows + rowData.size());

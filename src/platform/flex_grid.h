@@ -41,7 +41,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int rows() const { return m_table.rows(); }
+    int rows() const { return m_table.rows() + int(m_given.size()); }
     int cols() const { return m_table.cols(); }
     void setRows(int rows);
     void setCols(int cols);
@@ -80,7 +80,8 @@ public:
 
     void insertRow(int at, const QStringList& cells);
     void removeRowAt(int row);
-    // Replaces every row below the fixed rows in one reset.
+    // Replaces every row below the fixed rows in one reset. The lists are kept as they are given until a cell of
+    // the grid changes: a grid that is filled and then only read (most are) pays nothing to be filled.
     void setBody(QVector<QStringList> rows, QVector<QVariant> rowData = {});
     // The same with rows built one by one into a table of the grid's columns, which the grid takes over whole:
     // a large body is never held twice.
@@ -107,10 +108,15 @@ private:
     void setMerges(QVector<Merge> merges);
     // Writes the grid's fixed rows into the first rows of a table of its columns.
     void copyFixedRows(CellTable& to) const;
-    // The table, whose first rows are the fixed rows, becomes the grid's cells.
-    void takeBody(CellTable body, QVector<QVariant> rowData);
+    // The table, whose first rows are the fixed rows, becomes the grid's cells; `given` are the texts of the rows
+    // after the table's.
+    void takeBody(CellTable body, QVector<QVariant> rowData, QVector<QStringList> given = {});
+    QString cellText(int row, int col) const;
+    // Puts the rows kept as given into the table's cells, before anything but a read of a text.
+    void settle();
 
     CellTable m_table{2};
+    QVector<QStringList> m_given; // the rows after the table's, as setBody was given them
     QVector<QVariant> m_rowData;
     int m_fixedRows = 1;
     int m_fixedCols = 1;

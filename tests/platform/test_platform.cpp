@@ -202,6 +202,80 @@ private slots:
         QCOMPARE(grid.rowData(1).toInt(), 42);
     }
 
+    // A body given as lists of texts is kept as given until a cell changes; whatever change comes first, every
+    // other cell still reads as it was given, the header included, and a failed change leaves the texts alone.
+    void aBodyGivenAsListsKeepsItsTextsThroughAChange_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"setText", "insertRow", "removeRow", "mergeEqualRows", "setCols", "setRows",
+                                   "setFixedRows", "setBody", "refill"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void aBodyGivenAsListsKeepsItsTextsThroughAChange() {
+        QFETCH(QString, change);
+        FlexGrid grid;
+        QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.setCols(4);
+        grid.setTextMatrix(0, 1, QStringLiteral("名称"));
+        // Texts that look like numbers but are not written as the table keeps numbers, a short row, a long one,
+        // an empty text and one shared by its neighbours.
+        const QString shared = QStringLiteral("代收");
+        QVector<QStringList> body{{"1", shared, "12.50", "007"},
+                                  {"2", shared, "-0.00"},
+                                  {"3", shared, "", "1.5", QStringLiteral("多余")},
+                                  {"4", QStringLiteral("合计"), "-12.05", "+5"}};
+        QList<QStringList> expected{{"", QStringLiteral("名称"), "", ""}};
+        for (const QStringList& r : std::as_const(body))
+            expected << (r + QStringList{"", ""}).mid(0, 4);
+        grid.setBody(body);
+        auto readsAsExpected = [&] {
+            QCOMPARE(grid.rows(), int(expected.size()));
+            for (int r = 0; r < grid.rows(); ++r) {
+                for (int c = 0; c < grid.cols(); ++c) {
+                    QCOMPARE(grid.textMatrix(r, c), expected[r].value(c));
+                    QCOMPARE(grid.gridModel()->index(r, c).data().toString(), expected[r].value(c));
+                }
+            }
+        };
+        readsAsExpected();
+        QVERIFY(grid.textMatrix(3, 2).isNull() && grid.textMatrix(2, 3).isNull()); // given empty, and not given
+
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, grid.setTextMatrix(9, 0, QStringLiteral("x")));
+        readsAsExpected();
+        if (change == u"setText") {
+            grid.setTextMatrix(2, 3, QStringLiteral("x"));
+            expected[2][3] = QStringLiteral("x");
+        } else if (change == u"insertRow") {
+            grid.addItem({QStringLiteral("新"), shared}, 2);
+            expected.insert(2, {QStringLiteral("新"), shared, "", ""});
+        } else if (change == u"removeRow") {
+            grid.removeItem(1);
+            expected.removeAt(1);
+        } else if (change == u"mergeEqualRows") {
+            grid.gridModel()->mergeEqualRows(1);
+            QCOMPARE(grid.gridModel()->merges(), (QVector<FlexGridModel::Merge>{{1, 1, 3, 1}}));
+        } else if (change == u"setCols") {
+            grid.setCols(3);
+            for (QStringList& r : expected)
+                r.removeLast();
+        } else if (change == u"setRows") {
+            grid.setRows(6);
+            expected << QStringList{"", "", "", ""};
+        } else if (change == u"setFixedRows") {
+            grid.setFixedRows(2);
+            grid.setTextMatrix(1, 0, QStringLiteral("头"));
+            expected[1][0] = QStringLiteral("头");
+        } else if (change == u"setBody") {
+            CellTable table(4);
+            table.appendRow({CellValue::number(9), shared});
+            grid.setBody(std::move(table));
+            expected = expected.mid(0, 1) << QStringList{"9", shared, "", ""};
+        } else {
+            grid.setBody({{"a"}});
+            expected = expected.mid(0, 1) << QStringList{"a", "", "", ""};
+        }
+        readsAsExpected();
+    }
+
     // A body built row by row into a table reads back, through every door, as the texts it was given; the grid
     // keeps its header and drops the old body's colours and merges as setBody does.
     void aBodyBuiltRowByRowReadsAsItsTexts() {
