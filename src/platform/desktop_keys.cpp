@@ -1,5 +1,7 @@
 #include "desktop_keys.h"
 
+#include "application_filter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -58,16 +60,10 @@ private:
     }
 };
 
-const char* const kInstalled = "velmoraDesktopKeys";
-
 } // namespace
 
 void installDesktopKeys() {
-    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!application || application->property(kInstalled).toBool())
-        return;
-    application->setProperty(kInstalled, true);
-    application->installEventFilter(new DesktopKeys(application));
+    installApplicationFilterOnce<DesktopKeys>("velmoraDesktopKeys");
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "one_line_boxes.h"
 
+#include "application_filter.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
@@ -140,16 +142,10 @@ private:
     }
 };
 
-const char* const kInstalled = "velmoraOneLineBoxes";
-
 } // namespace
 
 void installOneLineBoxes() {
-    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!application || application->property(kInstalled).toBool())
-        return;
-    application->setProperty(kInstalled, true);
-    application->installEventFilter(new OneLineBoxes(application));
+    installApplicationFilterOnce<OneLineBoxes>("velmoraOneLineBoxes");
 }
 
 } // namespace platform
