@@ -27,7 +27,8 @@ enum GridAlignment {
 };
 
 // The cells of a FlexGrid. Fixed rows and columns are ordinary rows and columns, drawn as headers. Cell texts are
-// kept in a CellTable: repeated texts once, numbers as numbers.
+// kept in a CellTable: repeated texts once, numbers as numbers; a body given as lists of texts stays as given
+// until a cell changes.
 class FlexGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
