@@ -3,6 +3,7 @@
 #include "about_window.h"
 #include "banner_strip.h"
 #include "common/mdi_util.h"
+#include "platform/focus_parking.h"
 #include "platform/hourglass.h"
 #include "platform/trap_errors.h"
 #include "program_end.h"
@@ -227,6 +228,18 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(sub, &QMdiSubWindow::close, Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MDIForm1::focusNextPrevChild(bool next) {
+    // A Tab inside a working window goes round that window; it comes here when none of its controls has the focus
+    // (the focused one was disabled or hidden under it). It goes into the active window then, as on the desktop,
+    // rather than to whatever control comes next in the main window's chain, in some window behind it.
+    if (QMdiSubWindow* active = m_area->activeSubWindow()) {
+        if (QWidget* control = platform::firstControl(active, !next))
+            control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void MDIForm1::changeEvent(QEvent* event) {

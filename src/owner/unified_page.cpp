@@ -39,6 +39,7 @@ constexpr int col(UnifiedColumn c) {
 }
 const QString kAddCaption = QStringLiteral("新增");
 const QString kCancelCaption = QStringLiteral("取消");
+const QString kBalanceCaption = QStringLiteral("本项目余额：");
 const QString kNotANumber = QStringLiteral("请输入金额，不能输入其他类型数据");
 const QString kGoneMeanwhile = QStringLiteral("该付款记录已不存在，可能已被其他用户删除。");
 
@@ -106,7 +107,7 @@ UnifiedPage::UnifiedPage(OwnerLedgerContext& context, QWidget* parent)
     Option1_0 = named(new QRadioButton(QStringLiteral("业主"), Picture5), "Option1_0");
     Option1_1 = named(new QRadioButton(QStringLiteral("员工"), Picture5), "Option1_1");
     Option1_0->setChecked(true);
-    Label29 = named(new QLabel(QStringLiteral("本项目余额："), Picture5), "Label29");
+    Label29 = named(new QLabel(kBalanceCaption, Picture5), "Label29");
     Label29->setStyleSheet(QStringLiteral("color: #C00000;"));
 
     Command18_0 = makeButton(Picture5, QStringLiteral("Command18_0"), kAddCaption);
@@ -325,7 +326,7 @@ void UnifiedPage::showItemBalance() {
         [&] {
             const QString code = common::CodeNameList::code(Combo10->currentText());
             const db::Money balance = itemBalance(m_owners.currentOfficeCode(), code, side());
-            Label29->setText(QStringLiteral("本项目余额：") + balance.toString());
+            Label29->setText(kBalanceCaption + balance.toString());
         },
         platform::ErrorWording::SpacedBlank);
 }
@@ -333,6 +334,8 @@ void UnifiedPage::showItemBalance() {
 void UnifiedPage::toggleAddMode() {
     if (!addMode()) {
         clearTyfkInput();
+        // The new payment has no item yet, so no balance either; choosing one shows its balance.
+        Label29->setText(kBalanceCaption);
         Command18_0->setText(kCancelCaption);
         ledger::focusFirstBox(Picture5);
         return;

@@ -141,7 +141,8 @@ void DetailForm::initDetailGrid() {
     }
 }
 
-DetailForm::Busy::Busy(DetailForm& form, bool run) : m_form(form), m_run(run && form.m_texts.showsProgress) {
+DetailForm::Busy::Busy(DetailForm& form, bool run)
+    : m_focus(&form), m_form(form), m_run(run && form.m_texts.showsProgress) {
     ++m_form.m_busy;
     QList<QWidget*> inputs{m_form.Frame1, m_form.DTPicker1, m_form.DTPicker2};
     for (QCheckBox* box : std::as_const(m_form.kindBoxes))

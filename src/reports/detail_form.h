@@ -2,6 +2,7 @@
 
 #include "db/money.h"
 #include "detail_run.h"
+#include "platform/focus_parking.h"
 #include "platform/hourglass.h"
 #include "platform/twips.h"
 
@@ -102,7 +103,8 @@ protected:
     template <typename W> W* placed(W* w, const char* name);
 
     // Holds the window busy: close refused, the left column, dates and kind boxes disabled; a run also hides the
-    // buttons and shows the progress bar and the hourglass when the window shows progress.
+    // buttons and shows the progress bar and the hourglass when the window shows progress. The focus stays in the
+    // window meanwhile and comes back to its control when the window is given back.
     class Busy {
     public:
         Busy(DetailForm& form, bool run);
@@ -111,6 +113,8 @@ protected:
         Busy& operator=(const Busy&) = delete;
 
     private:
+        // First in, last out: it parks the focus before anything is disabled and brings it back once all is enabled.
+        platform::FocusParking m_focus;
         DetailForm& m_form;
         bool m_run;
         QList<QWidget*> m_disabled;

@@ -375,6 +375,8 @@ void SummaryStatisticsForm::runSummary(int tab, const SummaryRequest& request, c
 
 void SummaryStatisticsForm::setBusy(int tab, bool busy) {
     m_busy = busy;
+    if (busy)
+        m_focus.emplace(this);
     // The tab bar, the trees and the select-all boxes: a tab switch would empty the grid under the run.
     SSTab1->setEnabled(!busy);
     ProgressBar1->setVisible(busy);
@@ -384,6 +386,7 @@ void SummaryStatisticsForm::setBusy(int tab, bool busy) {
         if (tab == kOtherTab)
             MSFlexGrid1->setUpdatesEnabled(true);
         MSFlexGrid1->show();
+        m_focus.reset();
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/focus_parking.h"
 #include "summary_store.h"
 
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -79,6 +81,8 @@ private:
 
     Page m_pages[3] = {};
     bool m_busy = false;
+    // While a run has the tabs disabled and the buttons hidden, the focus rests on the window.
+    std::optional<platform::FocusParking> m_focus;
 };
 
 } // namespace reports

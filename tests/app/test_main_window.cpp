@@ -9,20 +9,28 @@
 #include "db/login_identity.h"
 #include "platform/file_service.h"
 #include "platform/message_box.h"
+#include "platform/tree_view.h"
 #include "test_database.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -69,6 +77,47 @@ struct EveryWindow {
     }
 };
 
+// Makes a statistics window's choices pass the checks of 统计: the first office, every node of every tree, every
+// office of a list, the first kind.
+void chooseEverything(QWidget* form) {
+    if (auto* office = form->findChild<QComboBox*>(QStringLiteral("Combo1")); office && office->count() > 0) {
+        office->setCurrentIndex(0);
+        emit office->activated(0);
+    }
+    for (platform::TreeView* tree : form->findChildren<platform::TreeView*>()) {
+        for (QTreeWidgetItem* node : tree->nodesInOrder())
+            tree->setChecked(node, true);
+    }
+    for (QListWidget* list : form->findChildren<QListWidget*>()) {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Checked);
+    }
+    if (auto* kind = form->findChild<QCheckBox*>(QStringLiteral("Check2")))
+        kind->setChecked(true);
+}
+
+// The controls of a window that Tab can reach now.
+int tabStops(const QWidget* window) {
+    int stops = 0;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            ++stops;
+    }
+    return stops;
+}
+
+// A control as "class name in window", the window being the form of its sub-window.
+QString nameOf(const QWidget* w) {
+    if (!w)
+        return QStringLiteral("nothing");
+    QString name = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+    for (const QWidget* up = w; up; up = up->parentWidget()) {
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(up); sub && sub->widget())
+            return name + QStringLiteral(" in ") + sub->widget()->objectName();
+    }
+    return name;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -92,6 +141,11 @@ private:
         QTest::keyPress(focus, Qt::Key_Control);
         QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
         QTest::keyRelease(focus, Qt::Key_Control, Qt::ControlModifier);
+    }
+
+    // A key as the platform delivers it: to the main window, which hands it to its focused control.
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(m_window->windowHandle(), Qt::Key(key), modifiers);
     }
 
     // The fixed window active, whole at its own size under its caption, in front at `at`; the ledger maximised.
@@ -570,6 +624,139 @@ private slots:
         QVERIFY(buttonsInView());
         QVERIFY(m_window->findWindow(kOwnerForm)->isMaximized());
         QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // A statistics window in front of a maximised ledger works on a key: the control that has the focus is disabled
+    // or hidden meanwhile. The focus stays in the window, which stays active, and comes back to that control;
+    // Return then presses the report's button, and Tab and Shift+Tab go round the report's own controls only.
+    void theFocusStaysInAWorkingStatisticsWindow_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::newRow("业主收支统计表, 管理处 changed") << "业主收支统计表"
+                                                        << "Combo1" << int(Qt::Key_Down);
+        QTest::newRow("业主收支统计表, 统计") << "业主收支统计表"
+                                              << "Command1" << int(Qt::Key_Return);
+        QTest::newRow("员工收支统计表, 显示已离职员工") << "员工收支统计表"
+                                                        << "Check1" << int(Qt::Key_Space);
+        QTest::newRow("员工收支统计表, 统计") << "员工收支统计表"
+                                              << "Command1" << int(Qt::Key_Return);
+        QTest::newRow("其他收支统计表, 统计") << "其他收支统计表"
+                                              << "Command1" << int(Qt::Key_Return);
+        QTest::newRow("汇总统计, 统计") << "汇总统计"
+                                        << "Command1" << int(Qt::Key_Return);
+    }
+    void theFocusStaysInAWorkingStatisticsWindow() {
+        QFETCH(QString, command);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QMdiArea* area = m_window->mdiArea();
+        this->command(QStringLiteral("业主收支管理"))->trigger();
+        QMdiSubWindow* ledger = m_window->findWindow(kOwnerForm);
+        this->command(command)->trigger();
+        QMdiSubWindow* report = area->activeSubWindow();
+        QVERIFY(report && report != ledger);
+        QWidget* form = report->widget();
+        chooseEverything(form);
+        auto* office = form->findChild<QComboBox*>(QStringLiteral("Combo1"));
+        if (control == QStringLiteral("Combo1"))
+            office->setCurrentIndex(-1);
+        auto* focused = form->findChild<QWidget*>(control);
+        QVERIFY(focused);
+        focused->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        int ledgerPresses = 0;
+        for (QAbstractButton* b : ledger->findChildren<QAbstractButton*>())
+            connect(b, &QAbstractButton::clicked, this, [&ledgerPresses] { ++ledgerPresses; });
+        auto* run = qobject_cast<QPushButton*>(focused);
+        const QSignalSpy runs(form->findChild<QPushButton*>(QStringLiteral("Command1")), &QAbstractButton::clicked);
+
+        // While the window works, and once it is done.
+        QPointer<QWidget> whileWorking;
+        QTimer::singleShot(0, form, [&whileWorking] { whileWorking = QApplication::focusWidget(); });
+        this->key(key);
+        if (office && control == QStringLiteral("Combo1"))
+            QCOMPARE(office->currentIndex(), 0);
+        QCOMPARE(runs.size(), run ? 1 : 0);
+        QVERIFY2(whileWorking && report->isAncestorOf(whileWorking), qPrintable(nameOf(whileWorking)));
+        QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(focused));
+        QCOMPARE(area->activeSubWindow(), report);
+        if (const QString dir = qEnvironmentVariable("VELMORA_RENDER_DIR"); !dir.isEmpty())
+            m_window->grab().save(dir + QStringLiteral("/focus_%1_%2.png").arg(form->objectName(), control));
+
+        this->key(Qt::Key_Return);
+        QCOMPARE(runs.size(), run ? 2 : 0);
+        QCOMPARE(ledgerPresses, 0);
+        QCOMPARE(area->activeSubWindow(), report);
+
+        const int presses = tabStops(form) + 3;
+        for (const int k : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+            for (int i = 0; i < presses; ++i) {
+                this->key(k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QWidget* now = QApplication::focusWidget();
+                QVERIFY2(now && report->isAncestorOf(now),
+                         qPrintable(QStringLiteral("after %1 presses: %2").arg(i + 1).arg(nameOf(now))));
+                QCOMPARE(area->activeSubWindow(), report);
+            }
+        }
+        QCOMPARE(ledgerPresses, 0);
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // A working window whose focused control is disabled under it (its panel switched off while it works) keeps
+    // the keyboard: Tab goes to its own first control and Shift+Tab to its last, not to a window behind it.
+    void tabWithNoControlFocusedStaysInTheActiveWindow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("lands");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << "Command1";
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << "Command2";
+    }
+    void tabWithNoControlFocusedStaysInTheActiveWindow() {
+        QFETCH(int, key);
+        QFETCH(QString, lands);
+        QMdiArea* area = m_window->mdiArea();
+        const auto open = [area](const QString& name) {
+            auto* form = new QWidget;
+            form->setObjectName(name);
+            auto* layout = new QVBoxLayout(form);
+            auto* panel = new QGroupBox(form);
+            panel->setObjectName(QStringLiteral("Frame1"));
+            auto* boxes = new QVBoxLayout(panel);
+            for (const char* box : {"Text1", "Text2"}) {
+                auto* edit = new QLineEdit(panel);
+                edit->setObjectName(QString::fromLatin1(box));
+                boxes->addWidget(edit);
+            }
+            layout->addWidget(panel);
+            for (const char* button : {"Command1", "Command2"}) {
+                auto* b = new QPushButton(QString::fromLatin1(button), form);
+                b->setObjectName(QString::fromLatin1(button));
+                layout->addWidget(b);
+            }
+            QMdiSubWindow* sub = area->addSubWindow(form);
+            sub->show();
+            return sub;
+        };
+        // Behind it one window opened before it and one after it, first and last in the main window's chain.
+        QMdiSubWindow* before = open(QStringLiteral("before"));
+        QMdiSubWindow* front = open(QStringLiteral("front"));
+        QMdiSubWindow* after = open(QStringLiteral("after"));
+        area->setActiveSubWindow(front);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        front->findChild<QLineEdit*>(QStringLiteral("Text2"))->setFocus(Qt::TabFocusReason);
+        front->findChild<QGroupBox*>(QStringLiteral("Frame1"))->setEnabled(false);
+        QVERIFY(!front->isAncestorOf(QApplication::focusWidget())); // the case in point
+
+        this->key(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(front->findChild<QPushButton*>(lands)));
+        QCOMPARE(area->activeSubWindow(), front);
+        QVERIFY(before->isVisible() && after->isVisible());
     }
 
     void centreASeparateDialog() {

@@ -9,6 +9,7 @@
 #include "test_database.h"
 #include "widget_test_support.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -66,6 +67,23 @@ struct Fixture {
         QComboBox* c = combo("Combo10");
         c->setCurrentIndex(c->findText(text));
         emit c->activated(c->currentIndex());
+    }
+    // Chooses an entry as the user does: a click opens the list, a click on the entry takes it.
+    void clickEntry(const char* name, const QString& text) {
+        QComboBox* c = combo(name);
+        QTest::mouseClick(c, Qt::LeftButton);
+        QAbstractItemView* list = c->view();
+        QTRY_VERIFY(list->isVisible());
+        const QModelIndex entry = c->model()->index(c->findText(text), 0);
+        QVERIFY(entry.isValid());
+        list->scrollTo(entry);
+        // The pointer travels from the list's far corner to the entry: a list takes no click at the spot that
+        // opened it until the pointer has moved.
+        const QPoint at = list->visualRect(entry).center();
+        QTest::mouseMove(list->viewport(), list->viewport()->rect().bottomRight() - QPoint(2, 2));
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!list->isVisible());
     }
     qint64 key(int r) const { return grid->rowData(r).value<owner::UnifiedPaymentRow>().key; }
     // 新增 on the listed month: the panel turns to a new record.
@@ -212,6 +230,29 @@ private slots:
             QVERIFY(f.box(i)->text().isEmpty());
         QVERIFY(f.memo(2)->toPlainText().isEmpty() && f.memo(3)->toPlainText().isEmpty());
         QCOMPARE(f.combo("Combo10")->currentText(), QStringLiteral("D01 水费"));
+    }
+
+    // 新增 empties 付款项目 and the balance with it; choosing an item shows that item's balance, and 取消 brings back
+    // the listed payment with its item's.
+    void addClearsTheItemBalance() {
+        Fixture f;
+        f.page->TyfkRecord();
+        QCOMPARE(f.label(), QStringLiteral("本项目余额：-12.50"));
+        f.press(0);
+        QCOMPARE(f.button(0)->text(), QStringLiteral("取消"));
+        QCOMPARE(f.combo("Combo10")->currentIndex(), -1);
+        QCOMPARE(f.label(), QStringLiteral("本项目余额："));
+        const QString dir = qEnvironmentVariable("VELMORA_RENDER_DIR");
+        if (!dir.isEmpty())
+            f.page->grab().save(dir + QStringLiteral("/unified_after_add.png"));
+        f.clickEntry("Combo10", QStringLiteral("D01 水费"));
+        QCOMPARE(f.combo("Combo10")->currentText(), QStringLiteral("D01 水费"));
+        QCOMPARE(f.label(), QStringLiteral("本项目余额：114.00"));
+        if (!dir.isEmpty())
+            f.page->grab().save(dir + QStringLiteral("/unified_item_chosen.png"));
+        f.press(0);
+        QCOMPARE(f.combo("Combo10")->currentText(), QStringLiteral("D02 电费"));
+        QCOMPARE(f.label(), QStringLiteral("本项目余额：-12.50"));
     }
 
     void emptyListClearsThePanel() {

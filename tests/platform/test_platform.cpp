@@ -3,6 +3,7 @@
 #include "platform/desktop_keys.h"
 #include "platform/file_service.h"
 #include "platform/flex_grid.h"
+#include "platform/focus_parking.h"
 #include "platform/message_box.h"
 #include "platform/script_faults.h"
 #include "platform/trap_errors.h"
@@ -520,6 +521,72 @@ private slots:
             QTest::keyClick(box, Qt::Key_Tab, modifiers);
         }
         QCOMPARE(text(), QStringLiteral("memo"));
+    }
+
+    // While a window works its focused control may be disabled or hidden: the focus rests on the window, then goes
+    // back to that control, or to the window's first control when the control stays disabled. A focus outside the
+    // window, or moved out of it by the user meanwhile, is left where it is.
+    void focusRestsOnAWorkingWindow_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("staysDisabled");
+        QTest::addColumn<bool>("userMovesOut");
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a disabled box") << "Text2" << false << false << "form"
+                                        << "Text2";
+        QTest::newRow("a hidden button") << "Command1" << false << false << "form"
+                                         << "Command1";
+        QTest::newRow("a box that stays disabled") << "Text2" << true << false << "form"
+                                                   << "Text1";
+        QTest::newRow("moved out by the user") << "Text2" << false << true << "outside"
+                                               << "outside";
+        QTest::newRow("outside the window") << "outside" << false << false << "outside"
+                                            << "outside";
+    }
+    void focusRestsOnAWorkingWindow() {
+        QFETCH(QString, start);
+        QFETCH(bool, staysDisabled);
+        QFETCH(bool, userMovesOut);
+        QFETCH(QString, during);
+        QFETCH(QString, after);
+        QWidget top;
+        auto* layout = new QVBoxLayout(&top);
+        auto* outside = new QLineEdit;
+        outside->setObjectName(QStringLiteral("outside"));
+        auto* form = new QWidget;
+        form->setObjectName(QStringLiteral("form"));
+        auto* controls = new QVBoxLayout(form);
+        auto* text1 = new QLineEdit;
+        auto* text2 = new QLineEdit;
+        auto* command1 = new QPushButton(QStringLiteral("统计"));
+        text1->setObjectName(QStringLiteral("Text1"));
+        text2->setObjectName(QStringLiteral("Text2"));
+        command1->setObjectName(QStringLiteral("Command1"));
+        for (QWidget* w : {static_cast<QWidget*>(text1), static_cast<QWidget*>(text2), static_cast<QWidget*>(command1)})
+            controls->addWidget(w);
+        layout->addWidget(outside);
+        layout->addWidget(form);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        const auto focusName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing");
+        };
+        top.findChild<QWidget*>(start)->setFocus(Qt::TabFocusReason);
+        {
+            FocusParking parking(form);
+            for (QLineEdit* box : {text1, text2})
+                box->setEnabled(false);
+            command1->hide();
+            if (userMovesOut)
+                QTest::mouseClick(outside, Qt::LeftButton);
+            QCOMPARE(focusName(), during);
+            text1->setEnabled(true);
+            text2->setEnabled(!staysDisabled);
+            command1->show();
+        }
+        QCOMPARE(focusName(), after);
+        QCOMPARE(firstControl(form), static_cast<QWidget*>(text1));
+        QCOMPARE(firstControl(form, true), static_cast<QWidget*>(command1));
     }
 
     void treeKeysAreUniqueAndChecked() {
