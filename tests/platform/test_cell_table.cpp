@@ -279,7 +279,7 @@ const char* fillUntilFull() {
     return nullptr;
 }
 
-// A reorder that repeats every row, with room for its lists and for the cells to grow by half, not to double.
+// A reorder that asks for every row twice, with room for its lists and for the cells to grow by half, not to double.
 const char* reorderWithoutRoom() {
     // 40 MiB of cells, beyond the size malloc may keep on its heap, so that they grow where they are.
     constexpr int kCols = 8;
@@ -294,7 +294,6 @@ const char* reorderWithoutRoom() {
         for (int r = 0; r < kRows; ++r)
             order.append(r);
     }
-    // Room for the reorder's lists and for the cells to grow by half, not to double.
     if (!limitAddressSpace(qint64(36) << 20))
         return "setrlimit refused";
     try {
@@ -816,26 +815,20 @@ private slots:
         QVERIFY(failures > 0);
     }
 
-    // Under a limit on its address space a table takes rows of texts until it cannot grow, has cells overwritten
-    // and half its rows dropped: whatever fails (the cells' or the store's realloc, the index, the rebuild of the
-    // store), each change that fails leaves every cell, the row count and the store as they were, and the table
-    // takes a row again once there is memory.
+    // Under a limit on its address space, in a child: whatever allocation fails (the cells' or the store's
+    // realloc, the index, the rebuild of the store), each change that fails leaves every cell, the row count and
+    // the store as they were, and the table takes a row again once there is memory.
+    void aTableThatCannotGrowStaysAsItWas_data() {
+        QTest::addColumn<QString>("child");
+        QTest::newRow("rows of texts appended until full, cells overwritten, rows dropped") << QStringLiteral("fill");
+        QTest::newRow("every row repeated, with room for half of them") << QStringLiteral("reorder");
+    }
     void aTableThatCannotGrowStaysAsItWas() {
 #ifndef VELMORA_LIMITED_CHILD
         QSKIP("needs Linux, and a build without AddressSanitizer, which holds address space beyond any limit");
 #else
-        const QString failure = inLimitedChild("fill");
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-#endif
-    }
-
-    // A reorder whose repeated rows find no room: the cells grow at the end through realloc, which the limit makes
-    // fail. The table stays as it was, without a row copied for the repeats.
-    void aReorderThatCannotGrowStaysAsItWas() {
-#ifndef VELMORA_LIMITED_CHILD
-        QSKIP("needs Linux, and a build without AddressSanitizer, which holds address space beyond any limit");
-#else
-        const QString failure = inLimitedChild("reorder");
+        QFETCH(QString, child);
+        const QString failure = inLimitedChild(child.toLatin1().constData());
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 #endif
     }
