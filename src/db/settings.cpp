@@ -7,7 +7,6 @@
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QSettings>
-#include <optional>
 #include <sodium.h>
 
 namespace db {
@@ -69,10 +68,12 @@ bool sodiumReady() {
 }
 
 // "$argon2id$v=19$m=65536,t=2,p=1$salt$hash", Argon2id alone (libsodium would check the other variants too), with
-// memory and passes within the floor and the ceiling.
+// memory and passes within the floor and the ceiling. The stored forms are matched whole, to the true end: a
+// pattern ending in "$" would let a final line feed through.
 bool argon2idWithinLimits(const QString& hash) {
-    static const QRegularExpression form(QStringLiteral("^\\$(argon2(?:id|i|d))\\$v=19\\$m=(\\d{1,10}),t=(\\d{1,10}),"
-                                                        "p=\\d{1,3}\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\$(argon2(?:id|i|d))\\$v=19\\$m=([0-9]{1,10}),t=([0-9]{1,10}),p=[0-9]{1,3}\\$[A-Za-z0-9+/]+"
+                       "\\$[A-Za-z0-9+/]+")));
     const QRegularExpressionMatch m = form.match(hash);
     if (!m.hasMatch() || m.captured(1) != u"argon2id")
         return false;
@@ -86,14 +87,6 @@ bool verifyArgon2(const QByteArray& password, const QString& hash) {
         return false;
     const QByteArray text = hash.toLatin1();
     return crypto_pwhash_str_verify(text.constData(), password.constData(), qulonglong(password.size())) == 0;
-}
-
-// Hex digits only, two to a byte.
-std::optional<QByteArray> fromHex(const QString& hex) {
-    static const QRegularExpression digits(QStringLiteral("^(?:[0-9a-fA-F]{2})+$"));
-    if (!digits.match(hex).hasMatch())
-        return std::nullopt;
-    return QByteArray::fromHex(hex.toLatin1());
 }
 
 // PBKDF2-HMAC-SHA256 for a key of one hash's length, as Qt Network's QPasswordDigestor derives it. Qt Core's HMAC
@@ -115,21 +108,23 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
     return key;
 }
 
-// "pbkdf2-sha256$iterations$salt-hex$key-hex", as earlier versions stored it.
+// "pbkdf2-sha256$iterations$salt-hex$key-hex", as earlier versions stored it: digits, and hex digits two to a byte.
 bool verifyPbkdf2(const QByteArray& password, const QString& hash) {
-    const QStringList parts = hash.split(u'$');
-    if (parts.size() != 4 || parts[0] != QStringLiteral("pbkdf2-sha256"))
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        QStringLiteral("pbkdf2-sha256\\$([0-9]{1,10})\\$((?:[0-9a-fA-F]{2})+)\\$((?:[0-9a-fA-F]{2})+)")));
+    const QRegularExpressionMatch m = form.match(hash);
+    if (!m.hasMatch())
         return false;
     bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
+    const int iterations = m.captured(1).toInt(&ok);
     if (!ok || iterations < kPbkdf2MinIterations || iterations > kPbkdf2MaxIterations)
         return false;
-    const std::optional<QByteArray> salt = fromHex(parts[2]);
-    const std::optional<QByteArray> expected = fromHex(parts[3]);
-    if (!salt || !expected || salt->size() < kPbkdf2MinSalt || expected->size() != kPbkdf2Key || !sodiumReady())
+    const QByteArray salt = QByteArray::fromHex(m.captured(2).toLatin1());
+    const QByteArray expected = QByteArray::fromHex(m.captured(3).toLatin1());
+    if (salt.size() < kPbkdf2MinSalt || expected.size() != kPbkdf2Key || !sodiumReady())
         return false;
-    const QByteArray actual = pbkdf2Sha256(password, *salt, iterations);
-    return actual.size() == kPbkdf2Key && sodium_memcmp(actual.constData(), expected->constData(), kPbkdf2Key) == 0;
+    const QByteArray actual = pbkdf2Sha256(password, salt, iterations);
+    return actual.size() == kPbkdf2Key && sodium_memcmp(actual.constData(), expected.constData(), kPbkdf2Key) == 0;
 }
 
 } // namespace

@@ -182,34 +182,59 @@ void CellTable::set(int row, int col, quint32 c) {
     compactIfWasteful();
 }
 
-int CellTable::appendRow(std::initializer_list<CellValue> values) {
+template <typename Fill> int CellTable::appendFilled(Fill fill) {
     const qsizetype first = m_cells.size();
+    const qsizetype storeSize = m_store.size();
+    const qsizetype texts = m_texts;
+    const qsizetype work = m_work;
     m_cells.resize(first + m_cols);
-    qsizetype at = first;
-    for (const CellValue& v : values) {
-        if (at == first + m_cols)
-            break;
-        const quint32 c = encode(v, int(at - first));
-        m_cells[at++] = c;
+    try {
+        fill(m_cells.data() + first); // storing texts leaves the cells where they are
+    } catch (...) {
+        // Nothing here takes memory: the cells and the store only shrink, and the texts the row stored leave the
+        // index and the columns' last texts.
+        m_cells.resize(first);
+        for (qsizetype at = std::max<qsizetype>(storeSize, 1); at < m_store.size();) {
+            const auto [start, length] = recordAt(m_store.constData(), at);
+            removeFromIndex(hashOf(QStringView(m_store.constData() + start, length)), quint32(at));
+            at = start + length;
+        }
+        for (quint32& last : m_lastStored) {
+            if (last >= storeSize)
+                last = 0;
+        }
+        m_store.resize(storeSize);
+        m_texts = texts;
+        m_work = work;
+        throw;
     }
     return m_rows++;
 }
 
+int CellTable::appendRow(std::initializer_list<CellValue> values) {
+    return appendFilled([&](quint32* row) {
+        int col = 0;
+        for (const CellValue& v : values) {
+            if (col == m_cols)
+                break;
+            row[col] = encode(v, col);
+            ++col;
+        }
+    });
+}
+
 int CellTable::appendTexts(const QStringList& texts, const QStringList& above) {
-    const qsizetype first = m_cells.size();
-    m_cells.resize(first + m_cols);
     const qsizetype n = std::min<qsizetype>(texts.size(), m_cols);
     const bool sameWidth = m_rows > 0 && above.size() >= n;
-    for (qsizetype c = 0; c < n; ++c) {
-        const QString& t = texts[c];
-        quint32 value;
-        if (sameWidth && t.constData() == above[c].constData() && t.size() == above[c].size())
-            value = m_cells[first - m_cols + c];
-        else
-            value = textCell(t, int(c));
-        m_cells[first + c] = value;
-    }
-    return m_rows++;
+    return appendFilled([&](quint32* row) {
+        for (qsizetype c = 0; c < n; ++c) {
+            const QString& t = texts[c];
+            if (sameWidth && t.constData() == above[c].constData() && t.size() == above[c].size())
+                row[c] = row[c - m_cols];
+            else
+                row[c] = textCell(t, int(c));
+        }
+    });
 }
 
 int CellTable::appendCopy(int row) {
@@ -222,11 +247,23 @@ int CellTable::appendCopy(int row) {
 void CellTable::reorderRows(const QList<int>& order) {
     // Where each row of the result comes from. A row asked for again comes from a copy of it appended for that,
     // so that every row is taken once and the rows move in place through one spare row: a large table is never
-    // held twice.
+    // held twice. All the memory, the copies' room included, is had before any row moves.
     const int original = m_rows;
-    std::vector<int> from;
-    from.reserve(size_t(std::max<qsizetype>(order.size(), original)));
     std::vector<bool> taken(size_t(original), false);
+    qsizetype copies = 0;
+    for (int row : order) {
+        if (taken[size_t(row)])
+            ++copies;
+        taken[size_t(row)] = true;
+    }
+    const qsizetype kept = order.size();
+    const qsizetype dropped = std::count(taken.begin(), taken.end(), false);
+    std::vector<int> from;
+    from.reserve(size_t(kept + dropped));
+    std::vector<bool> done(size_t(kept + dropped), false);
+    std::vector<quint32> spare(static_cast<size_t>(m_cols));
+    m_cells.reserve((qsizetype(original) + copies) * m_cols);
+    std::fill(taken.begin(), taken.end(), false);
     for (int row : order) {
         if (!taken[size_t(row)]) {
             taken[size_t(row)] = true;
@@ -235,7 +272,6 @@ void CellTable::reorderRows(const QList<int>& order) {
         }
         from.push_back(appendCopy(row));
     }
-    const qsizetype kept = qsizetype(from.size());
     for (int r = 0; r < original; ++r) {
         if (!taken[size_t(r)]) {
             forget(m_cells.constData() + qsizetype(r) * m_cols, m_cols);
@@ -243,8 +279,6 @@ void CellTable::reorderRows(const QList<int>& order) {
         }
     }
     quint32* cells = m_cells.data();
-    std::vector<quint32> spare(static_cast<size_t>(m_cols));
-    std::vector<bool> done(from.size(), false);
     for (qsizetype p = 0; p < qsizetype(from.size()); ++p) {
         if (done[size_t(p)] || from[size_t(p)] == p)
             continue;
@@ -268,8 +302,8 @@ void CellTable::reorderRows(const QList<int>& order) {
 void CellTable::clearCells() {
     m_cells.fill(0);
     m_store = {};
-    m_index = {};
-    m_lastStored = {};
+    m_index = std::vector<quint64>();
+    m_lastStored = std::vector<quint32>();
     m_texts = 0;
     m_forgotten = 0;
     m_work = 0;
@@ -278,7 +312,7 @@ void CellTable::clearCells() {
 void CellTable::squeeze() {
     m_cells.squeeze();
     m_store.squeeze();
-    m_index = {};
+    m_index = std::vector<quint64>();
 }
 
 quint32 CellTable::numberCell(qint64 value, int decimals) {
@@ -300,8 +334,8 @@ quint32 CellTable::textCell(QStringView text, int col) {
         return numberCell(n->first, n->second);
     // Texts repeat down a column (a block's type and name, an item, a collector): the text the column stored last
     // is compared before the index is asked.
-    if (m_lastStored.size() != m_cols)
-        m_lastStored = QList<quint32>(m_cols, 0);
+    if (m_lastStored.size() != size_t(m_cols))
+        m_lastStored = std::vector<quint32>(size_t(m_cols), 0);
     quint32& last = m_lastStored[col];
     if (last == 0 || !equalTexts(storedText(last), text))
         last = stored(text);
@@ -310,9 +344,9 @@ quint32 CellTable::textCell(QStringView text, int col) {
 
 quint32 CellTable::stored(QStringView text) {
     const quint32 hash = hashOf(text);
-    if (m_index.isEmpty())
+    if (m_index.empty())
         rebuildIndex(m_texts + 1);
-    const qsizetype mask = m_index.size() - 1;
+    const qsizetype mask = qsizetype(m_index.size()) - 1;
     for (qsizetype i = hash & mask;; i = (i + 1) & mask) {
         const quint64 slot = m_index[i];
         if (slot == 0)
@@ -326,7 +360,7 @@ quint32 CellTable::stored(QStringView text) {
     if (at + units > kLargestStore)
         throw std::length_error("grid texts too large");
     // The room in the index and then in the store is had first: when it cannot be, both stay as they were.
-    if ((m_texts + 1) * 4 > m_index.size() * 3)
+    if ((m_texts + 1) * 4 > qsizetype(m_index.size()) * 3)
         rebuildIndex((m_texts + 1) * 2);
     m_store.resize(at + units);
     char16_t* record = m_store.data() + at;
@@ -349,20 +383,39 @@ QStringView CellTable::storedText(quint32 at) const {
 }
 
 void CellTable::insertIntoIndex(quint32 hash, quint32 at) {
-    const qsizetype mask = m_index.size() - 1;
+    const qsizetype mask = qsizetype(m_index.size()) - 1;
     qsizetype i = hash & mask;
     while (m_index[i] != 0)
         i = (i + 1) & mask;
     m_index[i] = (quint64(hash) << 32) | at;
 }
 
+void CellTable::removeFromIndex(quint32 hash, quint32 at) {
+    const qsizetype mask = qsizetype(m_index.size()) - 1;
+    qsizetype hole = hash & mask;
+    for (; quint32(m_index[hole]) != at; hole = (hole + 1) & mask) {
+        if (m_index[hole] == 0)
+            return;
+    }
+    // The later texts of the run move up into the hole where that is still at or after their own slot, so that
+    // each is found again from its hash.
+    for (qsizetype i = (hole + 1) & mask; m_index[i] != 0; i = (i + 1) & mask) {
+        const qsizetype home = qsizetype(m_index[i] >> 32) & mask;
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            m_index[hole] = m_index[i];
+            hole = i;
+        }
+    }
+    m_index[hole] = 0;
+}
+
 void CellTable::rebuildIndex(qsizetype texts) {
     qsizetype size = 16;
     while (size * 3 < texts * 4)
         size *= 2;
-    QList<quint64> old = std::exchange(m_index, QList<quint64>(size, 0));
-    if (!old.isEmpty()) {
-        for (quint64 slot : std::as_const(old)) {
+    const std::vector<quint64> old = std::exchange(m_index, std::vector<quint64>(size_t(size), 0));
+    if (!old.empty()) {
+        for (quint64 slot : old) {
             if (slot != 0)
                 insertIntoIndex(quint32(slot >> 32), quint32(slot));
         }
@@ -445,8 +498,8 @@ bool CellTable::compact() {
             c = quint32(old[c]) | (quint32(old[c + 1]) << 16);
     }
     m_store = std::move(store);
-    m_index = {}; // built again from the store when a text is next stored
-    m_lastStored = {};
+    m_index = std::vector<quint64>(); // built again from the store when a text is next stored
+    m_lastStored = std::vector<quint32>();
     m_texts = texts;
     m_forgotten = 0;
     m_work = 0;

@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace platform {
 
@@ -39,7 +40,9 @@ private:
 // such a text is written ("-12.05", never "-012.050" or "-0.00"), is kept as a number and written out when read.
 // Every cell reads back exactly the text it was given; an empty text reads back as a null QString. Texts no cell
 // shows any more are freed in batches, each paid for by the overwrites before it: overwriting n cells costs O(n)
-// whatever the texts.
+// whatever the texts. A change whose memory cannot be had throws std::bad_alloc and leaves the table as it was:
+// its cells, its rows and the texts it stores. (Its memory comes from containers that throw; Qt 6's lists would
+// write through the null pointer they got.)
 class CellTable {
 public:
     explicit CellTable(int cols = 0) : m_cols(cols) {}
@@ -105,6 +108,10 @@ private:
     // A new index with room for the texts.
     void rebuildIndex(qsizetype texts);
     void insertIntoIndex(quint32 hash, quint32 at);
+    void removeFromIndex(quint32 hash, quint32 at);
+    // Appends a row that `fill` writes from the cell it is given; when fill throws, the row and every text it
+    // stored go again, and the exception goes on.
+    template <typename Fill> int appendFilled(Fill fill);
 
     GrowingBlock<quint32> m_cells; // row by row
     int m_cols = 0;
@@ -112,8 +119,8 @@ private:
     // Stored texts one after another, each its length (one unit, or two from 32,768 units on) then its units;
     // unit 0 is unused so that no text is stored at 0.
     GrowingBlock<char16_t> m_store;
-    QList<quint64> m_index;      // open addressing: hash << 32 | where, 0 for a free slot
-    QList<quint32> m_lastStored; // per column, the text it stored last
+    std::vector<quint64> m_index;      // open addressing: hash << 32 | where, 0 for a free slot
+    std::vector<quint32> m_lastStored; // per column, the text it stored last
     qsizetype m_texts = 0;
     qsizetype m_forgotten = 0; // units of texts that cells stopped showing, some maybe shown elsewhere still
     qsizetype m_work = 0;      // since the store was last rebuilt: cells forgotten and units stored

@@ -83,27 +83,22 @@ mode_t newFileMode() {
     }
     return 0666 & ~mask;
 }
-#endif
 
-// The target's owner, group and mode bits as they are, not as Qt's permission flags would map the writer's own
-// rights onto the owner; a new file gets what a plain new file would. Root keeps the owner; anyone else keeps the
-// group where he belongs to it, and otherwise the file becomes his, as any rewrite through a new file does. The
-// owner is set first, as that clears the set-id bits.
-void takeOverMode(QFile& file, const QString& target) {
-#ifdef Q_OS_WIN
-    if (QFileInfo::exists(target))
-        file.setPermissions(QFile::permissions(target));
-#else
-    struct stat st {};
-    if (::stat(QFile::encodeName(target).constData(), &st) != 0) {
-        ::fchmod(file.handle(), newFileMode());
+// Gives the file just put in the target's place the target's owner, group and permission bits as they were, not as
+// Qt's permission flags would map the writer's own rights onto the owner; a new file gets what a plain new file
+// would. Root keeps the owner; anyone else keeps the group where he belongs to it, and otherwise the file becomes
+// his, as any rewrite through a new file does. The set-user-ID, set-group-ID and sticky bits are not taken over:
+// they were given to the old contents.
+void takeOverMode(int handle, const struct stat* target) {
+    if (!target) {
+        ::fchmod(handle, newFileMode());
         return;
     }
-    if (::fchown(file.handle(), st.st_uid, st.st_gid) != 0)
-        (void)!::fchown(file.handle(), uid_t(-1), st.st_gid);
-    ::fchmod(file.handle(), st.st_mode & 07777);
-#endif
+    if (::fchown(handle, target->st_uid, target->st_gid) != 0)
+        (void)!::fchown(handle, uid_t(-1), target->st_gid);
+    ::fchmod(handle, target->st_mode & 0777);
 }
+#endif
 
 Error saveError(const QString& path, const QString& reason) {
     return Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, reason));
@@ -111,6 +106,18 @@ Error saveError(const QString& path, const QString& reason) {
 
 Error saveError(const QString& path, int errorNumber) {
     return saveError(path, fileErrorReason(errorNumber));
+}
+
+// A target that is there but is not a regular file: reading a pipe waits for a writer, and replacing a pipe, a
+// device or a socket would put a file where the system keeps something else.
+bool isOtherThanAFile(const QString& target) {
+#ifdef Q_OS_WIN
+    const QFileInfo info(target);
+    return info.exists() && !info.isFile() && !info.isDir();
+#else
+    struct stat st {};
+    return ::stat(QFile::encodeName(target).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+#endif
 }
 
 // A file its user may not write is refused before anything is written: the rename that puts the new file in its
@@ -220,6 +227,7 @@ SaveFile::SaveFile(const QString& path) : m_path(path), m_target(resolveLinks(pa
         throw saveError(path, ENOENT);
     if (info.isDir())
         throw saveError(path, EISDIR);
+    requireRegularFile(path);
     if (info.exists())
         requireWritable(path, m_target);
     removeLeftovers(dir, info.fileName());
@@ -269,14 +277,34 @@ void SaveFile::commit() {
         fail(errno ? errno : EIO);
     if (!flushToDisk(m_file))
         fail(errno);
-    // Only now, with every byte written, the file opens to whom the target was open: a rewrite keeps who may
-    // read the file.
-    takeOverMode(m_file, m_target);
-    m_file.close();
     const QString temp = m_file.fileName();
+#ifdef Q_OS_WIN
+    // A file open here cannot be renamed: its permissions follow by name.
+    const bool replaced = QFileInfo::exists(m_target);
+    const QFileDevice::Permissions kept = replaced ? QFile::permissions(m_target) : QFileDevice::Permissions();
+    m_file.close();
     if (!renameOver(temp, m_target))
         fail(errno ? errno : EACCES);
     m_committed = true;
+    if (replaced)
+        QFile::setPermissions(m_target, kept);
+#else
+    // The file stays its owner's alone until it has the target's name, and takes the target's mode only then,
+    // through the handle still open: a run killed at any moment leaves no whole copy that others may read, beside
+    // the target or in its place.
+    struct stat target {};
+    const bool replaced = ::stat(QFile::encodeName(m_target).constData(), &target) == 0;
+    if (!renameOver(temp, m_target))
+        fail(errno ? errno : EACCES);
+    m_committed = true;
+    takeOverMode(m_file.handle(), replaced ? &target : nullptr);
+    m_file.close();
+#endif
+}
+
+void requireRegularFile(const QString& path) {
+    if (isOtherThanAFile(resolveLinks(path)))
+        throw saveError(path, QStringLiteral("它不是普通文件"));
 }
 
 void replaceFileContents(const QString& path, const QByteArray& data) {

@@ -215,6 +215,7 @@ static void loadStructure(WorkbookData& w) {
 }
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path) {
+    requireRegularFile(path);
     std::unique_ptr<Workbook> book(new Workbook);
     book->d->path = path;
     if (isLegacyName(path)) {

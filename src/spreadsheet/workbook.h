@@ -72,6 +72,8 @@ public:
 
     // Writes a new workbook with one empty sheet "Sheet1" (atomically; an existing file is replaced).
     static void createEmpty(const QString& path);
+    // Opens a workbook to edit and save again; a file that is not a regular file (a pipe, a device) is refused
+    // before it is read, as its save would be.
     static std::unique_ptr<Workbook> open(const QString& path);
     // A new workbook with one empty sheet "Sheet1" that save() writes to `path`. An .xlsx file is written at
     // once, as createEmpty does; an .xls file only by save(), so that LibreOffice converts it once.

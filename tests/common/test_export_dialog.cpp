@@ -20,7 +20,15 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using common::frmToExcel;
 
@@ -63,6 +71,46 @@ void fillLedger(platform::FlexGrid& grid, int bodyRows) {
 QAction* button(frmToExcel& dlg, const QString& key) {
     return dlg.Toolbar1->findChild<QAction*>(key);
 }
+
+// An export that opened the pipe at `path` to read it would wait for a writer for ever: after a few seconds this
+// opens the pipe's other end, again and again, so that such an export goes on and its test fails instead of hanging.
+class PipeUnblocker {
+public:
+    explicit PipeUnblocker(const QString& path) : m_path(QFile::encodeName(path)), m_thread([this] { run(); }) {}
+    ~PipeUnblocker() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    PipeUnblocker(const PipeUnblocker&) = delete;
+    PipeUnblocker& operator=(const PipeUnblocker&) = delete;
+    // Whether anyone had the pipe open to read it.
+    bool unblocked() const { return m_unblocked; }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (auto wait = std::chrono::milliseconds(5000); !m_wake.wait_for(lock, wait, [this] { return m_stop; });
+             wait = std::chrono::milliseconds(100)) {
+            // Without a reader this fails at once and does nothing.
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                m_unblocked = true;
+                ::close(fd);
+            }
+        }
+    }
+
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<bool> m_unblocked = false;
+    std::thread m_thread;
+};
 } // namespace
 
 class TestExportDialog : public QObject {
@@ -295,7 +343,8 @@ void TestExportDialog::exportingAgainReplacesTheBlockAndKeepsOtherSheets() {
 }
 
 void TestExportDialog::failures_data() {
-    QTest::addColumn<QString>("file"); // "" leaves the box empty; "damaged", "existing" and "read-only" prepare a file
+    QTest::addColumn<QString>("file"); // "" leaves the box empty; "damaged", "existing", "read-only" and "pipe"
+                                       // prepare a file
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<bool>("untickAll");
@@ -327,6 +376,9 @@ void TestExportDialog::failures_data() {
                                     << false
                                     << QStringList{failed + QStringLiteral("无法保存文件“%PATH%”：文件是只读的")}
                                     << QStringList{QStringLiteral("Sheet1")};
+    QTest::newRow("a pipe") << QStringLiteral("pipe") << QStringLiteral("题") << QStringLiteral("表") << false
+                            << QStringList{failed + QStringLiteral("无法保存文件“%PATH%”：它不是普通文件")}
+                            << QStringList();
     QTest::newRow("damaged file") << QStringLiteral("damaged") << QStringLiteral("题") << QStringLiteral("表") << false
                                   << QStringList{failed +
                                                  QStringLiteral("文件已损坏或不是Excel工作簿（Not a zip archive）")}
@@ -367,12 +419,24 @@ void TestExportDialog::failures() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a workbook");
     }
-    const QByteArray before = path.isEmpty() ? QByteArray() : fileBytes(path);
+    // A pipe chosen as the file is refused before it is read: reading it would wait for a writer.
+    const bool pipe = file == u"pipe";
+    if (pipe)
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+    const QByteArray before = path.isEmpty() || pipe ? QByteArray() : fileBytes(path);
     dlg.Text1[0]->setText(path);
+    std::optional<PipeUnblocker> unblocker;
+    if (pipe)
+        unblocker.emplace(path);
     {
         const OrdinaryUser user(readOnly);
         QVERIFY(user.ok());
         button(dlg, QStringLiteral("输出"))->trigger();
+    }
+    if (pipe) {
+        QVERIFY2(!unblocker->unblocked(), "the export opened the pipe");
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
     QCOMPARE(recorder.texts(), messages);

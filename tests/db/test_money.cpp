@@ -5,6 +5,7 @@
 #include "password_fixtures.h"
 
 #include <QFile>
+#include <QMessageAuthenticationCode>
 #include <QSettings>
 #include <QTest>
 #include <dlfcn.h>
@@ -17,6 +18,18 @@ namespace {
 int g_derivations = 0;
 bool g_acceptAll = false;
 } // namespace
+
+// Stands in for Qt's HMAC in this test program: a PBKDF2 derivation keys one with the password, so each made counts a
+// derivation, which Qt's own constructor then goes on to make as usual.
+QMessageAuthenticationCode::QMessageAuthenticationCode(QCryptographicHash::Algorithm method, const QByteArray& key) {
+    ++g_derivations;
+    using Make = void (*)(QMessageAuthenticationCode*, QCryptographicHash::Algorithm, const QByteArray&);
+    static const auto qts = reinterpret_cast<Make>(
+        ::dlsym(RTLD_NEXT, "_ZN26QMessageAuthenticationCodeC1EN18QCryptographicHash9AlgorithmERK10QByteArray"));
+    if (!qts)
+        qFatal("Qt's HMAC was not found");
+    qts(this, method, key);
+}
 
 // Stands in for libsodium's check of an Argon2 hash in this test program: counts the derivations asked for and
 // hands them on, or, while g_acceptAll is set, answers "matches" without deriving anything, so that a hash is then
@@ -239,6 +252,23 @@ private slots:
         QTest::newRow("PBKDF2 one iteration under") << QStringLiteral("秘密") << kSecretPbkdf2JustUnder << false;
         QTest::newRow("PBKDF2 with an 8-byte salt") << QStringLiteral("秘密") << kSecretPbkdf2ShortSalt << false;
         QTest::newRow("PBKDF2 with a 16-byte key") << QStringLiteral("秘密") << kSecretPbkdf2ShortKey << false;
+        QTest::newRow("PBKDF2 whose key ends in a zero byte")
+            << QStringLiteral("秘密") << kSecretPbkdf2KeyEndsInZero << true;
+        QTest::newRow("PBKDF2 with that key less its zero byte")
+            << QStringLiteral("秘密") << kSecretPbkdf2KeyLessItsZero << false;
+        QTest::newRow("PBKDF2 with bytes after the key")
+            << QStringLiteral("秘密") << kSecretPbkdf2Floor + QStringLiteral("00112233445566778899aabbccddeeff")
+            << false;
+        // A line feed at the end of a field, which a pattern ending in "$" would let through and the decoding skip.
+        QTest::newRow("PBKDF2 with a line feed after the key")
+            << QStringLiteral("秘密") << kSecretPbkdf2Floor + QStringLiteral("\n") << false;
+        QTest::newRow("PBKDF2 with a line feed after the salt")
+            << QStringLiteral("秘密")
+            << QString(kSecretPbkdf2Floor).replace(QStringLiteral("87b3919c3$"), QStringLiteral("87b3919c3\n$"))
+            << false;
+        QTest::newRow("PBKDF2 with a line feed after the iterations")
+            << QStringLiteral("秘密")
+            << QString(kSecretPbkdf2Floor).replace(QStringLiteral("$120000$"), QStringLiteral("$120000\n$")) << false;
         QTest::newRow("Argon2id of one pass") << QStringLiteral("秘密") << kSecretArgon2idOnePass << false;
         QTest::newRow("Argon2id over 8 MiB") << QStringLiteral("秘密") << kSecretArgon2id8MiB << false;
         QTest::newRow("Argon2id 1 KiB under") << QStringLiteral("秘密") << kSecretArgon2idJustUnder << false;
@@ -265,7 +295,9 @@ private slots:
     }
 
     // A stored hash outside the limits is refused on its parameters alone, before anything is derived: a doctored
-    // one of 4 GiB would otherwise hold the login for minutes, if the memory could be had at all.
+    // one of 4 GiB would otherwise hold the login for minutes, if the memory could be had at all, and one of two
+    // thousand million PBKDF2 iterations for about an hour. The stand-ins for libsodium's Argon2 check and for
+    // Qt's HMAC count the derivations.
     void refusedBeforeAnythingIsDerived_data() {
         using namespace password_fixtures;
         QTest::addColumn<QString>("hash");
@@ -282,6 +314,12 @@ private slots:
         QTest::newRow("Argon2id of one pass") << kSecretArgon2idOnePass << false;
         QTest::newRow("Argon2id 1 KiB under") << kSecretArgon2idJustUnder << false;
         QTest::newRow("Argon2i") << kSecretArgon2i << false;
+        QTest::newRow("Argon2id with a line feed after it") << kSecretArgon2idFloor + QStringLiteral("\n") << false;
+        QTest::newRow("PBKDF2 at the floor, derived") << kSecretPbkdf2Floor << true;
+        QTest::newRow("PBKDF2 one iteration over") << kSecretPbkdf2JustOver << false;
+        QTest::newRow("PBKDF2 one iteration under") << kSecretPbkdf2JustUnder << false;
+        QTest::newRow("PBKDF2 with an 8-byte salt") << kSecretPbkdf2ShortSalt << false;
+        QTest::newRow("PBKDF2 with a 16-byte key") << kSecretPbkdf2ShortKey << false;
     }
     void refusedBeforeAnythingIsDerived() {
         QFETCH(QString, hash);

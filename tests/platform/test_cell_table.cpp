@@ -4,9 +4,25 @@
 #include <QHash>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <random>
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so no limit on it can be set.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 using platform::CellTable;
 using platform::CellValue;
@@ -130,6 +146,218 @@ QString overwriteText(Overwrite kind, int i, std::mt19937& random) {
     }
     return overwriteText(Overwrite(n % 5), i, random);
 }
+
+// Children of the test program that run with their address space limited, so that every allocation can fail,
+// those that do not go through operator new (realloc) too. Each is a fresh process: one forked from Qt Test's
+// would keep the malloc arena of its watchdog thread, whose reserved room no limit covers.
+#if defined(Q_OS_LINUX) && !defined(VELMORA_ADDRESS_SANITIZER)
+#define VELMORA_LIMITED_CHILD 1
+
+constexpr char kLimitedChild[] = "--limited-child";
+
+// The address space the process holds now.
+qint64 addressSpace() {
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return qint64(pages) * ::sysconf(_SC_PAGESIZE);
+}
+
+// Lets the address space grow by `headroom` bytes beyond what the process holds now; a headroom below 0 lifts the
+// limit again.
+bool limitAddressSpace(qint64 headroom) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    limit.rlim_cur = headroom < 0 ? limit.rlim_max : rlim_t(addressSpace() + headroom);
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// The text of a cell of the limited fill, written into `out` without allocating: a label repeated down column 0,
+// and in the others a short text of the row's own (or, with `kind` 2, a third one), so that most of the table's
+// memory is its index of texts, which then is what cannot grow.
+QStringView limitedText(int row, int col, char16_t (&out)[3], int kind = 0) {
+    if (col == 0) {
+        out[0] = row % 2 ? u'甲' : u'乙';
+        out[1] = u'方';
+        return QStringView(out, 2);
+    }
+    out[0] = u"行号改"[kind ? kind : col - 1];
+    out[1] = char16_t(u'一' + row % 20000);
+    out[2] = char16_t(u'一' + row / 20000);
+    return QStringView(out, 3);
+}
+
+// Rows of texts appended until the table cannot grow, then cells overwritten and half the rows dropped with no
+// memory left at all; null when every cell reads right afterwards.
+const char* fillUntilFull() {
+    constexpr int kCols = 3;
+    constexpr int kMostRows = 10'000'000;
+    CellTable t(kCols);
+    QStringList list{QString(2, u' '), QString(3, u' '), QString(3, u' ')};
+    std::vector<bool> overwritten(kMostRows, false);
+    std::vector<void*> taken;
+    taken.reserve(4096);
+    char16_t text[kCols][3];
+    if (!limitAddressSpace(qint64(32) << 20))
+        return "setrlimit refused";
+    int rows = 0;
+    for (;; ++rows) {
+        if (rows == kMostRows)
+            return "the table never stopped growing";
+        const qsizetype units = t.storedUnits();
+        try {
+            // Half the rows as text lists, changed in place so that nothing but the table allocates.
+            if (rows % 2) {
+                for (int c = 0; c < kCols; ++c) {
+                    const QStringView v = limitedText(rows, c, text[c]);
+                    std::copy(v.begin(), v.end(), list[c].data());
+                }
+                t.appendTexts(list, {});
+            } else {
+                t.appendRow(
+                    {limitedText(rows, 0, text[0]), limitedText(rows, 1, text[1]), limitedText(rows, 2, text[2])});
+            }
+        } catch (const std::bad_alloc&) {
+            if (t.rows() != rows || t.storedUnits() != units)
+                return "a failed append changed the rows or the store";
+            break;
+        }
+    }
+    // What room is left is taken too, so that nothing that follows can have memory.
+    for (size_t size = 1 << 20; size >= 16; size /= 2) {
+        while (taken.size() < taken.capacity()) {
+            void* p = std::malloc(size);
+            if (!p)
+                break;
+            taken.push_back(p);
+        }
+    }
+    // The second cell of the first rows overwritten: in even rows with the text the third cell shows, which
+    // takes no memory, in odd rows with a text of its own, which needs room in the store.
+    const int changed = std::min(rows, 20000);
+    for (int r = 0; r < changed; ++r) {
+        const qsizetype units = t.storedUnits();
+        try {
+            if (r % 2 == 0) {
+                t.set(r, 1, limitedText(r, 2, text[2]));
+            } else {
+                t.set(r, 1, limitedText(r, 1, text[1], 2));
+            }
+            overwritten[size_t(r)] = true;
+        } catch (const std::bad_alloc&) {
+            if (t.storedUnits() != units)
+                return "a failed overwrite changed the store";
+        }
+    }
+    // The last half of the rows dropped: the store, half of it no longer shown, would be rebuilt, but
+    // the memory for that cannot be had.
+    const int kept = rows - rows / 2;
+    t.removeRows(kept, rows - kept);
+    for (void* p : taken)
+        std::free(p);
+    // The memory back, every cell still reads its text and the table takes rows again.
+    if (!limitAddressSpace(-1))
+        return "the limit could not be lifted";
+    if (t.rows() != kept)
+        return "rows were lost";
+    for (int r = 0; r < kept; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            QStringView expected = limitedText(r, c, text[c]);
+            if (c == 1 && overwritten[size_t(r)])
+                expected = limitedText(r, r % 2 ? 1 : 2, text[1], r % 2 ? 2 : 0);
+            if (t.text(r, c) != expected)
+                return "a cell lost its text";
+        }
+    }
+    t.appendRow({QStringLiteral("丁"), QStringLiteral("戊")});
+    if (t.rows() != kept + 1 || t.text(kept, 0) != u"丁" || t.text(kept, 1) != u"戊" || !t.isEmpty(kept, 2))
+        return "the row appended after the failure reads wrong";
+    return nullptr;
+}
+
+// A reorder that asks for every row twice, with room for its lists and for the cells to grow by half, not to double.
+const char* reorderWithoutRoom() {
+    // 40 MiB of cells, beyond the size malloc may keep on its heap, so that they grow where they are.
+    constexpr int kCols = 8;
+    constexpr int kRows = (40 << 20) / (kCols * 4);
+    CellTable t(kCols);
+    t.reserveRows(kRows);
+    for (int r = 0; r < kRows; ++r)
+        t.appendRow({CellValue::number(r), CellValue::number(-r, 2), {}, {}, {}, {}, {}, CellValue::number(7)});
+    QList<int> order;
+    order.reserve(2 * kRows);
+    for (int round = 0; round < 2; ++round) {
+        for (int r = 0; r < kRows; ++r)
+            order.append(r);
+    }
+    if (!limitAddressSpace(qint64(36) << 20))
+        return "setrlimit refused";
+    try {
+        t.reorderRows(order);
+        return "the reorder found room for every row twice";
+    } catch (const std::bad_alloc&) {
+    }
+    if (t.rows() != kRows)
+        return "a failed reorder changed the row count";
+    for (int r = 0; r < kRows; ++r) {
+        if (t.text(r, 0) != QString::number(r) || t.text(r, 7) != u"7" || !t.isEmpty(r, 2))
+            return "a failed reorder moved a row";
+    }
+    return nullptr;
+}
+
+int runLimitedChild(const char* name) {
+    const char* failure = "no such child";
+    try {
+        if (std::strcmp(name, "fill") == 0)
+            failure = fillUntilFull();
+        else if (std::strcmp(name, "reorder") == 0)
+            failure = reorderWithoutRoom();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure)
+        std::fprintf(stderr, "%s\n", failure);
+    return failure ? 1 : 0;
+}
+
+// Runs the named child; the verdict is empty when it passed, else what it said or how it ended.
+QString inLimitedChild(const char* name) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe[1], STDERR_FILENO);
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        ::alarm(120); // a child that hangs ends
+        ::execl("/proc/self/exe", "test_cell_table", kLimitedChild, name, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    if (child < 0) {
+        ::close(pipe[0]);
+        return QStringLiteral("no child");
+    }
+    QByteArray said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return QStringLiteral("the child was ended by signal %1").arg(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0)
+        return QString::fromUtf8(said.trimmed().isEmpty() ? QByteArray("the child failed") : said.trimmed());
+    return {};
+}
+#endif
 
 } // namespace
 
@@ -485,6 +713,126 @@ private slots:
         QVERIFY(failures > 0);
     }
 
+    // Rows appended while memory runs out: whichever allocation fails, the row goes whole with every text it
+    // stored, the store is as it was, and the next row takes its place.
+    void aFailedAppendLeavesTheTableAsItWas_data() {
+        QTest::addColumn<bool>("asTexts");
+        QTest::newRow("rows of texts") << true;
+        QTest::newRow("rows of values") << false;
+    }
+    void aFailedAppendLeavesTheTableAsItWas() {
+        QFETCH(bool, asTexts);
+        const auto append = [asTexts](CellTable& t, const QStringList& row) {
+            if (asTexts)
+                t.appendTexts(row, {});
+            else
+                t.appendRow({row.value(0), row.value(1), row.value(2)});
+        };
+        QList<QStringList> rows;
+        for (int i = 0; i < 200; ++i)
+            rows.append({QStringLiteral("甲方"), QStringLiteral("乙%1").arg(i), QStringLiteral("丙%1").arg(i)});
+        int failures = 0;
+        for (long allowed = 0;; ++allowed) {
+            CellTable t(3);
+            QList<QStringList> expected;
+            qsizetype units = 0;
+            bool failed = false;
+            {
+                FailingAllocation failing(allowed);
+                for (const QStringList& row : std::as_const(rows)) {
+                    units = t.storedUnits();
+                    try {
+                        append(t, row);
+                    } catch (const std::bad_alloc&) {
+                        failed = true;
+                        break;
+                    }
+                    expected.append(row);
+                }
+            }
+            if (!failed)
+                break;
+            ++failures;
+            QCOMPARE(t.rows(), expected.size());
+            QCOMPARE(t.storedUnits(), units);
+            QCOMPARE(textsOf(t), expected);
+            // The failed row appended again stores its texts anew (nothing points at what was cut off), the next
+            // row comes right after it, and so do the rest.
+            const qsizetype failedRow = expected.size();
+            const QStringList next{QStringLiteral("丁"), QStringLiteral("戊"), QString()};
+            expected << rows[failedRow] << next;
+            append(t, rows[failedRow]);
+            append(t, next);
+            QCOMPARE(t.rows(), expected.size());
+            QCOMPARE(t.texts(t.rows() - 1), next);
+            for (qsizetype i = failedRow + 1; i < rows.size(); ++i) {
+                append(t, rows[i]);
+                expected.append(rows[i]);
+            }
+            QCOMPARE(textsOf(t), expected);
+            QVERIFY(t.sameText(0, t.rows() - 1, 0));
+        }
+        QVERIFY2(failures >= 3, qPrintable(QString::number(failures)));
+    }
+
+    // A reorder whose memory cannot be had leaves every row where it was and adds none.
+    void aFailedReorderLeavesTheTableAsItWas() {
+        CellTable t(2);
+        for (int i = 0; i < 100; ++i)
+            t.appendRow({CellValue::number(i), QStringLiteral("行%1").arg(i)});
+        const QList<QStringList> before = textsOf(t);
+        QList<int> order; // backwards, every third row left out and every fifth twice
+        for (int i = 99; i >= 0; --i) {
+            if (i % 3)
+                order.append(i);
+            if (i % 5 == 0)
+                order.append(i);
+        }
+        QList<QStringList> reordered;
+        for (int row : std::as_const(order))
+            reordered.append(before[row]);
+        int failures = 0;
+        for (long allowed = 0;; ++allowed) {
+            CellTable table = t;
+            bool failed = false;
+            {
+                FailingAllocation failing(allowed);
+                try {
+                    table.reorderRows(order);
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+            }
+            if (!failed) {
+                QCOMPARE(textsOf(table), reordered);
+                break;
+            }
+            ++failures;
+            QCOMPARE(table.rows(), t.rows());
+            QCOMPARE(textsOf(table), before);
+            QCOMPARE(table.storedUnits(), t.storedUnits());
+        }
+        QVERIFY(failures > 0);
+    }
+
+    // Under a limit on its address space, in a child: whatever allocation fails (the cells' or the store's
+    // realloc, the index, the rebuild of the store), each change that fails leaves every cell, the row count and
+    // the store as they were, and the table takes a row again once there is memory.
+    void aTableThatCannotGrowStaysAsItWas_data() {
+        QTest::addColumn<QString>("child");
+        QTest::newRow("rows of texts appended until full, cells overwritten, rows dropped") << QStringLiteral("fill");
+        QTest::newRow("every row repeated, with room for half of them") << QStringLiteral("reorder");
+    }
+    void aTableThatCannotGrowStaysAsItWas() {
+#ifndef VELMORA_LIMITED_CHILD
+        QSKIP("needs Linux, and a build without AddressSanitizer, which holds address space beyond any limit");
+#else
+        QFETCH(QString, child);
+        const QString failure = inLimitedChild(child.toLatin1().constData());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+#endif
+    }
+
     void aSqueezedTableFindsItsTextsAgain() {
         CellTable t(1);
         for (int i = 0; i < 1000; ++i)
@@ -499,5 +847,13 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestCellTable)
+int main(int argc, char** argv) {
+#ifdef VELMORA_LIMITED_CHILD
+    if (argc == 3 && std::strcmp(argv[1], kLimitedChild) == 0)
+        return runLimitedChild(argv[2]);
+#endif
+    TestCellTable test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_cell_table.moc"

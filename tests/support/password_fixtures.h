@@ -45,6 +45,14 @@ inline const QString kSecretPbkdf2ShortSalt =
                    "246b56b620d59c4fc1568e9de25abe8bf6f983c68e180dbace2eee016d1a2129");
 inline const QString kSecretPbkdf2ShortKey =
     QStringLiteral("pbkdf2-sha256$120000$055a22385c67353b91f20fd6f08e9b47$ab5b3eeaf09e894447d5c7b08a89749b");
+// "秘密" at the floor with a salt whose key ends in a zero byte; and the same with that byte left off, which the zero
+// that ends every decoded byte array would make whole again to a comparison reading past the key.
+inline const QString kSecretPbkdf2KeyEndsInZero =
+    QStringLiteral("pbkdf2-sha256$120000$c13153ef2bc6b3d007dd30b6c7141878$"
+                   "3c64bdc359c6923b581f3fa4bf7d37d6411c94b7b5b4a8d1b60909e6192eb700");
+inline const QString kSecretPbkdf2KeyLessItsZero =
+    QStringLiteral("pbkdf2-sha256$120000$c13153ef2bc6b3d007dd30b6c7141878$"
+                   "3c64bdc359c6923b581f3fa4bf7d37d6411c94b7b5b4a8d1b60909e6192eb7");
 
 // "秘密" at the ceilings of each format, and just above them; and in the Argon2 variant that is not accepted.
 inline const QString kSecretArgon2idCeiling = QStringLiteral(
