@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -216,6 +217,19 @@ bool reachable(const QWidget* w) {
 
 QString nameOf(const QWidget* w) {
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// Keys as a clerk types them: each goes to whatever holds the focus when it is pressed.
+QWidget* focused() {
+    return QApplication::focusWidget();
+}
+
+// The first shown body cell of a grid's row.
+QModelIndex firstBodyCell(const platform::FlexGrid* g, int row) {
+    int col = g->fixedCols();
+    while (col < g->cols() && g->isColumnHidden(col))
+        ++col;
+    return g->gridModel()->index(row, col);
 }
 
 } // namespace
@@ -617,6 +631,81 @@ private slots:
             QCOMPARE(highlighted.first().row(), row);
         }
         QCOMPARE(clicked.count(), 0);
+    }
+
+    // In every grid of every window, Tab and Shift+Tab go on to the next and the previous control, and the other
+    // way back; the grid keeps its current cell and its sideways scroll, and the arrows still move within it. A
+    // grid that its window fills only on request (a report before 统计) is given two rows of texts first.
+    void tabLeavesEveryGrid_data() {
+        QTest::addColumn<QString>("scene");
+        for (const char* name :
+             {"业主收支管理", "员工收支管理", "其他收支管理", "开票类型设置", "收款方式设置", "业主收支统计表",
+              "员工收支统计表", "其他收支统计表", "汇总统计", "输出到Excel", "业主核销", "员工核销"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void tabLeavesEveryGrid() {
+        QFETCH(QString, scene);
+        QWidget* window = open(scene);
+        QVERIFY2(window, "the window did not open");
+        QSet<platform::FlexGrid*> left;
+        QStringList wrong;
+        onEveryPage(window, [&] {
+            for (platform::FlexGrid* g : window->findChildren<platform::FlexGrid*>()) {
+                if (!reachable(g) || left.contains(g))
+                    continue;
+                left << g;
+                const int first = g->fixedRows();
+                if (g->rows() < first + 2) {
+                    g->setRows(first + 2);
+                    for (int r = first; r < g->rows(); ++r)
+                        for (int c = 0; c < g->cols(); ++c)
+                            g->setTextMatrix(r, c, QStringLiteral("甲%1").arg(r));
+                }
+                const QModelIndex start = firstBodyCell(g, first);
+                QVERIFY2(start.isValid(), qPrintable(nameOf(g)));
+                g->setCurrentIndex(start);
+                g->setFocus(Qt::TabFocusReason);
+                const int scrolled = g->horizontalScrollBar()->value();
+
+                QTest::keyClick(g, Qt::Key_Tab);
+                QWidget* next = focused();
+                QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+                const bool backAgain = focused() == g;
+                QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
+                QWidget* previous = focused();
+                QTest::keyClick(previous, Qt::Key_Tab);
+                const bool forwardAgain = focused() == g;
+                const bool kept = g->currentIndex() == start && g->horizontalScrollBar()->value() == scrolled;
+
+                // The arrows move the current cell, down and back up, and right and back where there is room.
+                QTest::keyClick(g, Qt::Key_Down);
+                const bool down = g->currentIndex() == start.siblingAtRow(first + 1);
+                QTest::keyClick(g, Qt::Key_Up);
+                bool across = g->currentIndex() == start;
+                int right = start.column() + 1;
+                while (right < g->cols() && g->isColumnHidden(right))
+                    ++right;
+                if (right < g->cols()) {
+                    QTest::keyClick(g, Qt::Key_Right);
+                    across = across && g->currentIndex() == start.siblingAtColumn(right);
+                    QTest::keyClick(g, Qt::Key_Left);
+                    across = across && g->currentIndex() == start;
+                }
+                if (next == g || previous == g || !window->isAncestorOf(next) || !window->isAncestorOf(previous) ||
+                    !backAgain || !forwardAgain || !kept || !down || !across || focused() != g)
+                    wrong << QStringLiteral(
+                                 "%1: next %2, previous %3, current %4,%5, back %6, forward %7, arrows %8 %9")
+                                 .arg(nameOf(g), nameOf(next), nameOf(previous))
+                                 .arg(g->currentIndex().row())
+                                 .arg(g->currentIndex().column())
+                                 .arg(backAgain)
+                                 .arg(forwardAgain)
+                                 .arg(down)
+                                 .arg(across);
+            }
+        });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QVERIFY2(!left.isEmpty(), "no grid");
     }
 
     // A text pasted with Ctrl+V into any one-line box a clerk can reach, an editable combo box's included, comes in
