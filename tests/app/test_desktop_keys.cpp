@@ -6,7 +6,9 @@
 #include "app/program_end.h"
 #include "common/export_dialog.h"
 #include "db/clock.h"
+#include "db/connection.h"
 #include "db/login_identity.h"
+#include "db/sql_dialect.h"
 #include "employee/employee_dialogs.h"
 #include "employee/ledger_window.h"
 #include "ledger_test_context.h"
@@ -22,6 +24,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -222,6 +226,37 @@ QString nameOf(const QWidget* w) {
 // Keys as a clerk types them: each goes to whatever holds the focus when it is pressed.
 QWidget* focused() {
     return QApplication::focusWidget();
+}
+
+QString focusName() {
+    return focused() ? nameOf(focused()) : QStringLiteral("(nothing)");
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QVERIFY2(focused(), "nothing has the focus");
+    QTest::keyClick(focused(), key, modifiers);
+}
+
+void type(const QString& text) {
+    for (const QChar c : text) {
+        QVERIFY2(focused(), "nothing has the focus");
+        QTest::keyClicks(focused(), QString(c));
+    }
+}
+
+// Tab, and the control it lands on. A date box takes Tab for its year, month and day before it lets go.
+QString tab() {
+    QWidget* from = focused();
+    QTest::keyClick(from, Qt::Key_Tab);
+    for (int section = 1; section < 3 && focused() == from && qobject_cast<QDateEdit*>(from); ++section)
+        QTest::keyClick(from, Qt::Key_Tab);
+    return focusName();
+}
+
+// What a code list stores for its chosen entry: the code before the blank, nothing for "无".
+QVariant storedCode(const QComboBox* list) {
+    const QString text = list->currentText();
+    return text.contains(u' ') ? QVariant(text.section(u' ', 0, 0)) : QVariant();
 }
 
 // The first shown body cell of a grid's row.
@@ -706,6 +741,108 @@ private slots:
         });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
         QVERIFY2(!left.isEmpty(), "no grid");
+    }
+
+    // An advance payment recorded from the keyboard alone. Tab walks the fields in their reading order, the item
+    // button "…" right after 项目; Enter or Space on it opens the picker, whose keys pick an item; the lists are
+    // chosen with the arrows, and Enter on 确定 saves. The stored row is read back.
+    void advancePaymentByKeyboard_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<int>("pick");  // the key that opens the picker and picks in it
+        QTest::addColumn<int>("downs"); // from the opened root to the item
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("succeeded");
+        QTest::newRow("owner, Enter") << QStringLiteral("业主预收支付") << QStringLiteral("7") << int(Qt::Key_Return)
+                                      << 1 << QStringLiteral("Z01") << QStringLiteral("付款成功！");
+        QTest::newRow("employee, Space") << QStringLiteral("员工预收支付") << QStringLiteral("E02")
+                                         << int(Qt::Key_Space) << 2 << QStringLiteral("Z02")
+                                         << QStringLiteral("付款成功");
+    }
+    void advancePaymentByKeyboard() {
+        QFETCH(QString, scene);
+        QFETCH(QString, party);
+        QFETCH(int, pick);
+        QFETCH(int, downs);
+        QFETCH(QString, item);
+        QFETCH(QString, succeeded);
+        auto* dialog = qobject_cast<QDialog*>(open(scene));
+        QVERIFY2(dialog, "the dialog did not open");
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+
+        // Round the dialog once from its first field.
+        const QStringList order{"Text6", "Text1",  "Text2", "Command1", "Text3", "DTPicker1", "Combo1",  "Combo2",
+                                "Text4", "Combo3", "Text5", "Text7",    "Text8", "Command2",  "Command6"};
+        QStringList walked{focusName()};
+        for (int i = 0; i < order.size(); ++i)
+            walked << tab();
+        QCOMPARE(walked, order + QStringList{order.first()});
+        QCOMPARE(tab(), QStringLiteral("Text1"));
+        QCOMPARE(tab(), QStringLiteral("Text2"));
+        QCOMPARE(tab(), QStringLiteral("Command1"));
+
+        // Esc closes the picker and gives the focus back to the button, the dialog staying open.
+        auto* tree = found<platform::TreeView>(dialog, QStringLiteral("TreeView1"));
+        QVERIFY(tree);
+        press(Qt::Key(pick));
+        QVERIFY(tree->isVisible());
+        QCOMPARE(focused(), tree);
+        press(Qt::Key_Escape);
+        QVERIFY(!tree->isVisible());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(focusName(), QStringLiteral("Command1"));
+        press(Qt::Key(pick));
+        QCOMPARE(focused(), tree);
+        press(Qt::Key_Right); // opens the root "支出"
+        for (int i = 0; i < downs; ++i)
+            press(Qt::Key_Down);
+        press(Qt::Key(pick));
+        QVERIFY(!tree->isVisible());
+        QCOMPARE(focusName(), QStringLiteral("Text3"));
+        type(QStringLiteral("12.5"));
+        QCOMPARE(tab(), QStringLiteral("DTPicker1"));
+        QCOMPARE(tab(), QStringLiteral("Combo1"));
+        press(Qt::Key_Down);
+        QCOMPARE(tab(), QStringLiteral("Combo2"));
+        press(Qt::Key_Down);
+        QCOMPARE(tab(), QStringLiteral("Text4"));
+        type(QStringLiteral("FP-9"));
+        QCOMPARE(tab(), QStringLiteral("Combo3"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(tab(), QStringLiteral("Text5"));
+        type(QStringLiteral("PJ-9"));
+        QCOMPARE(tab(), QStringLiteral("Text7"));
+        type(QStringLiteral("key"));
+        QCOMPARE(tab(), QStringLiteral("Text8"));
+        type(QStringLiteral("by hand"));
+        QCOMPARE(tab(), QStringLiteral("Command2"));
+        QVariant codes[3];
+        for (int i = 0; i < 3; ++i) {
+            codes[i] = storedCode(found<QComboBox>(dialog, QStringLiteral("Combo%1").arg(i + 1)));
+            QVERIFY2(!codes[i].isNull(), "the arrows chose no entry");
+        }
+        press(Qt::Key_Return);
+        QCOMPARE(m_messages->texts(), QStringList{succeeded});
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 1);
+        QSqlQuery q = db::exec(
+            QStringLiteral("SELECT 名称, 项目, 付款日期, 金额, 付款人, 开票类型, 开票号, 付款方式, 票据号, 摘要, 备注, "
+                           "预收支付 FROM DSDF付款记录New WHERE FK_ID = (SELECT MAX(FK_ID) FROM DSDF付款记录New)"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), party);
+        QCOMPARE(q.value(1).toString(), item);
+        QCOMPARE(db::dialect().date(q.value(2)), kApril.date());
+        QCOMPARE(db::dialect().money(q.value(3)).toString(), QStringLiteral("12.50"));
+        QCOMPARE(q.value(4), codes[0]);
+        QCOMPARE(q.value(5), codes[1]);
+        QCOMPARE(q.value(6).toString(), QStringLiteral("FP-9"));
+        QCOMPARE(q.value(7), codes[2]);
+        QCOMPARE(q.value(8).toString(), QStringLiteral("PJ-9"));
+        QCOMPARE(q.value(9).toString(), QStringLiteral("key"));
+        QCOMPARE(q.value(10).toString(), QStringLiteral("by hand"));
+        QCOMPARE(q.value(11).toInt(), 1);
     }
 
     // A text pasted with Ctrl+V into any one-line box a clerk can reach, an editable combo box's included, comes in
