@@ -22,6 +22,7 @@
 #include "reports/report_windows.h"
 #include "widget_test_support.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -324,6 +325,9 @@ private slots:
                 continue;
             buttons << b;
             QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            // A tool bar's button triggers its action.
+            if (auto* tool = qobject_cast<QToolButton*>(b); tool && tool->defaultAction())
+                QObject::disconnect(tool->defaultAction(), &QAction::triggered, nullptr, nullptr);
             connect(b, &QAbstractButton::clicked, &counting, [&presses, b] { ++presses[b]; });
             presses.insert(b, 0);
         }
