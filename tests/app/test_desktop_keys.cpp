@@ -1,6 +1,7 @@
 // The keyboard of the desktop the clerks come from, in the program's own windows and dialogs, opened on their
-// fixtures as a clerk finds them: Enter presses the focused button, Tab leaves a multi-line box, and the
-// navigation keys move a record grid's row after a row click.
+// fixtures as a clerk finds them: Enter presses the focused button, Tab leaves a multi-line box and every grid, the
+// navigation keys move a record grid's row after a row click, and an advance payment and a write-off can be made
+// from the keyboard alone.
 #include "app/about_window.h"
 #include "app/login_window.h"
 #include "app/program_end.h"
@@ -40,6 +41,7 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -293,6 +295,15 @@ class TestDesktopKeys : public QObject {
         if (!QTest::qWaitForWindowActive(m_window.get()))
             return nullptr;
         return m_window.get();
+    }
+
+    // The scene's write-off dialog, open, with its grid and its amount editor.
+    std::tuple<QDialog*, platform::FlexGrid*, QLineEdit*> openWriteOff(const QString& scene) {
+        auto* dialog = qobject_cast<QDialog*>(open(scene));
+        if (!dialog)
+            return {};
+        return {dialog, found<platform::FlexGrid>(dialog, QStringLiteral("MSFlexGrid1")),
+                found<QLineEdit>(dialog, QStringLiteral("Text1"))};
     }
 
 private slots:
@@ -577,10 +588,8 @@ private slots:
     }
     void escInTheWriteOff() {
         QFETCH(QString, scene);
-        auto* dialog = qobject_cast<QDialog*>(open(scene));
+        const auto [dialog, g, editor] = openWriteOff(scene);
         QVERIFY2(dialog, "the dialog did not open");
-        auto* g = found<platform::FlexGrid>(dialog, QStringLiteral("MSFlexGrid1"));
-        auto* editor = found<QLineEdit>(dialog, QStringLiteral("Text1"));
         QVERIFY(g && editor);
         constexpr int payout = 6;
         QVERIFY(g->rows() > 1);
@@ -847,6 +856,101 @@ private slots:
         QCOMPARE(q.value(9).toString(), QStringLiteral("key"));
         QCOMPARE(q.value(10).toString(), QStringLiteral("by hand"));
         QCOMPARE(q.value(11).toInt(), 1);
+    }
+
+    // A write-off from the keyboard alone. In the focused grid the arrows move the current cell; F2 or typing on a
+    // 本次结算金额 cell opens its editor as a click does, what is typed starting it ("5", "0" and Enter give 50.00,
+    // and the editor walks on down); typing on any other column changes nothing. Tab reaches 核销, whose Enter
+    // writes the payouts and their links, read back.
+    void writeOffByKeyboard_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<qint64>("firstReceipt"); // the receipt of the grid's first row; the second is 2 higher
+        QTest::newRow("owner") << QStringLiteral("业主核销") << QStringLiteral("7") << qint64(1);
+        QTest::newRow("employee") << QStringLiteral("员工核销") << QStringLiteral("E02") << qint64(21);
+    }
+    void writeOffByKeyboard() {
+        QFETCH(QString, scene);
+        QFETCH(QString, party);
+        QFETCH(qint64, firstReceipt);
+        const auto [dialog, g, editor] = openWriteOff(scene);
+        QVERIFY2(dialog, "the dialog did not open");
+        QVERIFY(g && editor);
+        constexpr int payout = 6;
+        QVERIFY(g->rows() > 3);
+        QCOMPARE(g->textMatrix(1, 7).toLongLong(), firstReceipt);
+        QCOMPARE(g->textMatrix(2, 7).toLongLong(), firstReceipt + 2);
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+        const auto current = [g] { return std::pair{g->currentIndex().row(), g->currentIndex().column()}; };
+
+        // The grid has the focus as the dialog opens; the first key chooses its first row.
+        QCOMPARE(focused(), g);
+        press(Qt::Key_Down);
+        QCOMPARE(current(), std::pair(1, 1));
+        for (int col = 2; col <= payout; ++col) {
+            // Typing on a column that takes no amount opens nothing and changes nothing.
+            type(QStringLiteral("7"));
+            QVERIFY(!editor->isVisible());
+            QCOMPARE(focused(), g);
+            press(Qt::Key_Right);
+            QCOMPARE(current(), std::pair(1, col));
+        }
+        for (int r = 1; r < g->rows(); ++r)
+            QCOMPARE(g->textMatrix(r, payout), QString());
+
+        type(QStringLiteral("5"));
+        QVERIFY(editor->isVisible());
+        QCOMPARE(focused(), editor);
+        type(QStringLiteral("0"));
+        press(Qt::Key_Return);
+        QCOMPARE(g->textMatrix(1, payout), QStringLiteral("50.00"));
+        QVERIFY(editor->isVisible()); // on row 2 now
+        // Esc ends that edit; the amount cell stays the current one.
+        press(Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(focused(), g);
+        QCOMPARE(current(), std::pair(2, payout));
+        QVERIFY(dialog->isVisible());
+        press(Qt::Key_Up);
+        QCOMPARE(current(), std::pair(1, payout));
+        // F2 opens the editor on what the cell holds, all of it chosen: the typing replaces it.
+        press(Qt::Key_F2);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("50.00"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("50.00"));
+        type(QStringLiteral("60"));
+        press(Qt::Key_Return);
+        QCOMPARE(g->textMatrix(1, payout), QStringLiteral("60.00"));
+        type(QStringLiteral("0.01"));
+        press(Qt::Key_Return);
+        QCOMPARE(g->textMatrix(2, payout), QStringLiteral("0.01"));
+        press(Qt::Key_Escape);
+        QCOMPARE(focused(), g);
+        for (int r = 3; r < g->rows(); ++r)
+            QCOMPARE(g->textMatrix(r, payout), QString());
+
+        QCOMPARE(tab(), QStringLiteral("DTPicker1"));
+        const QStringList rest{"Combo1", "Combo2", "Text4", "Text3", "Combo3", "Text5", "Command1"};
+        for (const QString& name : rest)
+            QCOMPARE(tab(), name);
+        QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
+        press(Qt::Key_Return);
+        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("核销代收代付成功")});
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 2);
+        QSqlQuery q =
+            db::exec(QStringLiteral("SELECT p.名称, p.金额, l.SK_ID FROM DSDF付款记录New p INNER JOIN "
+                                    "DSDF代收代付New l ON l.FK_ID = p.FK_ID WHERE p.FK_ID > ? ORDER BY p.FK_ID"),
+                     {db::scalar(QStringLiteral("SELECT MAX(FK_ID) FROM DSDF付款记录New")).toLongLong() - 2});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), party);
+        QCOMPARE(db::dialect().money(q.value(1)).toString(), QStringLiteral("60.00"));
+        QCOMPARE(q.value(2).toLongLong(), firstReceipt);
+        QVERIFY(q.next());
+        QCOMPARE(db::dialect().money(q.value(1)).toString(), QStringLiteral("0.01"));
+        QCOMPARE(q.value(2).toLongLong(), firstReceipt + 2);
+        QVERIFY(!q.next());
     }
 
     // A text pasted with Ctrl+V into any one-line box a clerk can reach, an editable combo box's included, comes in
