@@ -89,17 +89,6 @@ frmToExcel::frmToExcel(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
 
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const auto& [key, caption] : {std::pair{QStringLiteral("输出"), QStringLiteral(" 输  出 ")},
-                                       std::pair{QStringLiteral("退出"), QStringLiteral(" 退  出 ")}}) {
-        QAction* action = Toolbar1->addAction(caption);
-        action->setObjectName(key);
-        action->setData(key);
-        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
-
     auto* fields = new QGridLayout;
     const QString labels[3] = {QStringLiteral("Excel文件路径和名称"), QStringLiteral("文档标题"),
                                QStringLiteral("工作表名称")};
@@ -116,6 +105,7 @@ frmToExcel::frmToExcel(QWidget* parent) : QDialog(parent) {
     Command1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     Command1->setToolTip(QStringLiteral("Excel文件路径和名称"));
     fields->addWidget(Command1, 0, 2);
+    setTabOrder(Text1[0], Command1); // the file box's own button, right of it
     connect(Command1, &QToolButton::clicked, this, [this] { Command1_Click(); });
 
     Check1 = new QCheckBox(QStringLiteral("输出时启动Microsoft Excel程序"), this);
@@ -131,6 +121,23 @@ frmToExcel::frmToExcel(QWidget* parent) : QDialog(parent) {
     Grid1->setCols(1);
     connect(Grid1, &platform::FlexGrid::cellClicked, this, [this](int r, int c) { Grid1_Click(r, c); });
     connect(Grid1, &platform::FlexGrid::cellDoubleClicked, this, [this](int r, int c) { Grid1_DblClick(r, c); });
+
+    // Made last, so that Tab reaches its buttons after the fields and the tick grid. A tool bar's buttons take no
+    // focus of their own: these do, so that the whole export can be done from the keyboard (Enter or Space
+    // presses them).
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const auto& [key, caption] : {std::pair{QStringLiteral("输出"), QStringLiteral(" 输  出 ")},
+                                       std::pair{QStringLiteral("退出"), QStringLiteral(" 退  出 ")}}) {
+        QAction* action = Toolbar1->addAction(caption);
+        action->setObjectName(key);
+        action->setData(key);
+        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        QWidget* button = Toolbar1->widgetForAction(action);
+        button->setObjectName(QStringLiteral("Toolbar1_") + key);
+        button->setFocusPolicy(Qt::TabFocus);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 8);

@@ -58,6 +58,12 @@ PaymentFormDialog::PaymentFormDialog(LedgerContext& context, const Party& party,
     Text1->setReadOnly(true);
     Text2 = named(new QLineEdit(this), "Text2");
     Text2->setReadOnly(true);
+    // Made right after the item box, so that Tab reaches it next, as the receipt pages' picker button.
+    if (withPicker) {
+        m_pickerButton = named(new QToolButton(this), "Command1");
+        m_pickerButton->setText(QStringLiteral("…"));
+        m_pickerButton->setAccessibleName(QStringLiteral("选择项目"));
+    }
     Text3 = named(new QLineEdit(this), "Text3");
     DTPicker1 = makeDateEdit(this, "DTPicker1");
     Combo1 = makeList(this, "Combo1", false);
@@ -73,13 +79,8 @@ PaymentFormDialog::PaymentFormDialog(LedgerContext& context, const Party& party,
     auto* item = new QHBoxLayout;
     item->setSpacing(2);
     item->addWidget(Text2);
-    if (withPicker) {
-        m_pickerButton = named(new QToolButton(this), "Command1");
-        m_pickerButton->setText(QStringLiteral("…"));
-        m_pickerButton->setAccessibleName(QStringLiteral("选择项目"));
-        m_pickerButton->setFocusPolicy(Qt::NoFocus);
+    if (m_pickerButton)
         item->addWidget(m_pickerButton);
-    }
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);

@@ -13,6 +13,7 @@
 #include "platform/twips.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -124,12 +125,15 @@ WriteOffDialog::WriteOffDialog(LedgerContext& context, const Party& party, const
         MSFlexGrid1->setColWidth(c, platform::pixelsToTwips(MSFlexGrid1->columnWidthForText(sized)));
     }
 
+    MSFlexGrid1->installEventFilter(this);
     connect(MSFlexGrid1, &platform::FlexGrid::cellClicked, this, [this](int row, int col) { cellClicked(row, col); });
     connect(Command1, &QPushButton::clicked, this, [this] { writeOff(); });
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool WriteOffDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MSFlexGrid1 && event->type() == QEvent::KeyPress)
+        return gridKey(static_cast<QKeyEvent*>(event));
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -195,6 +199,24 @@ void WriteOffDialog::placeEditor(int row) {
     Text1->setFocus();
 }
 
+bool WriteOffDialog::gridKey(QKeyEvent* key) {
+    const QModelIndex current = MSFlexGrid1->currentIndex();
+    if (MSFlexGrid1->rows() <= 1 || !current.isValid() || current.column() != col(Col::Payout))
+        return false;
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool edit = key->key() == Qt::Key_F2 && plain;
+    // A blank is left to the grid, which takes Space for choosing its row.
+    const QString text = key->text();
+    const bool typed = plain && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+    if (!edit && !typed)
+        return false;
+    cellClicked(current.row(), col(Col::Payout));
+    // What was typed replaces the cell's amount, which the editor holds selected.
+    if (typed && Text1->isVisible())
+        QCoreApplication::sendEvent(Text1, key);
+    return true;
+}
+
 void WriteOffDialog::cellClicked(int row, int column) {
     platform::trapErrors([&] {
         if (MSFlexGrid1->rows() <= 1)
@@ -241,10 +263,13 @@ void WriteOffDialog::commitAmount() {
 }
 
 void WriteOffDialog::cancelAmount() {
-    // Ends the edit only: the cell keeps what it showed, and the dialog stays open.
+    // Ends the edit only: the cell keeps what it showed, and the dialog stays open. That cell is the current one,
+    // so that the arrows go on from it.
     MSFlexGrid1->setFocus();
     Text1->hide();
     MSFlexGrid1->selectRow(m_editorRow);
+    MSFlexGrid1->selectionModel()->setCurrentIndex(MSFlexGrid1->model()->index(m_editorRow, col(Col::Payout)),
+                                                   QItemSelectionModel::NoUpdate);
 }
 
 void WriteOffDialog::writeOff() {

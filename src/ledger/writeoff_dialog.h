@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -61,6 +62,8 @@ private:
     // The row of the grid and what it carries; writing one shows its remainder and payout.
     std::optional<WriteOffRow> rowAt(int row) const;
     void showRow(int row, const WriteOffRow& r);
+    // F2 or a typed character on an amount cell opens its editor, as a click does; the character starts it.
+    bool gridKey(QKeyEvent* key);
     void cellClicked(int row, int col);
     void placeEditor(int row);
     void commitAmount();

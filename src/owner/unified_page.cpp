@@ -91,24 +91,25 @@ UnifiedPage::UnifiedPage(OwnerLedgerContext& context, QWidget* parent)
     Picture5 = named(new QWidget(this), "Picture5");
     Picture5->resize(twipsToPixels(11415), twipsToPixels(panelHeightTwips()));
 
+    // Created in reading order, which is also the tab order.
     Combo10 = named(new QComboBox(Picture5), "Combo10");
+    Text16_1 = named(new QLineEdit(Picture5), "Text16_1");
+    Command19 = named(new QPushButton(QStringLiteral("▾"), Picture5), "Command19");
+    Command19->setAccessibleName(QStringLiteral("日历"));
+    Command19->setFixedWidth(twipsToPixels(300));
+    Text16_4 = named(new QLineEdit(Picture5), "Text16_4");
+    Text16_0 = ledger::makeTextBox(Picture5, "Text16_0", db::kBillNoLength);
     Combo8 = named(new QComboBox(Picture5), "Combo8");
     Combo8->setEditable(true);
     Combo8->setInsertPolicy(QComboBox::NoInsert);
     Combo9 = named(new QComboBox(Picture5), "Combo9");
-    Text16_0 = ledger::makeTextBox(Picture5, "Text16_0", db::kBillNoLength);
-    Text16_1 = named(new QLineEdit(Picture5), "Text16_1");
-    Text16_4 = named(new QLineEdit(Picture5), "Text16_4");
-    Text16_2 = ledger::makeMemoBox(Picture5, "Text16_2", db::kSummaryLength);
-    Text16_3 = ledger::makeMemoBox(Picture5, "Text16_3", db::kRemarkLength);
-    Command19 = named(new QPushButton(QStringLiteral("▾"), Picture5), "Command19");
-    Command19->setAccessibleName(QStringLiteral("日历"));
-    Command19->setFixedWidth(twipsToPixels(300));
     Option1_0 = named(new QRadioButton(QStringLiteral("业主"), Picture5), "Option1_0");
     Option1_1 = named(new QRadioButton(QStringLiteral("员工"), Picture5), "Option1_1");
     Option1_0->setChecked(true);
     Label29 = named(new QLabel(kBalanceCaption, Picture5), "Label29");
     Label29->setStyleSheet(QStringLiteral("color: #C00000;"));
+    Text16_2 = ledger::makeMemoBox(Picture5, "Text16_2", db::kSummaryLength);
+    Text16_3 = ledger::makeMemoBox(Picture5, "Text16_3", db::kRemarkLength);
 
     Command18_0 = makeButton(Picture5, QStringLiteral("Command18_0"), kAddCaption);
     Command18_1 = makeButton(Picture5, QStringLiteral("Command18_1"), QStringLiteral("保存"));

@@ -87,7 +87,9 @@ private:
 };
 
 // Fixed cells are drawn as headers whatever the view thinks of them: never selected, never the focused current
-// cell (a whole-row selection makes the row's number cell current), never hovered.
+// cell (a whole-row selection makes the row's number cell current), never hovered. The current cell of a grid that
+// the keys moved to stands out of its highlighted row, unselected in its focus frame, so that the arrows show which
+// column they are in.
 class FixedCellsDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -97,6 +99,12 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.data(FlexGridModel::FixedRole).toBool())
             option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        else if (option->state.testFlags(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange)) {
+            // The view has already laid the row's highlight under the cell.
+            option->state &= ~QStyle::State_Selected;
+            if (option->backgroundBrush.style() == Qt::NoBrush)
+                option->backgroundBrush = option->palette.brush(QPalette::Base);
+        }
     }
 };
 
@@ -571,6 +579,9 @@ FlexGrid::FlexGrid(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab go on to the next and previous control, as on the desktop; the arrow, Page and Home/End
+    // keys move within the grid.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
@@ -745,17 +756,34 @@ void FlexGrid::updateFrozenGeometry() {
     m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
 }
 
+int FlexGrid::firstShownBodyCol() const {
+    for (int c = fixedCols(); c < cols(); ++c) {
+        if (!isColumnHidden(c))
+            return c;
+    }
+    return -1;
+}
+
 QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    // A whole row selected leaves the current cell in the fixed column, from which the view finds no cell to move
-    // to: the keys move from the row's first shown body cell instead.
     const QModelIndex current = currentIndex();
-    if (current.isValid() && !(current.flags() & Qt::ItemIsEnabled)) {
-        for (int c = fixedCols(); c < cols(); ++c) {
-            if (!isColumnHidden(c)) {
-                selectionModel()->setCurrentIndex(current.siblingAtColumn(c), QItemSelectionModel::NoUpdate);
-                break;
-            }
-        }
+    const int bodyCol = firstShownBodyCol();
+    if (!current.isValid() && bodyCol >= 0 && rows() > fixedRows()) {
+        // The view has no current cell yet (nothing was clicked). The grid's own current row is where the focus
+        // shows (the view asks for the next cell when the grid takes the focus) and where the keys move from; a
+        // grid whose current row is a fixed one has none chosen, and a key goes to its first body row.
+        const bool focusIn = action == MoveNext || action == MovePrevious;
+        if (row() < fixedRows())
+            return focusIn ? QModelIndex() : m_model->index(fixedRows(), bodyCol);
+        const QModelIndex own = m_model->index(row(), bodyCol);
+        if (focusIn)
+            return own;
+        selectionModel()->setCurrentIndex(own, QItemSelectionModel::NoUpdate);
+    } else if (current.isValid() && !(current.flags() & Qt::ItemIsEnabled) && bodyCol >= 0) {
+        // A whole row selected leaves the current cell in the fixed column, from which the view finds no cell to
+        // move to: the keys move from the row's first shown body cell instead, and Right goes to that cell.
+        if (action == MoveRight)
+            return current.siblingAtColumn(bodyCol);
+        selectionModel()->setCurrentIndex(current.siblingAtColumn(bodyCol), QItemSelectionModel::NoUpdate);
     }
     // The grid chooses rows: Home and End go to the first and the last row, as Ctrl+Home and Ctrl+End do.
     if (selectionBehavior() == SelectRows && (action == MoveHome || action == MoveEnd))
@@ -763,7 +791,15 @@ QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     return QTableView::moveCursor(action, modifiers);
 }
 
+void FlexGrid::keyPressEvent(QKeyEvent* event) {
+    // A grid worked from the keys shows its current cell as a grid reached by Tab does, until it is clicked.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    QTableView::keyPressEvent(event);
+}
+
 void FlexGrid::mousePressEvent(QMouseEvent* event) {
+    // A click shows the current cell as clicks always have, as a click on another control would.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
     QTableView::mousePressEvent(event);
     // A row's number is a fixed cell, which the view neither selects nor makes current: a click on it chooses the
     // row whole, so that what the click then reads is that row.

@@ -130,6 +130,8 @@ private:
 };
 
 // A grid control: Rows, Cols, FixedRows, FixedCols, TextMatrix, ColWidth (twips), alignments, Row/Col.
+// Tab and Shift+Tab leave it for the next and previous control; the arrow, Page and Home/End keys move its current
+// cell.
 // The fixed rows stay at the top while the body scrolls: a second view shows them over the column header, whose
 // height the table reserves for them, so the body's place never changes with a layout pass.
 class FlexGrid : public QTableView {
@@ -206,12 +208,15 @@ signals:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
 
 private:
+    // The first body column that is not hidden; -1 when there is none.
+    int firstShownBodyCol() const;
     void syncFrozen();
     void syncMerges();
     void addSpan(const FlexGridModel::Merge& m);

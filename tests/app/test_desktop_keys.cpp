@@ -1,12 +1,15 @@
 // The keyboard of the desktop the clerks come from, in the program's own windows and dialogs, opened on their
-// fixtures as a clerk finds them: Enter presses the focused button, Tab leaves a multi-line box, and the
-// navigation keys move a record grid's row after a row click.
+// fixtures as a clerk finds them: Enter presses the focused button, Tab leaves a multi-line box and every grid, the
+// navigation keys move a record grid's row after a row click, and an advance payment and a write-off can be made
+// from the keyboard alone.
 #include "app/about_window.h"
 #include "app/login_window.h"
 #include "app/program_end.h"
 #include "common/export_dialog.h"
 #include "db/clock.h"
+#include "db/connection.h"
 #include "db/login_identity.h"
+#include "db/sql_dialect.h"
 #include "employee/employee_dialogs.h"
 #include "employee/ledger_window.h"
 #include "ledger_test_context.h"
@@ -20,20 +23,25 @@
 #include "reports/report_windows.h"
 #include "widget_test_support.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -218,6 +226,50 @@ QString nameOf(const QWidget* w) {
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
+// Keys as a clerk types them: each goes to whatever holds the focus when it is pressed.
+QWidget* focused() {
+    return QApplication::focusWidget();
+}
+
+QString focusName() {
+    return focused() ? nameOf(focused()) : QStringLiteral("(nothing)");
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QVERIFY2(focused(), "nothing has the focus");
+    QTest::keyClick(focused(), key, modifiers);
+}
+
+void type(const QString& text) {
+    for (const QChar c : text) {
+        QVERIFY2(focused(), "nothing has the focus");
+        QTest::keyClicks(focused(), QString(c));
+    }
+}
+
+// Tab, and the control it lands on. A date box takes Tab for its year, month and day before it lets go.
+QString tab() {
+    QWidget* from = focused();
+    QTest::keyClick(from, Qt::Key_Tab);
+    for (int section = 1; section < 3 && focused() == from && qobject_cast<QDateEdit*>(from); ++section)
+        QTest::keyClick(from, Qt::Key_Tab);
+    return focusName();
+}
+
+// What a code list stores for its chosen entry: the code before the blank, nothing for "无".
+QVariant storedCode(const QComboBox* list) {
+    const QString text = list->currentText();
+    return text.contains(u' ') ? QVariant(text.section(u' ', 0, 0)) : QVariant();
+}
+
+// The first shown body cell of a grid's row.
+QModelIndex firstBodyCell(const platform::FlexGrid* g, int row) {
+    int col = g->fixedCols();
+    while (col < g->cols() && g->isColumnHidden(col))
+        ++col;
+    return g->gridModel()->index(row, col);
+}
+
 } // namespace
 
 class TestDesktopKeys : public QObject {
@@ -243,6 +295,15 @@ class TestDesktopKeys : public QObject {
         if (!QTest::qWaitForWindowActive(m_window.get()))
             return nullptr;
         return m_window.get();
+    }
+
+    // The scene's write-off dialog, open, with its grid and its amount editor.
+    std::tuple<QDialog*, platform::FlexGrid*, QLineEdit*> openWriteOff(const QString& scene) {
+        auto* dialog = qobject_cast<QDialog*>(open(scene));
+        if (!dialog)
+            return {};
+        return {dialog, found<platform::FlexGrid>(dialog, QStringLiteral("MSFlexGrid1")),
+                found<QLineEdit>(dialog, QStringLiteral("Text1"))};
     }
 
 private slots:
@@ -275,6 +336,9 @@ private slots:
                 continue;
             buttons << b;
             QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            // A tool bar's button triggers its action.
+            if (auto* tool = qobject_cast<QToolButton*>(b); tool && tool->defaultAction())
+                QObject::disconnect(tool->defaultAction(), &QAction::triggered, nullptr, nullptr);
             connect(b, &QAbstractButton::clicked, &counting, [&presses, b] { ++presses[b]; });
             presses.insert(b, 0);
         }
@@ -524,10 +588,8 @@ private slots:
     }
     void escInTheWriteOff() {
         QFETCH(QString, scene);
-        auto* dialog = qobject_cast<QDialog*>(open(scene));
+        const auto [dialog, g, editor] = openWriteOff(scene);
         QVERIFY2(dialog, "the dialog did not open");
-        auto* g = found<platform::FlexGrid>(dialog, QStringLiteral("MSFlexGrid1"));
-        auto* editor = found<QLineEdit>(dialog, QStringLiteral("Text1"));
         QVERIFY(g && editor);
         constexpr int payout = 6;
         QVERIFY(g->rows() > 1);
@@ -617,6 +679,278 @@ private slots:
             QCOMPARE(highlighted.first().row(), row);
         }
         QCOMPARE(clicked.count(), 0);
+    }
+
+    // In every grid of every window, Tab and Shift+Tab go on to the next and the previous control, and the other
+    // way back; the grid keeps its current cell and its sideways scroll, and the arrows still move within it. A
+    // grid that its window fills only on request (a report before 统计) is given two rows of texts first.
+    void tabLeavesEveryGrid_data() {
+        QTest::addColumn<QString>("scene");
+        for (const char* name :
+             {"业主收支管理", "员工收支管理", "其他收支管理", "开票类型设置", "收款方式设置", "业主收支统计表",
+              "员工收支统计表", "其他收支统计表", "汇总统计", "输出到Excel", "业主核销", "员工核销"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void tabLeavesEveryGrid() {
+        QFETCH(QString, scene);
+        QWidget* window = open(scene);
+        QVERIFY2(window, "the window did not open");
+        QSet<platform::FlexGrid*> left;
+        QStringList wrong;
+        onEveryPage(window, [&] {
+            for (platform::FlexGrid* g : window->findChildren<platform::FlexGrid*>()) {
+                if (!reachable(g) || left.contains(g))
+                    continue;
+                left << g;
+                const int first = g->fixedRows();
+                if (g->rows() < first + 2) {
+                    g->setRows(first + 2);
+                    for (int r = first; r < g->rows(); ++r)
+                        for (int c = 0; c < g->cols(); ++c)
+                            g->setTextMatrix(r, c, QStringLiteral("甲%1").arg(r));
+                }
+                const QModelIndex start = firstBodyCell(g, first);
+                QVERIFY2(start.isValid(), qPrintable(nameOf(g)));
+                g->setCurrentIndex(start);
+                g->setFocus(Qt::TabFocusReason);
+                const int scrolled = g->horizontalScrollBar()->value();
+
+                QTest::keyClick(g, Qt::Key_Tab);
+                QWidget* next = focused();
+                QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+                const bool backAgain = focused() == g;
+                QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
+                QWidget* previous = focused();
+                QTest::keyClick(previous, Qt::Key_Tab);
+                const bool forwardAgain = focused() == g;
+                const bool kept = g->currentIndex() == start && g->horizontalScrollBar()->value() == scrolled;
+
+                // The arrows move the current cell, down and back up, and right and back where there is room.
+                QTest::keyClick(g, Qt::Key_Down);
+                const bool down = g->currentIndex() == start.siblingAtRow(first + 1);
+                QTest::keyClick(g, Qt::Key_Up);
+                bool across = g->currentIndex() == start;
+                int right = start.column() + 1;
+                while (right < g->cols() && g->isColumnHidden(right))
+                    ++right;
+                if (right < g->cols()) {
+                    QTest::keyClick(g, Qt::Key_Right);
+                    across = across && g->currentIndex() == start.siblingAtColumn(right);
+                    QTest::keyClick(g, Qt::Key_Left);
+                    across = across && g->currentIndex() == start;
+                }
+                if (next == g || previous == g || !window->isAncestorOf(next) || !window->isAncestorOf(previous) ||
+                    !backAgain || !forwardAgain || !kept || !down || !across || focused() != g)
+                    wrong << QStringLiteral(
+                                 "%1: next %2, previous %3, current %4,%5, back %6, forward %7, arrows %8 %9")
+                                 .arg(nameOf(g), nameOf(next), nameOf(previous))
+                                 .arg(g->currentIndex().row())
+                                 .arg(g->currentIndex().column())
+                                 .arg(backAgain)
+                                 .arg(forwardAgain)
+                                 .arg(down)
+                                 .arg(across);
+            }
+        });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QVERIFY2(!left.isEmpty(), "no grid");
+    }
+
+    // An advance payment recorded from the keyboard alone. Tab walks the fields in their reading order, the item
+    // button "…" right after 项目; Enter or Space on it opens the picker, whose keys pick an item; the lists are
+    // chosen with the arrows, and Enter on 确定 saves. The stored row is read back.
+    void advancePaymentByKeyboard_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<int>("pick");  // the key that opens the picker and picks in it
+        QTest::addColumn<int>("downs"); // from the opened root to the item
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("succeeded");
+        QTest::newRow("owner, Enter") << QStringLiteral("业主预收支付") << QStringLiteral("7") << int(Qt::Key_Return)
+                                      << 1 << QStringLiteral("Z01") << QStringLiteral("付款成功！");
+        QTest::newRow("employee, Space") << QStringLiteral("员工预收支付") << QStringLiteral("E02")
+                                         << int(Qt::Key_Space) << 2 << QStringLiteral("Z02")
+                                         << QStringLiteral("付款成功");
+    }
+    void advancePaymentByKeyboard() {
+        QFETCH(QString, scene);
+        QFETCH(QString, party);
+        QFETCH(int, pick);
+        QFETCH(int, downs);
+        QFETCH(QString, item);
+        QFETCH(QString, succeeded);
+        auto* dialog = qobject_cast<QDialog*>(open(scene));
+        QVERIFY2(dialog, "the dialog did not open");
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+
+        // Round the dialog once from its first field.
+        const QStringList order{"Text6", "Text1",  "Text2", "Command1", "Text3", "DTPicker1", "Combo1",  "Combo2",
+                                "Text4", "Combo3", "Text5", "Text7",    "Text8", "Command2",  "Command6"};
+        QStringList walked{focusName()};
+        for (int i = 0; i < order.size(); ++i)
+            walked << tab();
+        QCOMPARE(walked, order + QStringList{order.first()});
+        QCOMPARE(tab(), QStringLiteral("Text1"));
+        QCOMPARE(tab(), QStringLiteral("Text2"));
+        QCOMPARE(tab(), QStringLiteral("Command1"));
+
+        // Esc closes the picker and gives the focus back to the button, the dialog staying open.
+        auto* tree = found<platform::TreeView>(dialog, QStringLiteral("TreeView1"));
+        QVERIFY(tree);
+        press(Qt::Key(pick));
+        QVERIFY(tree->isVisible());
+        QCOMPARE(focused(), tree);
+        press(Qt::Key_Escape);
+        QVERIFY(!tree->isVisible());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(focusName(), QStringLiteral("Command1"));
+        press(Qt::Key(pick));
+        QCOMPARE(focused(), tree);
+        press(Qt::Key_Right); // opens the root "支出"
+        for (int i = 0; i < downs; ++i)
+            press(Qt::Key_Down);
+        press(Qt::Key(pick));
+        QVERIFY(!tree->isVisible());
+        QCOMPARE(focusName(), QStringLiteral("Text3"));
+        type(QStringLiteral("12.5"));
+        QCOMPARE(tab(), QStringLiteral("DTPicker1"));
+        QCOMPARE(tab(), QStringLiteral("Combo1"));
+        press(Qt::Key_Down);
+        QCOMPARE(tab(), QStringLiteral("Combo2"));
+        press(Qt::Key_Down);
+        QCOMPARE(tab(), QStringLiteral("Text4"));
+        type(QStringLiteral("FP-9"));
+        QCOMPARE(tab(), QStringLiteral("Combo3"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(tab(), QStringLiteral("Text5"));
+        type(QStringLiteral("PJ-9"));
+        QCOMPARE(tab(), QStringLiteral("Text7"));
+        type(QStringLiteral("key"));
+        QCOMPARE(tab(), QStringLiteral("Text8"));
+        type(QStringLiteral("by hand"));
+        QCOMPARE(tab(), QStringLiteral("Command2"));
+        QVariant codes[3];
+        for (int i = 0; i < 3; ++i) {
+            codes[i] = storedCode(found<QComboBox>(dialog, QStringLiteral("Combo%1").arg(i + 1)));
+            QVERIFY2(!codes[i].isNull(), "the arrows chose no entry");
+        }
+        press(Qt::Key_Return);
+        QCOMPARE(m_messages->texts(), QStringList{succeeded});
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 1);
+        QSqlQuery q = db::exec(
+            QStringLiteral("SELECT 名称, 项目, 付款日期, 金额, 付款人, 开票类型, 开票号, 付款方式, 票据号, 摘要, 备注, "
+                           "预收支付 FROM DSDF付款记录New WHERE FK_ID = (SELECT MAX(FK_ID) FROM DSDF付款记录New)"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), party);
+        QCOMPARE(q.value(1).toString(), item);
+        QCOMPARE(db::dialect().date(q.value(2)), kApril.date());
+        QCOMPARE(db::dialect().money(q.value(3)).toString(), QStringLiteral("12.50"));
+        QCOMPARE(q.value(4), codes[0]);
+        QCOMPARE(q.value(5), codes[1]);
+        QCOMPARE(q.value(6).toString(), QStringLiteral("FP-9"));
+        QCOMPARE(q.value(7), codes[2]);
+        QCOMPARE(q.value(8).toString(), QStringLiteral("PJ-9"));
+        QCOMPARE(q.value(9).toString(), QStringLiteral("key"));
+        QCOMPARE(q.value(10).toString(), QStringLiteral("by hand"));
+        QCOMPARE(q.value(11).toInt(), 1);
+    }
+
+    // A write-off from the keyboard alone. In the focused grid the arrows move the current cell; F2 or typing on a
+    // 本次结算金额 cell opens its editor as a click does, what is typed starting it ("5", "0" and Enter give 50.00,
+    // and the editor walks on down); typing on any other column changes nothing. Tab reaches 核销, whose Enter
+    // writes the payouts and their links, read back.
+    void writeOffByKeyboard_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<qint64>("firstReceipt"); // the receipt of the grid's first row; the second is 2 higher
+        QTest::newRow("owner") << QStringLiteral("业主核销") << QStringLiteral("7") << qint64(1);
+        QTest::newRow("employee") << QStringLiteral("员工核销") << QStringLiteral("E02") << qint64(21);
+    }
+    void writeOffByKeyboard() {
+        QFETCH(QString, scene);
+        QFETCH(QString, party);
+        QFETCH(qint64, firstReceipt);
+        const auto [dialog, g, editor] = openWriteOff(scene);
+        QVERIFY2(dialog, "the dialog did not open");
+        QVERIFY(g && editor);
+        constexpr int payout = 6;
+        QVERIFY(g->rows() > 3);
+        QCOMPARE(g->textMatrix(1, 7).toLongLong(), firstReceipt);
+        QCOMPARE(g->textMatrix(2, 7).toLongLong(), firstReceipt + 2);
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+        const auto current = [g] { return std::pair{g->currentIndex().row(), g->currentIndex().column()}; };
+
+        // The grid has the focus as the dialog opens; the first key chooses its first row.
+        QCOMPARE(focused(), g);
+        press(Qt::Key_Down);
+        QCOMPARE(current(), std::pair(1, 1));
+        for (int col = 2; col <= payout; ++col) {
+            // Typing on a column that takes no amount opens nothing and changes nothing.
+            type(QStringLiteral("7"));
+            QVERIFY(!editor->isVisible());
+            QCOMPARE(focused(), g);
+            press(Qt::Key_Right);
+            QCOMPARE(current(), std::pair(1, col));
+        }
+        for (int r = 1; r < g->rows(); ++r)
+            QCOMPARE(g->textMatrix(r, payout), QString());
+
+        type(QStringLiteral("5"));
+        QVERIFY(editor->isVisible());
+        QCOMPARE(focused(), editor);
+        type(QStringLiteral("0"));
+        press(Qt::Key_Return);
+        QCOMPARE(g->textMatrix(1, payout), QStringLiteral("50.00"));
+        QVERIFY(editor->isVisible()); // on row 2 now
+        // Esc ends that edit; the amount cell stays the current one.
+        press(Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(focused(), g);
+        QCOMPARE(current(), std::pair(2, payout));
+        QVERIFY(dialog->isVisible());
+        press(Qt::Key_Up);
+        QCOMPARE(current(), std::pair(1, payout));
+        // F2 opens the editor on what the cell holds, all of it chosen: the typing replaces it.
+        press(Qt::Key_F2);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("50.00"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("50.00"));
+        type(QStringLiteral("60"));
+        press(Qt::Key_Return);
+        QCOMPARE(g->textMatrix(1, payout), QStringLiteral("60.00"));
+        type(QStringLiteral("0.01"));
+        press(Qt::Key_Return);
+        QCOMPARE(g->textMatrix(2, payout), QStringLiteral("0.01"));
+        press(Qt::Key_Escape);
+        QCOMPARE(focused(), g);
+        for (int r = 3; r < g->rows(); ++r)
+            QCOMPARE(g->textMatrix(r, payout), QString());
+
+        QCOMPARE(tab(), QStringLiteral("DTPicker1"));
+        const QStringList rest{"Combo1", "Combo2", "Text4", "Text3", "Combo3", "Text5", "Command1"};
+        for (const QString& name : rest)
+            QCOMPARE(tab(), name);
+        QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
+        press(Qt::Key_Return);
+        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("核销代收代付成功")});
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 2);
+        QSqlQuery q =
+            db::exec(QStringLiteral("SELECT p.名称, p.金额, l.SK_ID FROM DSDF付款记录New p INNER JOIN "
+                                    "DSDF代收代付New l ON l.FK_ID = p.FK_ID WHERE p.FK_ID > ? ORDER BY p.FK_ID"),
+                     {db::scalar(QStringLiteral("SELECT MAX(FK_ID) FROM DSDF付款记录New")).toLongLong() - 2});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), party);
+        QCOMPARE(db::dialect().money(q.value(1)).toString(), QStringLiteral("60.00"));
+        QCOMPARE(q.value(2).toLongLong(), firstReceipt);
+        QVERIFY(q.next());
+        QCOMPARE(db::dialect().money(q.value(1)).toString(), QStringLiteral("0.01"));
+        QCOMPARE(q.value(2).toLongLong(), firstReceipt + 2);
+        QVERIFY(!q.next());
     }
 
     // A text pasted with Ctrl+V into any one-line box a clerk can reach, an editable combo box's included, comes in

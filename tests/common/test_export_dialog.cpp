@@ -10,6 +10,7 @@
 #include "spreadsheet/workbook.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -111,6 +112,22 @@ private:
     std::atomic<bool> m_unblocked = false;
     std::thread m_thread;
 };
+
+QString focusName() {
+    const QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QStringLiteral("(nothing)");
+}
+
+// Tab, and the control it lands on.
+QString tab() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return focusName();
+}
+
+// Types into whatever holds the focus, as a clerk does.
+void type(const QString& text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
 } // namespace
 
 class TestExportDialog : public QObject {
@@ -123,6 +140,8 @@ private slots:
     void clicksTickAndDoubleClicksUntick();
     void fileDialogFillsThePath();
     void exportWritesTheTickedColumns();
+    void theKeyboardReachesEveryControl_data();
+    void theKeyboardReachesEveryControl();
     void twoFixedRowsMergeTheHeader();
     void exportingAgainReplacesTheBlockAndKeepsOtherSheets();
     void failures_data();
@@ -271,6 +290,75 @@ void TestExportDialog::exportWritesTheTickedColumns() {
         QCOMPARE(cell.value(QStringLiteral("border")).toBool(), e.border);
     }
     QVERIFY(!cellOf(book, QStringLiteral("A8")).value(QStringLiteral("border")).toBool());
+}
+
+// From the keyboard alone: Tab walks the fields, the file button, the tick grid and then 输出 and 退出, and round
+// again; the fields are typed, and Enter (either one) or Space on 输出 exports, on 退出 closes.
+void TestExportDialog::theKeyboardReachesEveryControl_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const QString& button : {QStringLiteral("输出"), QStringLiteral("退出")}) {
+        QTest::addRow("%s, Enter", qPrintable(button)) << button << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::addRow("%s, keypad Enter", qPrintable(button))
+            << button << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::addRow("%s, Space", qPrintable(button)) << button << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+}
+
+void TestExportDialog::theKeyboardReachesEveryControl() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    platform::MessageRecorder messages;
+    platform::FileServiceRecorder files;
+    platform::FlexGrid grid;
+    fillLedger(grid, 2);
+    frmToExcel dlg;
+    dlg.Config(&grid, QString(), QString());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+
+    const QStringList order{"Text1(0)", "Command1", "Text1(1)",      "Text1(2)",
+                            "Check1",   "Grid1",    "Toolbar1_输出", "Toolbar1_退出"};
+    QStringList walked{focusName()};
+    for (int i = 0; i < order.size(); ++i)
+        walked << tab();
+    QCOMPARE(walked, order + QStringList{order.first()});
+
+    // Typed keys are ASCII: Chinese comes through the input method, not as keys.
+    const QString path = m_dir->filePath(QStringLiteral("keys.xlsx"));
+    type(path);
+    QCOMPARE(tab(), QStringLiteral("Command1"));
+    QCOMPARE(tab(), QStringLiteral("Text1(1)"));
+    type(QStringLiteral("By keys"));
+    QCOMPARE(tab(), QStringLiteral("Text1(2)"));
+    type(QStringLiteral("Rows"));
+    QCOMPARE(tab(), QStringLiteral("Check1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!dlg.Check1->isChecked());
+    QCOMPARE(tab(), QStringLiteral("Grid1"));
+    QCOMPARE(tab(), QStringLiteral("Toolbar1_输出"));
+    if (button == u"退出")
+        QCOMPARE(tab(), QStringLiteral("Toolbar1_退出"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(files.openedFiles().isEmpty());
+    if (button == u"退出") {
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QVERIFY(!QFileInfo::exists(path));
+        return;
+    }
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QString error;
+    const QJsonObject book = readBack(path, QStringLiteral("Rows"), &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    QCOMPARE(list(book, "sheets"), QVariantList({QStringLiteral("Sheet1"), QStringLiteral("Rows")}));
+    QCOMPARE(cellText(book, QStringLiteral("A1")), QStringLiteral("By keys"));
+    QCOMPARE(cellText(book, QStringLiteral("B4")), QStringLiteral("金额"));
+    QCOMPARE(cellText(book, QStringLiteral("A6")), QStringLiteral("业主2"));
 }
 
 void TestExportDialog::twoFixedRowsMergeTheHeader() {

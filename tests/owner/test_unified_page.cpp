@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 
 using db::Money;
 using platform::Answer;
@@ -486,6 +487,31 @@ private slots:
         emit calendar->clicked(QDate(2024, 3, 7));
         QCOMPARE(f.box(1)->text(), QStringLiteral("2024-03-07"));
         QVERIFY(!calendar->isVisible());
+    }
+
+    // Tab walks the panel in its reading order, row by row and left to right, as on the other pages: from the
+    // grid over the item, the date and its calendar button, the amount, the voucher number, the payer, the method,
+    // the side, the purpose and the remark, to the buttons; Shift+Tab walks it back.
+    void tabFollowsTheReadingOrder() {
+        Fixture f;
+        QApplication::setActiveWindow(&f.ctx.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.ctx.window));
+        const QStringList order{"Grid1",       "Combo10",     "Text16_1",    "Command19",  "Text16_4", "Text16_0",
+                                "Combo8",      "Combo9",      "Option1_0",   "Text16_2",   "Text16_3", "Command18_0",
+                                "Command18_1", "Command18_4", "Command18_2", "Command18_3"};
+        const auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QStringList walked{QApplication::focusWidget()->objectName()};
+            for (int i = 1; i < order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+                walked << QApplication::focusWidget()->objectName();
+            }
+            return walked;
+        };
+        f.grid->setFocus(Qt::TabFocusReason);
+        QCOMPARE(walk(Qt::Key_Tab, Qt::NoModifier), order);
+        QStringList backwards = order;
+        std::reverse(backwards.begin(), backwards.end());
+        QCOMPARE(walk(Qt::Key_Backtab, Qt::ShiftModifier), backwards);
     }
 
     void exportHandsTheGridToTheExportDialog() {

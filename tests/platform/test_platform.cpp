@@ -427,6 +427,106 @@ private slots:
         QCOMPARE(clicked.count(), 0);
     }
 
+    // Left and Right move the current cell along its row, and every key starts from the cell the grid has as
+    // current: from a row's number (a click on it, or a row the program chose) Right goes to the row's first cell;
+    // a grid nothing was clicked in starts from its own current row (shown as it takes the focus), or goes to its
+    // first row when that row is a fixed one (nothing chosen). The cell the keys reached stands out of its
+    // highlighted row; a grid that is only clicked in is drawn as before, and so is one clicked in after the keys.
+    void gridKeysMoveTheCurrentCell_data() {
+        QTest::addColumn<QString>("chosenBy");
+        QTest::addColumn<int>("key"); // 0: none
+        QTest::addColumn<int>("row"); // where the current cell is then; -1: none
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("standsOut");
+        QTest::newRow("Right after a number click") << "a number click" << int(Qt::Key_Right) << 15 << 1 << true;
+        QTest::newRow("Left after a number click") << "a number click" << int(Qt::Key_Left) << 15 << 1 << true;
+        QTest::newRow("Right after a body click") << "a body click" << int(Qt::Key_Right) << 15 << 2 << true;
+        QTest::newRow("Left after a body click") << "a body click" << int(Qt::Key_Left) << 15 << 1 << true;
+        QTest::newRow("a body click alone") << "a body click" << 0 << 15 << 2 << false;
+        QTest::newRow("a body click after the keys") << "keys, then a body click" << 0 << 15 << 2 << false;
+        QTest::newRow("Right after the program") << "the program" << int(Qt::Key_Right) << 15 << 1 << true;
+        QTest::newRow("Tab into an unclicked grid") << "nothing" << 0 << 1 << 1 << true;
+        QTest::newRow("Down in an unclicked grid") << "nothing" << int(Qt::Key_Down) << 2 << 1 << true;
+        QTest::newRow("Right in an unclicked grid") << "nothing" << int(Qt::Key_Right) << 1 << 2 << true;
+        QTest::newRow("Tab into a grid with no row chosen") << "no row" << 0 << -1 << -1 << false;
+        QTest::newRow("Down in a grid with no row chosen") << "no row" << int(Qt::Key_Down) << 1 << 1 << true;
+        QTest::newRow("Up in a grid with no row chosen") << "no row" << int(Qt::Key_Up) << 1 << 1 << true;
+    }
+    void gridKeysMoveTheCurrentCell() {
+        QFETCH(QString, chosenBy);
+        QFETCH(int, key);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(bool, standsOut);
+        QWidget window;
+        auto* grid = new FlexGrid(&window);
+        auto* before = new QLineEdit(&window);
+        before->move(0, 210);
+        grid->setCols(5);
+        if (chosenBy == u"no row")
+            grid->setRows(1); // the grid's current row is its header now
+        QVector<QStringList> body;
+        for (int r = 1; r <= 30; ++r)
+            body << QStringList{QString::number(r), QStringLiteral("名%1").arg(r), QStringLiteral("%1.00").arg(r),
+                                QStringLiteral("code"), QString::number(100 + r)};
+        grid->setBody(body);
+        grid->setColWidth(3, 0);
+        grid->setColWidth(4, 0);
+        grid->setColAlignment(2, platform::AlignLeftCenter); // the texts at the left, the cells' right ends empty
+        grid->resize(400, 200);
+        window.resize(400, 240);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QModelIndex chosen = grid->gridModel()->index(15, 0);
+        grid->scrollTo(chosen);
+        const auto click = [&](int c) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(chosen.siblingAtColumn(c)).center());
+        };
+        if (chosenBy == u"a number click") {
+            click(0);
+        } else if (chosenBy == u"a body click") {
+            click(key == Qt::Key_Left ? 2 : key ? 1 : 2);
+        } else if (chosenBy == u"keys, then a body click") {
+            before->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            QTest::keyClick(grid, Qt::Key_Down);
+            click(2);
+        } else if (chosenBy == u"the program") {
+            grid->setRow(15);
+            grid->selectRow(15);
+            grid->setCol(0);
+            grid->setFocus(Qt::TabFocusReason);
+        } else {
+            // Reached by Tab from the box.
+            before->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), grid);
+        if (key)
+            QTest::keyClick(grid, Qt::Key(key));
+        QCOMPARE(grid->currentIndex().row(), row);
+        QCOMPARE(grid->currentIndex().column(), col);
+        if (row < 0)
+            return;
+
+        // The current cell against a cell beside it in the row, at their right ends (past their short texts).
+        const QModelIndex current = grid->currentIndex();
+        const QModelIndex other = current.siblingAtColumn(col == 1 ? 2 : 1);
+        grid->selectRow(row);
+        grid->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        const QImage shown = grid->viewport()->grab().toImage();
+        const auto colourAt = [&](const QModelIndex& cell) {
+            const QRect r = grid->visualRect(cell);
+            return shown.pixelColor(r.right() - 6, r.center().y());
+        };
+        const QColor highlight = grid->palette().color(QPalette::Active, QPalette::Highlight);
+        QCOMPARE(colourAt(other), highlight);
+        // Qt's own frame of a current cell tints it faintly; the keys' cell is as light as an unchosen one.
+        QCOMPARE(colourAt(current).lightness() - highlight.lightness() > 64, standsOut);
+    }
+
     // Enter and the keypad's Enter press the focused push or tool button once, wherever it stands: in a plain
     // window (where Qt would pass the key by), in a dialog whose default button is another one, or as a button
     // that is not the dialog's default. A held key presses once; a disabled button is not pressed; other keys and
