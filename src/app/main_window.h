@@ -47,6 +47,8 @@ private:
     QString m_backgroundFile;
     QPixmap m_background;
     int m_backgroundBuilds = 0;
+    // Between a Ctrl+Tab and the letting go of Ctrl, when the area activates the window chosen.
+    bool m_switchingByKeys = false;
 };
 
 namespace app {
