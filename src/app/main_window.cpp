@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -142,6 +143,7 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
         // Ctrl+Tab to a minimised window brings it back, as its menu command does.
         if (sub && sub->isMinimized() && m_switchingByKeys)
             sub->showNormal();
+        refreshScrollRange();
     });
 
     const std::vector<Menu> menus = {
@@ -220,9 +222,10 @@ QMdiSubWindow* MDIForm1::showOne(const QString& formName, const std::function<QW
         sub = new WorkingWindowFrame(form);
         m_area->addSubWindow(sub);
         // Its designed size, also when it opens maximised: restoring it gives that size. The frame is known
-        // once the window is in the area. A window placed partly past the area's top or left edge comes back in.
+        // once the window is in the area. A window that opens maximised is restored at the area's top-left corner;
+        // any other one stays where the area placed it, but comes back in past the area's top or left edge.
         sub->resize(form->size().grownBy(sub->contentsMargins()));
-        sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
+        sub->move(maximised ? QPoint(0, 0) : QPoint(std::max(0, sub->x()), std::max(0, sub->y())));
         form->installEventFilter(this);
         if (maximised)
             sub->showMaximized();
@@ -256,6 +259,17 @@ void MDIForm1::rebuildBackground() {
     }
     m_background = QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_area->setBackground(QBrush(m_background));
+}
+
+void MDIForm1::refreshScrollRange() {
+    // The area works its scroll range out from the active window when that one is maximised and from every window
+    // otherwise, but only when a window moves or changes size, and after a maximised one becomes active. Told that
+    // a window moved, it works the range out for the window that is active now.
+    const QList<QMdiSubWindow*> subs = m_area->subWindowList();
+    if (subs.isEmpty())
+        return;
+    QMoveEvent moved(subs.first()->pos(), subs.first()->pos());
+    QCoreApplication::sendEvent(subs.first(), &moved);
 }
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -41,6 +41,7 @@ protected:
 private:
     QMdiSubWindow* showOne(const QString& formName, const std::function<QWidget*()>& create, bool hourglass);
     void rebuildBackground();
+    void refreshScrollRange();
 
     BannerStrip* m_banner = nullptr;
     QMdiArea* m_area = nullptr;

@@ -27,8 +27,10 @@
 #include <QScrollBar>
 #include <QStyleOptionComplex>
 #include <QStyleOptionTitleBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -233,6 +235,39 @@ private:
         QVERIFY(area->subWindowList().contains(sub));
         QVERIFY(area->viewport()->rect().contains(sub->geometry()));
         QVERIFY(sub->height() < 40);
+    }
+
+    // Every control of the window, on each of its pages, can be scrolled into view whole; one larger than the area,
+    // corner by corner.
+    void expectEveryControlInReach(QMdiSubWindow* sub) {
+        QWidget* form = sub->widget();
+        auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        for (int page = 0; page < (tabs ? tabs->count() : 1); ++page) {
+            if (tabs)
+                tabs->setCurrentIndex(page);
+            // Sizes settle once the area has shown or hidden its bars.
+            QApplication::processEvents();
+            int controls = 0;
+            for (QWidget* control : form->findChildren<QWidget*>()) {
+                const QString name = control->objectName();
+                if (!control->isVisible() || name.isEmpty() || name.startsWith(u"qt_") || control->rect().isEmpty())
+                    continue;
+                ++controls;
+                const QSize view = m_window->mdiArea()->viewport()->size() / 2;
+                QList<QRect> parts{control->rect()};
+                if (control->width() > 2 * view.width() - 2 || control->height() > 2 * view.height() - 2) {
+                    const QSize corner = control->size().boundedTo(view);
+                    parts = {
+                        QRect(QPoint(0, 0), corner),
+                        QRect(QPoint(control->width() - corner.width(), control->height() - corner.height()), corner)};
+                }
+                for (const QRect& part : parts)
+                    QVERIFY2(scrollIntoView(control, part),
+                             qPrintable(QStringLiteral("%1, page %2: %3").arg(form->objectName()).arg(page).arg(name)));
+            }
+            QVERIFY(controls > 5);
+        }
+        QCOMPARE(m_window->mdiArea()->activeSubWindow(), sub);
     }
 
 private slots:
@@ -811,6 +846,101 @@ private slots:
             clickMenuBarButton(QStyle::SC_MdiMinButton);
             QCOMPARE(sub->isMinimized(), minimise);
         }
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // Whatever the area's size and the windows' states, every control of the window in front can be scrolled into
+    // view: maximised windows keep the size their controls need, and the area scrolls over them.
+    void everyControlCanBeScrolledIntoView_data() {
+        QTest::addColumn<QStringList>("commands"); // opened in this order
+        QTest::addColumn<QSize>("mainSize");
+        QTest::addColumn<bool>("restored");     // the last one restored by its button in the menu bar
+        QTest::addColumn<bool>("thereAndBack"); // Ctrl+Tab to the window before it and back, then both checked
+        const QSize small(910, 512);
+        for (const char* name :
+             {"业主收支管理", "员工收支管理", "业主收支统计表", "员工收支统计表", "其他收支统计表", "汇总统计"}) {
+            QTest::addRow("%s maximised", name) << QStringList{QString::fromUtf8(name)} << small << false << false;
+            QTest::addRow("%s restored", name) << QStringList{QString::fromUtf8(name)} << small << true << false;
+        }
+        for (const char* name : {"其他收支管理", "项目设置", "开票类型设置", "收款方式设置", "关于软件"})
+            QTest::newRow(name) << QStringList{QString::fromUtf8(name)} << small << false << false;
+        const QStringList ownerAndOther{QStringLiteral("业主收支管理"), QStringLiteral("其他收支管理")};
+        QTest::newRow("其他收支管理 over 业主收支管理, 910×512") << ownerAndOther << small << false << true;
+        QTest::newRow("其他收支管理 over 业主收支管理, 1066×666") << ownerAndOther << QSize(1066, 666) << false << true;
+        QTest::newRow("汇总统计 over 员工收支管理, 910×512")
+            << QStringList{QStringLiteral("员工收支管理"), QStringLiteral("汇总统计")} << small << true << true;
+    }
+    void everyControlCanBeScrolledIntoView() {
+        QFETCH(QStringList, commands);
+        QFETCH(QSize, mainSize);
+        QFETCH(bool, restored);
+        QFETCH(bool, thereAndBack);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        m_window->resize(mainSize);
+        QApplication::processEvents();
+        for (const QString& name : commands)
+            command(name)->trigger();
+        QMdiArea* area = m_window->mdiArea();
+        QMdiSubWindow* last = area->activeSubWindow();
+        QMdiSubWindow* first = m_window->findWindow(QStringLiteral("frm") + commands.first());
+        if (restored) {
+            clickMenuBarButton(QStyle::SC_MdiNormalButton);
+            QVERIFY(!last->isMaximized());
+        }
+        if (thereAndBack) {
+            ctrlTab();
+            QCOMPARE(area->activeSubWindow(), first);
+            ctrlTab();
+        }
+        expectEveryControlInReach(last);
+        if (thereAndBack && !QTest::currentTestFailed()) {
+            ctrlTab();
+            expectEveryControlInReach(first);
+        }
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // With 其他收支管理 reaching past the area in front of a maximised ledger, Ctrl+Tab to the ledger and back leaves
+    // the area's scroll bar in place, and the wheel over the window scrolls the area.
+    void theScrollBarOutlastsCtrlTab_data() {
+        QTest::addColumn<QSize>("mainSize");
+        QTest::newRow("1066×666") << QSize(1066, 666);
+        QTest::newRow("910×512") << QSize(910, 512);
+    }
+    void theScrollBarOutlastsCtrlTab() {
+        QFETCH(QSize, mainSize);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        m_window->resize(mainSize);
+        QApplication::processEvents();
+        QMdiArea* area = m_window->mdiArea();
+        command(QStringLiteral("业主收支管理"))->trigger();
+        command(QStringLiteral("其他收支管理"))->trigger();
+        QMdiSubWindow* other = area->activeSubWindow();
+        QScrollBar* bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        const int range = bar->maximum();
+        QVERIFY(range > 0);
+        ctrlTab();
+        QVERIFY(area->activeSubWindow() != other);
+        QApplication::processEvents(); // as between two key presses
+        QVERIFY(!bar->isVisible());    // the ledger in front fills the area
+        ctrlTab();
+        QCOMPARE(area->activeSubWindow(), other);
+        QApplication::processEvents();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->maximum(), range);
+        QCOMPARE(bar->value(), 0);
+
+        // The wheel turned down over the window's caption.
+        const QPoint at(other->width() / 2, other->contentsMargins().top() / 2);
+        QWheelEvent wheel(at, other->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As the window system delivers it: a wheel turn that the window does not take goes on to the area.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(other, &wheel); // sendEvent would take the spontaneity off again
+        QVERIFY(bar->value() > 0);
         QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
