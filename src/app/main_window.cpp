@@ -183,6 +183,9 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
 MDIForm1::~MDIForm1() {
     if (mdiClient() == m_area)
         setMdiClient(nullptr);
+    // The area deactivates its windows as it goes, after this window's own part is gone.
+    disconnect(m_area, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
 }
 
 QMdiSubWindow* MDIForm1::findWindow(const QString& formName) const {
