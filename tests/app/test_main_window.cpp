@@ -226,6 +226,13 @@ private:
         return form;
     }
 
+    // 其他收支管理 opened in front of a maximised owner ledger.
+    QMdiSubWindow* otherInFrontOfALedger() {
+        command(QStringLiteral("业主收支管理"))->trigger();
+        command(QStringLiteral("其他收支管理"))->trigger();
+        return m_window->mdiArea()->activeSubWindow();
+    }
+
     // A minimised window: a bar at the foot of the area, in view, its form hidden, still listed in the area.
     void expectMinimised(QMdiSubWindow* sub) {
         QMdiArea* area = m_window->mdiArea();
@@ -709,9 +716,7 @@ private slots:
         VELMORA_REQUIRE_DB(every.db);
         showAtOpeningSize();
         QMdiArea* area = m_window->mdiArea();
-        command(QStringLiteral("业主收支管理"))->trigger();
-        command(QStringLiteral("其他收支管理"))->trigger();
-        QMdiSubWindow* other = area->activeSubWindow();
+        QMdiSubWindow* other = otherInFrontOfALedger();
         QScrollBar* bar = area->verticalScrollBar();
         QTRY_VERIFY(bar->isVisible());
         const auto buttonsInView = [&] {
@@ -915,9 +920,7 @@ private slots:
         m_window->resize(mainSize);
         QApplication::processEvents();
         QMdiArea* area = m_window->mdiArea();
-        command(QStringLiteral("业主收支管理"))->trigger();
-        command(QStringLiteral("其他收支管理"))->trigger();
-        QMdiSubWindow* other = area->activeSubWindow();
+        QMdiSubWindow* other = otherInFrontOfALedger();
         QScrollBar* bar = area->verticalScrollBar();
         QTRY_VERIFY(bar->isVisible());
         const int range = bar->maximum();
