@@ -12,10 +12,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,6 +44,7 @@ bool hasFixedSize(const QWidget* form) {
 
 // A working window's frame in the client area. A window of fixed size cannot be maximised, as on the desktop the
 // windows were designed for: it shows at its own size, in front of a maximised window that stays maximised behind it.
+// A minimised window comes back as it was: maximised if it was maximised.
 class WorkingWindowFrame : public QMdiSubWindow {
 public:
     explicit WorkingWindowFrame(QWidget* form) : QMdiSubWindow(nullptr, flagsFor(form)), m_fixed(hasFixedSize(form)) {
@@ -56,22 +60,54 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override {
-        // The area also maximises the window that becomes active when a maximised one closes.
-        if (m_fixed && event->type() == QEvent::WindowStateChange && isMaximized())
-            overrideWindowState(windowState() & ~Qt::WindowMaximized);
+        bool cameBack = false;
+        if (event->type() == QEvent::WindowStateChange) {
+            const auto* change = static_cast<const QWindowStateChangeEvent*>(event);
+            // The area also maximises the window that becomes active when a maximised one closes.
+            if (m_fixed && isMaximized())
+                overrideWindowState(windowState() & ~Qt::WindowMaximized);
+            else if (!change->isOverride())
+                cameBack = comeBackAsBefore(change->oldState());
+        }
         QMdiSubWindow::changeEvent(event);
+        // The area may have scrolled while the window was down: it comes back to its own place in the area.
+        if (cameBack && !isMaximized())
+            move(m_normalPlace - scrolled());
     }
 
 private:
-    // A window of fixed size gets a frame that cannot be resized or maximised.
+    // Minimised, the window remembers how it stood; restored from there, it is maximised again if it was, and
+    // tells whether it came back.
+    bool comeBackAsBefore(Qt::WindowStates before) {
+        if (isMinimized() && !(before & Qt::WindowMinimized)) {
+            m_maximiseOnRestore = before & Qt::WindowMaximized;
+            m_normalPlace = pos() + scrolled();
+            return false;
+        }
+        if (!(before & Qt::WindowMinimized) || isMinimized())
+            return false;
+        if (!isMaximized() && m_maximiseOnRestore)
+            overrideWindowState(windowState() | Qt::WindowMaximized);
+        return true;
+    }
+
+    // How far the area is scrolled.
+    QPoint scrolled() const {
+        const QMdiArea* area = mdiArea();
+        return area ? QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()) : QPoint();
+    }
+
+    // The buttons the form has; a window of fixed size has neither a maximise nor a minimise button.
     static Qt::WindowFlags flagsFor(const QWidget* form) {
-        if (!hasFixedSize(form))
-            return Qt::SubWindow;
-        return Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-               Qt::WindowCloseButtonHint;
+        const Qt::WindowFlags buttons =
+            hasFixedSize(form) ? Qt::WindowCloseButtonHint
+                               : form->windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        return Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | buttons;
     }
 
     const bool m_fixed;
+    bool m_maximiseOnRestore = false;
+    QPoint m_normalPlace;
 };
 
 QPointer<MDIForm1>& theMainWindow() {
@@ -102,6 +138,14 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     m_area->viewport()->installEventFilter(this);
     setMdiClient(m_area);
+    // Sees Ctrl+Tab before the area, which filters the whole application for it.
+    qApp->installEventFilter(this);
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        // Ctrl+Tab to a minimised window brings it back, as its menu command does.
+        if (sub && sub->isMinimized() && m_switchingByKeys)
+            sub->showNormal();
+        refreshScrollRange();
+    });
 
     const std::vector<Menu> menus = {
         {u"基本设置L",
@@ -140,6 +184,9 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
 MDIForm1::~MDIForm1() {
     if (mdiClient() == m_area)
         setMdiClient(nullptr);
+    // The area deactivates its windows as it goes, after this window's own part is gone.
+    disconnect(m_area, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
 }
 
 QMdiSubWindow* MDIForm1::findWindow(const QString& formName) const {
@@ -179,10 +226,10 @@ QMdiSubWindow* MDIForm1::showOne(const QString& formName, const std::function<QW
         sub = new WorkingWindowFrame(form);
         m_area->addSubWindow(sub);
         // Its designed size, also when it opens maximised: restoring it gives that size. The frame is known
-        // once the window is in the area. A window placed partly past the area's top or left edge comes back in.
+        // once the window is in the area. A window that opens maximised is restored at the area's top-left corner;
+        // any other one stays where the area placed it, but comes back in past the area's top or left edge.
         sub->resize(form->size().grownBy(sub->contentsMargins()));
-        sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
-        // A window that closes itself (its own exit button) takes its frame with it.
+        sub->move(maximised ? QPoint(0, 0) : QPoint(std::max(0, sub->x()), std::max(0, sub->y())));
         form->installEventFilter(this);
         if (maximised)
             sub->showMaximized();
@@ -218,13 +265,37 @@ void MDIForm1::rebuildBackground() {
     m_area->setBackground(QBrush(m_background));
 }
 
+void MDIForm1::refreshScrollRange() {
+    // The area works its scroll range out from the active window when that one is maximised and from every window
+    // otherwise, but only when a window moves or changes size, and after a maximised one becomes active. Told that
+    // a window moved, it works the range out for the window that is active now.
+    const QList<QMdiSubWindow*> subs = m_area->subWindowList();
+    if (subs.isEmpty())
+        return;
+    QMoveEvent moved(subs.first()->pos(), subs.first()->pos());
+    QCoreApplication::sendEvent(subs.first(), &moved);
+}
+
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
         rebuildBackground();
+    } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier) && widget && m_area->isAncestorOf(widget)) {
+            m_switchingByKeys = true;
+        } else if (event->type() == QEvent::KeyRelease && key->key() == Qt::Key_Control && m_switchingByKeys) {
+            // The area activates the window chosen when Ctrl is let go, after this filter has seen the key.
+            QMetaObject::invokeMethod(
+                this, [this] { m_switchingByKeys = false; }, Qt::QueuedConnection);
+        }
     } else if (event->type() == QEvent::Hide) {
+        // A window that hides itself (its own exit button) takes its frame with it; a minimised frame hides
+        // its window and stays open.
         auto* form = qobject_cast<QWidget*>(watched);
         auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
-        if (sub && form->isHidden())
+        if (sub && form->isHidden() && !sub->isMinimized() && !sub->isShaded())
             QMetaObject::invokeMethod(sub, &QMdiSubWindow::close, Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);

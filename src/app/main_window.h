@@ -42,12 +42,15 @@ protected:
 private:
     QMdiSubWindow* showOne(const QString& formName, const std::function<QWidget*()>& create, bool hourglass);
     void rebuildBackground();
+    void refreshScrollRange();
 
     BannerStrip* m_banner = nullptr;
     QMdiArea* m_area = nullptr;
     QString m_backgroundFile;
     QPixmap m_background;
     int m_backgroundBuilds = 0;
+    // Between a Ctrl+Tab and the letting go of Ctrl, when the area activates the window chosen.
+    bool m_switchingByKeys = false;
 };
 
 namespace app {

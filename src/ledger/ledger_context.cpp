@@ -10,13 +10,27 @@
 
 namespace ledger {
 
+namespace {
+
+// The page's design in twips: the panel's left edge and width, and the room kept under it.
+constexpr int kPanelLeft = 195;
+constexpr int kPanelWidth = 11415;
+constexpr int kPanelBelow = 100;
+
+} // namespace
+
 void LedgerPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     using platform::twipsToPixels;
     const int panelHeight = twipsToPixels(panelHeightTwips());
-    const int gridHeight = std::max(0, height() - panelHeight - twipsToPixels(100));
+    const int gridHeight = std::max(0, height() - panelHeight - twipsToPixels(kPanelBelow));
     grid()->setGeometry(twipsToPixels(45), 0, std::max(0, width() - twipsToPixels(145)), gridHeight);
-    panel()->setGeometry(twipsToPixels(195), gridHeight, twipsToPixels(11415), panelHeight);
+    panel()->setGeometry(twipsToPixels(kPanelLeft), gridHeight, twipsToPixels(kPanelWidth), panelHeight);
+}
+
+QSize LedgerPage::minimumSizeHint() const {
+    using platform::twipsToPixels;
+    return {twipsToPixels(kPanelLeft + kPanelWidth), twipsToPixels(panelHeightTwips() + kPanelBelow)};
 }
 
 void LedgerPage::exportGrid() {

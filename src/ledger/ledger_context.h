@@ -42,6 +42,8 @@ public:
     virtual platform::FlexGrid* grid() const = 0;
     virtual QWidget* panel() const = 0;
     virtual int panelHeightTwips() const = 0;
+    // The smallest page that holds its panel whole, the grid above it down to no height at all.
+    QSize minimumSizeHint() const override;
 
 protected:
     LedgerContext& context() const { return m_context; }

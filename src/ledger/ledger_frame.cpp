@@ -186,16 +186,31 @@ void LedgerFrame::pageShown(int) {
     showTabGrid();
 }
 
+namespace {
+
+// The design's status bar height and the room right of the tabs, in twips.
+constexpr int kStatusHeight = 375;
+constexpr int kRightOfTabs = 90;
+
+} // namespace
+
+QSize LedgerFrame::minimumSizeHint() const {
+    const int statusHeight = twipsToPixels(kStatusHeight);
+    const QSize tabs = SSTab1->minimumSizeHint();
+    return {TreeView1->x() + TreeView1->width() + twipsToPixels(kRightOfTabs) + tabs.width(),
+            std::max(TreeView1->y() + Picture1->height(), SSTab1->y() + tabs.height()) + statusHeight};
+}
+
 void LedgerFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // As designed in twips: the tree and the tabs grow with the window; a size that would go negative is skipped.
-    const int statusHeight = twipsToPixels(375);
+    const int statusHeight = twipsToPixels(kStatusHeight);
     const int treeHeight = height() - TreeView1->y() - Picture1->height() - statusHeight;
     if (treeHeight >= 0)
         TreeView1->resize(TreeView1->width(), treeHeight);
     Picture1->move(Picture1->x(), TreeView1->y() + TreeView1->height());
     const int tabHeight = height() - SSTab1->y() - statusHeight;
-    const int tabWidth = width() - TreeView1->x() - TreeView1->width() - twipsToPixels(90);
+    const int tabWidth = width() - TreeView1->x() - TreeView1->width() - twipsToPixels(kRightOfTabs);
     SSTab1->resize(tabWidth >= 0 ? tabWidth : SSTab1->width(), tabHeight >= 0 ? tabHeight : SSTab1->height());
     StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
 }

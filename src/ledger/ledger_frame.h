@@ -62,6 +62,9 @@ public:
     QTabWidget* SSTab1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 
+    // The smallest window in which the resize rule still places every control whole.
+    QSize minimumSizeHint() const override;
+
 protected:
     LedgerFrame(const LedgerFrameSetup& setup, QWidget* parent);
     // The three record pages, told what the ledger is; the subclass, which is the context, calls this first.

@@ -73,6 +73,7 @@ public:
 protected:
     // The page lays itself out; the window does not resize.
     void resizeEvent(QResizeEvent* event) override;
+    QSize minimumSizeHint() const override { return QWidget::minimumSizeHint(); }
     // The party is the typed name, written into the office chosen on the page.
     std::optional<ledger::Party> partyForSave() const override;
     // The chosen office's records of the listed period; none without an office.

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
+#include "report_layout.h"
 #include "report_trees.h"
 
 #include <QCheckBox>
@@ -28,6 +29,10 @@ namespace reports {
 namespace {
 
 using platform::twipsToPixels;
+
+// The design's status bar and button frame heights, in twips.
+constexpr int kStatusHeight = 375;
+constexpr int kFrame3Height = 1080;
 
 const QColor kSubtotalBack(0xC0, 0xFF, 0xFF);
 const QColor kSubtotalFore(0x00, 0x00, 0xFF);
@@ -295,6 +300,11 @@ void DetailForm::closeEvent(QCloseEvent* event) {
         event->accept();
 }
 
+QSize DetailForm::minimumSizeHint() const {
+    const QPoint reportAt(Frame1->x() + Frame1->width() + twipsToPixels(15), Frame1->y());
+    return reportWindowMinimum(reportAt, MSFlexGrid1, Command3, kFrame3Height, kStatusHeight);
+}
+
 void DetailForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutWindow();
@@ -304,7 +314,7 @@ void DetailForm::layoutWindow() {
     // The design's rule in twips: the left column and the report area grow with the window, the picker and the
     // item tree share the column. A step whose size would go negative is skipped.
     auto px = [](int twips) { return twipsToPixels(twips); };
-    const int status = px(375);
+    const int status = px(kStatusHeight);
     StatusBar1->setGeometry(0, height() - status, width(), status);
 
     const int frame1Height = height() - status;
@@ -322,10 +332,10 @@ void DetailForm::layoutWindow() {
     }
     const int left = Frame1->x() + Frame1->width() + px(15);
     const int frame2Width = width() - left - px(30);
-    const int frame2Height = height() - Frame1->y() - px(1080) - status;
+    const int frame2Height = height() - Frame1->y() - px(kFrame3Height) - status;
     if (frame2Width >= 0 && frame2Height >= 0)
         Frame2->setGeometry(left, Frame1->y(), frame2Width, frame2Height);
-    Frame3->setGeometry(Frame2->x(), Frame2->y() + Frame2->height(), Frame2->width(), px(1080));
+    Frame3->setGeometry(Frame2->x(), Frame2->y() + Frame2->height(), Frame2->width(), px(kFrame3Height));
     Title->move(std::max(0, (Frame2->width() - Title->width()) / 2), Title->y());
     const int gridWidth = Frame2->width() - MSFlexGrid1->x() - px(90);
     const int gridHeight = Frame2->height() - MSFlexGrid1->y() - px(90);

@@ -94,6 +94,9 @@ public:
     QPushButton* Command3 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 
+    // The smallest window in which the resize rule still places every control whole.
+    QSize minimumSizeHint() const override;
+
 protected:
     explicit DetailForm(const DetailTexts& texts, QWidget* parent = nullptr);
 

@@ -11,6 +11,7 @@
 #include "platform/trap_errors.h"
 #include "platform/tree_view.h"
 #include "platform/twips.h"
+#include "report_layout.h"
 #include "report_pickers.h"
 #include "report_trees.h"
 
@@ -175,6 +176,11 @@ void SummaryStatisticsForm::Form_Load() {
     loadOfficeTrees(TreeView2, TreeView6);
     loadItemTrees(TreeView1, TreeView4, TreeView5);
     loadDeptTree(TreeView3);
+}
+
+QSize SummaryStatisticsForm::minimumSizeHint() const {
+    const QPoint reportAt(SSTab1->x() + SSTab1->width() + twipsToPixels(15), SSTab1->y());
+    return reportWindowMinimum(reportAt, MSFlexGrid1, Command3, kFrame3Height, kStatusHeight);
 }
 
 void SummaryStatisticsForm::resizeEvent(QResizeEvent* event) {

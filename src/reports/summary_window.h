@@ -50,6 +50,9 @@ public:
     QPushButton* Command3 = nullptr; // 退出
     QStatusBar* StatusBar1 = nullptr;
 
+    // The smallest window in which the resize rule still places every control whole.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -7,6 +7,8 @@
 #include "common/mdi_util.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
+#include "ledger/receipts_page.h"
+#include "owner/ledger_window.h"
 #include "platform/file_service.h"
 #include "platform/message_box.h"
 #include "platform/tree_view.h"
@@ -27,10 +29,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionComplex>
+#include <QStyleOptionTitleBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -163,6 +169,164 @@ private:
         QVERIFY(middle == fixed || fixed->isAncestorOf(middle));
         QVERIFY(ledger->isMaximized());
         QTRY_COMPARE(ledger->geometry(), area->viewport()->rect());
+    }
+
+    // A click on one of the buttons a maximised window shows at the right of the menu bar: minimise, restore and
+    // close, in that order.
+    void clickMenuBarButton(QStyle::SubControl which) {
+        QWidget* buttons = m_window->menuBar()->cornerWidget(Qt::TopRightCorner);
+        QVERIFY(buttons && buttons->isVisible());
+        QStyleOptionComplex option;
+        option.initFrom(buttons);
+        option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+        const QRect button = buttons->style()->subControlRect(QStyle::CC_MdiControls, &option, which, buttons);
+        QTest::mouseClick(buttons, Qt::LeftButton, {}, button.center());
+    }
+
+    // Whether the area shows `part` of `widget` (in its coordinates) whole: inside the area, and neither covered by
+    // another window nor cut off by a window or box around it.
+    bool shows(QWidget* widget, const QRect& part) {
+        QWidget* viewport = m_window->mdiArea()->viewport();
+        const QRect at(widget->mapTo(viewport, part.topLeft()), part.size());
+        if (!viewport->rect().contains(at))
+            return false;
+        for (const QPoint corner : {at.topLeft(), at.topRight(), at.bottomLeft(), at.bottomRight(), at.center()}) {
+            QWidget* top = viewport->childAt(corner);
+            if (!top || (top != widget && !widget->isAncestorOf(top)))
+                return false;
+        }
+        return true;
+    }
+
+    // Where a window stands in the area's whole extent, whichever part of it is scrolled into view.
+    QRect contentGeometry(const QMdiSubWindow* sub) const {
+        const QMdiArea* area = m_window->mdiArea();
+        return sub->geometry().translated(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    }
+
+    // Scrolls the area as a user does, by clicks on its scroll bars' arrows, until it shows `part` of `widget`.
+    bool scrollIntoView(QWidget* widget, const QRect& part) {
+        QMdiArea* area = m_window->mdiArea();
+        QWidget* viewport = area->viewport();
+        // The area shows or hides its bars once the events of the last change are through.
+        QApplication::processEvents();
+        for (int click = 0; click < 200 && !shows(widget, part); ++click) {
+            const QRect at(widget->mapTo(viewport, part.topLeft()), part.size());
+            QScrollBar* bar = nullptr;
+            bool forward = true;
+            if (at.bottom() > viewport->rect().bottom())
+                bar = area->verticalScrollBar();
+            else if (at.top() < 0)
+                bar = area->verticalScrollBar(), forward = false;
+            else if (at.right() > viewport->rect().right())
+                bar = area->horizontalScrollBar();
+            else if (at.left() < 0)
+                bar = area->horizontalScrollBar(), forward = false;
+            if (!bar || !bar->isVisible())
+                return false; // in the area but covered or cut off, or past it with nothing to scroll by
+            // The arrows are squares at the bar's two ends.
+            const int side = std::min(bar->width(), bar->height());
+            const QPoint arrow = bar->orientation() == Qt::Vertical
+                                     ? QPoint(side / 2, forward ? bar->height() - side / 2 : side / 2)
+                                     : QPoint(forward ? bar->width() - side / 2 : side / 2, side / 2);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, arrow);
+        }
+        return shows(widget, part);
+    }
+
+    // A click on a button in the title bar of a window that is not maximised, scrolled into view first.
+    void clickTitleBarButton(QMdiSubWindow* sub, QStyle::SubControl which) {
+        QStyleOptionTitleBar option;
+        option.initFrom(sub);
+        option.subControls = QStyle::SC_All;
+        option.titleBarFlags = sub->windowFlags();
+        option.titleBarState = sub->windowState();
+        option.rect = QRect(0, 0, sub->width(), sub->contentsMargins().top());
+        const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, which, sub);
+        QVERIFY(button.isValid());
+        QVERIFY(scrollIntoView(sub, button));
+        // The frame takes the button under the pointer from the pointer's last move, which must be a move.
+        QTest::mouseMove(sub, button.center() - QPoint(2, 0));
+        QTest::mouseMove(sub, button.center());
+        QTest::mouseClick(sub, Qt::LeftButton, {}, button.center());
+    }
+
+    // The owner ledger as a user leaves it half done: the first office chosen by key, the first owner clicked in
+    // its tree, and "77.00" typed into 金额.
+    owner::OwnerLedgerForm* ownerLedgerWithAnEntry() {
+        command(QStringLiteral("业主收支管理"))->trigger();
+        auto* form = qobject_cast<owner::OwnerLedgerForm*>(m_window->findWindow(kOwnerForm)->widget());
+        if (!form)
+            return nullptr;
+        form->Combo1->setFocus();
+        QTest::keyClick(form->Combo1, Qt::Key_Down);
+        platform::TreeView* tree = form->TreeView1;
+        QTreeWidgetItem* owner = nullptr;
+        for (QTreeWidgetItem* node : tree->nodesInOrder()) {
+            const QString key = platform::TreeView::keyOf(node);
+            if (!owner && key.indexOf(u'Z') >= 0 && !key.endsWith(u'Z'))
+                owner = node;
+        }
+        if (!owner)
+            return nullptr;
+        tree->scrollToItem(owner);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(owner).center());
+        QLineEdit* amount = form->receiptsPage()->Text3;
+        amount->setFocus();
+        QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(amount, QStringLiteral("77.00"));
+        return form;
+    }
+
+    // 其他收支管理 opened in front of a maximised owner ledger.
+    QMdiSubWindow* otherInFrontOfALedger() {
+        command(QStringLiteral("业主收支管理"))->trigger();
+        command(QStringLiteral("其他收支管理"))->trigger();
+        return m_window->mdiArea()->activeSubWindow();
+    }
+
+    // A minimised window: a bar at the foot of the area, in view, its form hidden, still listed in the area.
+    void expectMinimised(QMdiSubWindow* sub) {
+        QMdiArea* area = m_window->mdiArea();
+        QVERIFY(sub->isMinimized());
+        QVERIFY(sub->isVisible());
+        QVERIFY(!sub->widget()->isVisible());
+        QVERIFY(area->subWindowList().contains(sub));
+        QVERIFY(area->viewport()->rect().contains(sub->geometry()));
+        QVERIFY(sub->height() < 40);
+    }
+
+    // Every control of the window, on each of its pages, can be scrolled into view whole; one larger than the area,
+    // corner by corner.
+    void expectEveryControlInReach(QMdiSubWindow* sub) {
+        QWidget* form = sub->widget();
+        auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        for (int page = 0; page < (tabs ? tabs->count() : 1); ++page) {
+            if (tabs)
+                tabs->setCurrentIndex(page);
+            // Sizes settle once the area has shown or hidden its bars.
+            QApplication::processEvents();
+            int controls = 0;
+            for (QWidget* control : form->findChildren<QWidget*>()) {
+                const QString name = control->objectName();
+                if (!control->isVisible() || name.isEmpty() || name.startsWith(u"qt_") || control->rect().isEmpty())
+                    continue;
+                ++controls;
+                const QSize view = m_window->mdiArea()->viewport()->size() / 2;
+                QList<QRect> parts{control->rect()};
+                if (control->width() > 2 * view.width() - 2 || control->height() > 2 * view.height() - 2) {
+                    const QSize corner = control->size().boundedTo(view);
+                    parts = {
+                        QRect(QPoint(0, 0), corner),
+                        QRect(QPoint(control->width() - corner.width(), control->height() - corner.height()), corner)};
+                }
+                for (const QRect& part : parts)
+                    QVERIFY2(scrollIntoView(control, part),
+                             qPrintable(QStringLiteral("%1, page %2: %3").arg(form->objectName()).arg(page).arg(name)));
+            }
+            QVERIFY(controls > 5);
+        }
+        QCOMPARE(m_window->mdiArea()->activeSubWindow(), sub);
     }
 
 private slots:
@@ -604,9 +768,7 @@ private slots:
         VELMORA_REQUIRE_DB(every.db);
         showAtOpeningSize();
         QMdiArea* area = m_window->mdiArea();
-        command(QStringLiteral("业主收支管理"))->trigger();
-        command(QStringLiteral("其他收支管理"))->trigger();
-        QMdiSubWindow* other = area->activeSubWindow();
+        QMdiSubWindow* other = otherInFrontOfALedger();
         QScrollBar* bar = area->verticalScrollBar();
         QTRY_VERIFY(bar->isVisible());
         const auto buttonsInView = [&] {
@@ -757,6 +919,217 @@ private slots:
         QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(front->findChild<QPushButton*>(lands)));
         QCOMPARE(area->activeSubWindow(), front);
         QVERIFY(before->isVisible() && after->isVisible());
+    }
+
+    // Minimising a ledger with an entry half typed leaves it minimised in the area, whichever way it went down; its
+    // menu command, Ctrl+Tab and its own restore button each bring it back as it was, the entry still there.
+    void minimisingKeepsTheWindow_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<QString>("back");
+        for (const char* back : {"menu command", "Ctrl+Tab", "restore button"}) {
+            QTest::addRow("maximised, back by its %s", back) << true << QString::fromLatin1(back);
+            QTest::addRow("restored, back by its %s", back) << false << QString::fromLatin1(back);
+        }
+    }
+    void minimisingKeepsTheWindow() {
+        QFETCH(bool, maximised);
+        QFETCH(QString, back);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        QMdiArea* area = m_window->mdiArea();
+        owner::OwnerLedgerForm* form = ownerLedgerWithAnEntry();
+        QVERIFY(form);
+        const QString ownerName = form->receiptsPage()->Text1->text();
+        QVERIFY(!ownerName.isEmpty());
+        QPointer<QMdiSubWindow> sub = m_window->findWindow(kOwnerForm);
+        QVERIFY(sub->isMaximized());
+        QRect restored;
+        if (maximised) {
+            clickMenuBarButton(QStyle::SC_MdiMinButton);
+        } else {
+            clickMenuBarButton(QStyle::SC_MdiNormalButton);
+            QVERIFY(!sub->isMaximized());
+            restored = contentGeometry(sub);
+            clickTitleBarButton(sub, QStyle::SC_TitleBarMinButton);
+        }
+        QApplication::processEvents();
+        QVERIFY(sub);
+        expectMinimised(sub);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_window->findWindow(kOwnerForm), sub.data());
+
+        if (back == u"menu command") {
+            command(QStringLiteral("业主收支管理"))->trigger();
+        } else if (back == u"Ctrl+Tab") {
+            command(QStringLiteral("其他收支管理"))->trigger();
+            QVERIFY(area->activeSubWindow() != sub);
+            ctrlTab();
+        } else {
+            clickTitleBarButton(sub, QStyle::SC_TitleBarNormalButton);
+        }
+        QApplication::processEvents();
+        QVERIFY(sub);
+        QCOMPARE(area->activeSubWindow(), sub.data());
+        QVERIFY(!sub->isMinimized());
+        QCOMPARE(sub->isMaximized(), maximised);
+        if (!maximised)
+            QCOMPARE(contentGeometry(sub), restored);
+        QVERIFY(form->isVisible());
+        QCOMPARE(sub->widget(), form);
+        QCOMPARE(form->receiptsPage()->Text3->text(), QStringLiteral("77.00"));
+        QCOMPARE(form->receiptsPage()->Text1->text(), ownerName);
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // A minimised window still closes by its close button, and its form's own 退出 still closes it after it came back.
+    void aMinimisedWindowStillCloses() {
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        command(QStringLiteral("业主收支管理"))->trigger();
+        QPointer<QMdiSubWindow> sub = m_window->findWindow(kOwnerForm);
+        clickMenuBarButton(QStyle::SC_MdiMinButton);
+        expectMinimised(sub);
+        clickTitleBarButton(sub, QStyle::SC_TitleBarCloseButton);
+        QTRY_VERIFY(!sub);
+
+        command(QStringLiteral("业主收支管理"))->trigger();
+        sub = m_window->findWindow(kOwnerForm);
+        clickMenuBarButton(QStyle::SC_MdiMinButton);
+        expectMinimised(sub);
+        command(QStringLiteral("业主收支管理"))->trigger();
+        QVERIFY(sub && sub->isMaximized());
+        auto* form = qobject_cast<owner::OwnerLedgerForm*>(sub->widget());
+        QTest::mouseClick(form->Command20, Qt::LeftButton);
+        QTRY_VERIFY(!sub);
+        QVERIFY(!m_window->findWindow(kOwnerForm));
+    }
+
+    // Only the windows whose design gives them a minimise button show one: not the employee ledger, not a window
+    // of fixed size such as the about box.
+    void minimiseButtons_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("minimise");
+        for (const char* name : {"业主收支管理", "业主收支统计表", "员工收支统计表", "其他收支统计表", "汇总统计"})
+            QTest::newRow(name) << QString::fromUtf8(name) << true;
+        for (const char* name :
+             {"员工收支管理", "其他收支管理", "项目设置", "开票类型设置", "收款方式设置", "关于软件"})
+            QTest::newRow(name) << QString::fromUtf8(name) << false;
+    }
+    void minimiseButtons() {
+        QFETCH(QString, command);
+        QFETCH(bool, minimise);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        this->command(command)->trigger();
+        QMdiSubWindow* sub = m_window->mdiArea()->activeSubWindow();
+        QVERIFY(sub);
+        QCOMPARE(sub->windowFlags().testFlag(Qt::WindowMinimizeButtonHint), minimise);
+        QCOMPARE(sub->windowFlags().testFlag(Qt::WindowCloseButtonHint), true);
+        QAction* fromMenu = sub->systemMenu()->actions().at(3); // 还原, 移动, 大小, 最小化, ...
+        QCOMPARE(fromMenu->isVisible(), minimise);
+        if (sub->isMaximized()) {
+            // Where the owner ledger shows its minimise button.
+            clickMenuBarButton(QStyle::SC_MdiMinButton);
+            QCOMPARE(sub->isMinimized(), minimise);
+        }
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // Whatever the area's size and the windows' states, every control of the window in front can be scrolled into
+    // view: maximised windows keep the size their controls need, and the area scrolls over them.
+    void everyControlCanBeScrolledIntoView_data() {
+        QTest::addColumn<QStringList>("commands"); // opened in this order
+        QTest::addColumn<QSize>("mainSize");
+        QTest::addColumn<bool>("restored");     // the last one restored by its button in the menu bar
+        QTest::addColumn<bool>("thereAndBack"); // Ctrl+Tab to the window before it and back, then both checked
+        const QSize small(910, 512);
+        for (const char* name :
+             {"业主收支管理", "员工收支管理", "业主收支统计表", "员工收支统计表", "其他收支统计表", "汇总统计"}) {
+            QTest::addRow("%s maximised", name) << QStringList{QString::fromUtf8(name)} << small << false << false;
+            QTest::addRow("%s restored", name) << QStringList{QString::fromUtf8(name)} << small << true << false;
+        }
+        for (const char* name : {"其他收支管理", "项目设置", "开票类型设置", "收款方式设置", "关于软件"})
+            QTest::newRow(name) << QStringList{QString::fromUtf8(name)} << small << false << false;
+        const QStringList ownerAndOther{QStringLiteral("业主收支管理"), QStringLiteral("其他收支管理")};
+        QTest::newRow("其他收支管理 over 业主收支管理, 910×512") << ownerAndOther << small << false << true;
+        QTest::newRow("其他收支管理 over 业主收支管理, 1066×666") << ownerAndOther << QSize(1066, 666) << false << true;
+        QTest::newRow("汇总统计 over 员工收支管理, 910×512")
+            << QStringList{QStringLiteral("员工收支管理"), QStringLiteral("汇总统计")} << small << true << true;
+    }
+    void everyControlCanBeScrolledIntoView() {
+        QFETCH(QStringList, commands);
+        QFETCH(QSize, mainSize);
+        QFETCH(bool, restored);
+        QFETCH(bool, thereAndBack);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        m_window->resize(mainSize);
+        QApplication::processEvents();
+        for (const QString& name : commands)
+            command(name)->trigger();
+        QMdiArea* area = m_window->mdiArea();
+        QMdiSubWindow* last = area->activeSubWindow();
+        QMdiSubWindow* first = m_window->findWindow(QStringLiteral("frm") + commands.first());
+        if (restored) {
+            clickMenuBarButton(QStyle::SC_MdiNormalButton);
+            QVERIFY(!last->isMaximized());
+        }
+        if (thereAndBack) {
+            ctrlTab();
+            QCOMPARE(area->activeSubWindow(), first);
+            ctrlTab();
+        }
+        expectEveryControlInReach(last);
+        if (thereAndBack && !QTest::currentTestFailed()) {
+            ctrlTab();
+            expectEveryControlInReach(first);
+        }
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // With 其他收支管理 reaching past the area in front of a maximised ledger, Ctrl+Tab to the ledger and back leaves
+    // the area's scroll bar in place, and the wheel over the window scrolls the area.
+    void theScrollBarOutlastsCtrlTab_data() {
+        QTest::addColumn<QSize>("mainSize");
+        QTest::newRow("1066×666") << QSize(1066, 666);
+        QTest::newRow("910×512") << QSize(910, 512);
+    }
+    void theScrollBarOutlastsCtrlTab() {
+        QFETCH(QSize, mainSize);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        m_window->resize(mainSize);
+        QApplication::processEvents();
+        QMdiArea* area = m_window->mdiArea();
+        QMdiSubWindow* other = otherInFrontOfALedger();
+        QScrollBar* bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        const int range = bar->maximum();
+        QVERIFY(range > 0);
+        ctrlTab();
+        QVERIFY(area->activeSubWindow() != other);
+        QApplication::processEvents(); // as between two key presses
+        QVERIFY(!bar->isVisible());    // the ledger in front fills the area
+        ctrlTab();
+        QCOMPARE(area->activeSubWindow(), other);
+        QApplication::processEvents();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->maximum(), range);
+        QCOMPARE(bar->value(), 0);
+
+        // The wheel turned down over the window's caption.
+        const QPoint at(other->width() / 2, other->contentsMargins().top() / 2);
+        QWheelEvent wheel(at, other->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As the window system delivers it: a wheel turn that the window does not take goes on to the area.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(other, &wheel); // sendEvent would take the spontaneity off again
+        QVERIFY(bar->value() > 0);
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
     void centreASeparateDialog() {
