@@ -292,10 +292,10 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::Hide) {
         // A window that hides itself (its own exit button) takes its frame with it; a minimised frame hides
-        // its window and stays open.
+        // its window and stays open. This filter sees every widget: the frame's own menus come and go.
         auto* form = qobject_cast<QWidget*>(watched);
         auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
-        if (sub && form->isHidden() && !sub->isMinimized() && !sub->isShaded())
+        if (sub && sub->widget() == form && form->isHidden() && !sub->isMinimized() && !sub->isShaded())
             QMetaObject::invokeMethod(sub, &QMdiSubWindow::close, Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);

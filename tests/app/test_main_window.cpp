@@ -1007,6 +1007,28 @@ private slots:
         QVERIFY(!m_window->findWindow(kOwnerForm));
     }
 
+    // Menus and other parts of a window's frame come and go without taking the window with them: only the form
+    // hiding itself closes it.
+    void theSystemMenuLeavesTheWindowOpen() {
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        for (const char* name : {"业主收支管理", "其他收支管理"}) {
+            command(QString::fromUtf8(name))->trigger();
+            QPointer<QMdiSubWindow> sub = m_window->mdiArea()->activeSubWindow();
+            QVERIFY(sub);
+            QTimer::singleShot(0, sub, [sub] {
+                if (QMenu* menu = sub->systemMenu(); menu && menu->isVisible())
+                    QTest::keyClick(menu, Qt::Key_Escape);
+            });
+            sub->showSystemMenu();
+            QTRY_VERIFY(!sub->systemMenu()->isVisible());
+            QTest::qWait(50);
+            QVERIFY2(sub && sub->isVisible(), name);
+        }
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
     // Only the windows whose design gives them a minimise button show one: not the employee ledger, not a window
     // of fixed size such as the about box.
     void minimiseButtons_data() {
