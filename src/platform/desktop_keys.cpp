@@ -3,11 +3,14 @@
 #include "application_filter.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -34,6 +37,8 @@ protected:
             return enterOnButton(static_cast<QAbstractButton*>(watched), key);
         if (qobject_cast<QPlainTextEdit*>(watched) || qobject_cast<QTextEdit*>(watched))
             return tabIntoBox(key);
+        if (auto* date = qobject_cast<QDateTimeEdit*>(watched))
+            return tabOutOfDateBox(date, key) || arrowToDatePart(date, key);
         return false;
     }
 
@@ -48,6 +53,34 @@ private:
             return false;
         if (!key->isAutoRepeat() && button->isEnabled())
             button->click();
+        return true;
+    }
+
+    // Qt's date box takes Tab for its next part (year, month, day) and lets go only from the last; the desktop's
+    // goes on to the next control from any part, the arrows moving between the parts. The box's parent moves the
+    // focus on as for any control in it.
+    static bool tabOutOfDateBox(QDateTimeEdit* box, const QKeyEvent* key) {
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            return false;
+        if (key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        QWidget* parent = box->parentWidget();
+        if (!parent || box->isWindow())
+            return false;
+        QKeyEvent onParent(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           ushort(key->count()));
+        QCoreApplication::sendEvent(parent, &onParent);
+        return true;
+    }
+
+    // There the left and right arrows take the previous or the next part whole, to be typed over, and stop at the
+    // first and the last; Qt's move the cursor a character at a time.
+    static bool arrowToDatePart(QDateTimeEdit* box, const QKeyEvent* key) {
+        if ((key->key() != Qt::Key_Left && key->key() != Qt::Key_Right) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const int part = box->currentSectionIndex() + (key->key() == Qt::Key_Right ? 1 : -1);
+        box->setSelectedSection(box->sectionAt(std::clamp(part, 0, box->sectionCount() - 1)));
         return true;
     }
 

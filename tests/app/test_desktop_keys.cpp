@@ -247,12 +247,9 @@ void type(const QString& text) {
     }
 }
 
-// Tab, and the control it lands on. A date box takes Tab for its year, month and day before it lets go.
+// Tab, and the control it lands on.
 QString tab() {
-    QWidget* from = focused();
-    QTest::keyClick(from, Qt::Key_Tab);
-    for (int section = 1; section < 3 && focused() == from && qobject_cast<QDateEdit*>(from); ++section)
-        QTest::keyClick(from, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
     return focusName();
 }
 
@@ -754,6 +751,63 @@ private slots:
         });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
         QVERIFY2(!left.isEmpty(), "no grid");
+    }
+
+    // Tab and Shift+Tab leave every date box for the next and the previous control from whichever part of the date
+    // is being typed, as on the desktop, where the left and right arrows go from part to part.
+    void tabLeavesEveryDateBox_data() { allScenes(); }
+    void tabLeavesEveryDateBox() {
+        QFETCH(QString, scene);
+        QWidget* window = open(scene);
+        QVERIFY2(window, "the window did not open");
+        QSet<QDateEdit*> left;
+        QStringList wrong;
+        const auto landsFrom = [](QDateEdit* box, int part, bool forward) {
+            box->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            box->setCurrentSectionIndex(part);
+            if (forward)
+                QTest::keyClick(box, Qt::Key_Tab);
+            else
+                QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+            return focused();
+        };
+        onEveryPage(window, [&] {
+            for (QDateEdit* box : window->findChildren<QDateEdit*>()) {
+                if (!reachable(box) || left.contains(box))
+                    continue;
+                left << box;
+                const QWidget* next = landsFrom(box, box->sectionCount() - 1, true);
+                const QWidget* previous = landsFrom(box, 0, false);
+                for (int part = 0; part < box->sectionCount(); ++part) {
+                    for (const bool forward : {true, false}) {
+                        const QWidget* lands = landsFrom(box, part, forward);
+                        if (lands == box || lands != (forward ? next : previous) || !window->isAncestorOf(lands))
+                            wrong << QStringLiteral("%1, part %2, %3: %4")
+                                         .arg(nameOf(box))
+                                         .arg(part)
+                                         .arg(forward ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"))
+                                         .arg(lands ? nameOf(lands) : QStringLiteral("(nothing)"));
+                    }
+                }
+                // The arrows take the next and the previous part whole, and stop at the ends.
+                box->setFocus(Qt::TabFocusReason);
+                QStringList parts;
+                for (const Qt::Key arrow :
+                     {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+                    QTest::keyClick(box, arrow);
+                    parts << QStringLiteral("%1 %2")
+                                 .arg(box->currentSectionIndex())
+                                 .arg(box->findChild<QLineEdit*>()->selectedText());
+                }
+                const auto part = [box](int i) {
+                    return QStringLiteral("%1 %2").arg(i).arg(box->sectionText(box->sectionAt(i)));
+                };
+                const QStringList expected{part(1), part(2), part(2), part(1), part(0), part(0)};
+                if (focused() != box || parts != expected)
+                    wrong << QStringLiteral("%1: arrows %2").arg(nameOf(box), parts.join(u','));
+            }
+        });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     // An advance payment recorded from the keyboard alone. Tab walks the fields in their reading order, the item
