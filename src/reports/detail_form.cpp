@@ -120,6 +120,28 @@ void DetailForm::Form_Load() {
     loadPicker();
     loadItemTree(TreeView2);
     layoutWindow();
+    orderTabs();
+}
+
+void DetailForm::orderTabs() {
+    // Each window makes its picker after the rest; Tab goes as the window reads: the left column from the top, the
+    // report, then the dates, the kinds and the buttons under it.
+    QList<QWidget*> order;
+    for (QWidget* w : Frame1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != TreeView2 && (w->focusPolicy() & Qt::TabFocus))
+            order << w;
+    }
+    order << TreeView2 << MSFlexGrid1 << DTPicker1 << DTPicker2;
+    for (QCheckBox* box : std::as_const(kindBoxes))
+        order << box;
+    order << Command1 << Command2 << Command3;
+    // The chain is the window's ring of controls, and the window opens on the one after the window itself: the left
+    // column, which takes no focus, stands before the order while it is laid.
+    Frame1->setFocusPolicy(Qt::TabFocus);
+    order.prepend(Frame1);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    Frame1->setFocusPolicy(Qt::NoFocus);
 }
 
 void DetailForm::initDetailGrid() {

@@ -150,6 +150,7 @@ private:
     // Moves the progress bar to the steps done.
     void showProgress(int done);
     void layoutWindow();
+    void orderTabs();
 
     DetailTexts m_texts;
     db::Money m_grandTotal;

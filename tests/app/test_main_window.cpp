@@ -1007,6 +1007,33 @@ private slots:
         QVERIFY(!m_window->findWindow(kOwnerForm));
     }
 
+    // A statistics window opens with the focus on its first control, the top of its left column.
+    void aStatisticsWindowOpensOnItsFirstControl_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("业主收支统计表") << "业主收支统计表"
+                                        << "Combo1";
+        QTest::newRow("员工收支统计表") << "员工收支统计表"
+                                        << "Check1";
+        QTest::newRow("其他收支统计表") << "其他收支统计表"
+                                        << "Check1";
+    }
+    void aStatisticsWindowOpensOnItsFirstControl() {
+        QFETCH(QString, command);
+        QFETCH(QString, first);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        this->command(QStringLiteral("业主收支管理"))->trigger();
+        this->command(command)->trigger();
+        QMdiSubWindow* report = m_window->mdiArea()->activeSubWindow();
+        QVERIFY(report);
+        QTRY_COMPARE(nameOf(QApplication::focusWidget()), nameOf(report->widget()->findChild<QWidget*>(first)));
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
     // Menus and other parts of a window's frame come and go without taking the window with them: only the form
     // hiding itself closes it.
     void theSystemMenuLeavesTheWindowOpen() {

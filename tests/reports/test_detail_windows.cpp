@@ -118,6 +118,42 @@ private slots:
         QVERIFY(m_case.messages().messages().isEmpty());
     }
 
+    // The window opens with the focus on its first control, and Tab goes on as the window reads, Shift+Tab back: the
+    // picker and the item tree down the left column, then the report, the dates, the kinds and the buttons.
+    void tabFollowsTheReadingOrder_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QStringList>("order");
+        const QStringList report{"TreeView2", "MSFlexGrid1", "DTPicker1", "DTPicker2"};
+        const QStringList buttons{"Command1", "Command2", "Command3"};
+        const QStringList personKinds{"Check2", "Check3", "Check4", "Check5", "Check6"};
+        QTest::newRow("owner") << int(Owner)
+                               << QStringList{"Combo1", "Check1", "Check7", "TreeView1"} + report + personKinds +
+                                      buttons;
+        QTest::newRow("employee") << int(Employee)
+                                  << QStringList{"Check1", "TreeView1"} + report + personKinds + buttons;
+        QTest::newRow("other") << int(Other)
+                               << QStringList{"Check1", "List1"} + report + QStringList{"Check2", "Check3"} + buttons;
+    }
+    void tabFollowsTheReadingOrder() {
+        QFETCH(int, window);
+        QFETCH(QStringList, order);
+        m_form = makeWindow(window);
+        const auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QStringList walked{QApplication::focusWidget()->objectName()};
+            for (qsizetype i = 1; i <= order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+                walked << QApplication::focusWidget()->objectName();
+            }
+            return walked;
+        };
+        QCOMPARE(QApplication::focusWidget()->objectName(), order.first());
+        QCOMPARE(walk(Qt::Key_Tab, Qt::NoModifier), order + QStringList{order.first()});
+        QStringList backwards = order;
+        std::reverse(backwards.begin(), backwards.end());
+        QCOMPARE(walk(Qt::Key_Backtab, Qt::ShiftModifier), QStringList{order.first()} + backwards);
+        QVERIFY(m_case.messages().messages().isEmpty());
+    }
+
     // The checks in order, each ending the run on an empty grid; the first is the window's own.
     void checks_data() {
         QTest::addColumn<int>("window");
