@@ -169,6 +169,11 @@ void WriteOffDialog::load() {
                                   QString::number(r.receiptId), r.itemCode});
             MSFlexGrid1->setRowData(number, QVariant::fromValue(WriteOffRow{r, std::nullopt}));
         });
+        // The last receipt listed stays the current row, highlighted across, where the keys start from.
+        if (const int last = MSFlexGrid1->rows() - 1; last > 0) {
+            MSFlexGrid1->setRow(last);
+            MSFlexGrid1->selectRow(last);
+        }
         fillPayerList(Combo1);
         fillInvoiceTypeList(Combo2);
         fillMethodList(Combo3);

@@ -937,9 +937,14 @@ private slots:
         const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
         const auto current = [g] { return std::pair{g->currentIndex().row(), g->currentIndex().column()}; };
 
-        // The grid has the focus as the dialog opens; the first key chooses its first row.
+        // The grid has the focus as the dialog opens, with its last receipt the current row, from which the keys
+        // move.
         QCOMPARE(focused(), g);
-        press(Qt::Key_Down);
+        QCOMPARE(g->row(), g->rows() - 1);
+        QVERIFY(g->selectionModel()->isRowSelected(g->rows() - 1, {}));
+        press(Qt::Key_Up);
+        QCOMPARE(current(), std::pair(g->rows() - 2, 1));
+        press(Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(current(), std::pair(1, 1));
         for (int col = 2; col <= payout; ++col) {
             // Typing on a column that takes no amount opens nothing and changes nothing.
