@@ -136,9 +136,9 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
     m_area->setBackground(palette().brush(QPalette::Dark));
     layout->addWidget(m_area, 1);
     setCentralWidget(central);
-    m_area->viewport()->installEventFilter(this);
     setMdiClient(m_area);
-    // Sees Ctrl+Tab before the area, which filters the whole application for it.
+    // Sees Ctrl+Tab before the area, which filters the whole application for it, and with it the area's resizes
+    // and the working windows hiding themselves.
     qApp->installEventFilter(this);
     connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         // Ctrl+Tab to a minimised window brings it back, as its menu command does.
@@ -230,7 +230,6 @@ QMdiSubWindow* MDIForm1::showOne(const QString& formName, const std::function<QW
         // any other one stays where the area placed it, but comes back in past the area's top or left edge.
         sub->resize(form->size().grownBy(sub->contentsMargins()));
         sub->move(maximised ? QPoint(0, 0) : QPoint(std::max(0, sub->x()), std::max(0, sub->y())));
-        form->installEventFilter(this);
         if (maximised)
             sub->showMaximized();
         else

@@ -519,6 +519,7 @@ private slots:
         m_window->resize(640, 480);
         QTRY_COMPARE(m_window->backgroundPicture().size(), area->viewport()->size());
         QVERIFY(m_window->backgroundBuilds() > builds);
+        QCOMPARE(m_window->backgroundBuilds(), builds + 1); // once a resize, however the area learns of it
         QCOMPARE(area->background().textureImage().size(), area->viewport()->size());
         m_window->resize(1200, 820);
         QTRY_COMPARE(m_window->backgroundPicture().size(), area->viewport()->size());
