@@ -169,10 +169,11 @@ void WriteOffDialog::load() {
                                   QString::number(r.receiptId), r.itemCode});
             MSFlexGrid1->setRowData(number, QVariant::fromValue(WriteOffRow{r, std::nullopt}));
         });
-        // The last receipt listed stays the current row, highlighted across, where the keys start from.
+        // The last receipt listed stays the current row, highlighted across, with its 本次结算金额 the current cell,
+        // where the keys start from: typing or F2 there edits that amount at once.
         if (const int last = MSFlexGrid1->rows() - 1; last > 0) {
             MSFlexGrid1->setRow(last);
-            MSFlexGrid1->selectRow(last);
+            selectAmountOf(last);
         }
         fillPayerList(Combo1);
         fillInvoiceTypeList(Combo2);
@@ -272,8 +273,12 @@ void WriteOffDialog::cancelAmount() {
     // so that the arrows go on from it.
     MSFlexGrid1->setFocus();
     Text1->hide();
-    MSFlexGrid1->selectRow(m_editorRow);
-    MSFlexGrid1->selectionModel()->setCurrentIndex(MSFlexGrid1->model()->index(m_editorRow, col(Col::Payout)),
+    selectAmountOf(m_editorRow);
+}
+
+void WriteOffDialog::selectAmountOf(int row) {
+    MSFlexGrid1->selectRow(row);
+    MSFlexGrid1->selectionModel()->setCurrentIndex(MSFlexGrid1->model()->index(row, col(Col::Payout)),
                                                    QItemSelectionModel::NoUpdate);
 }
 

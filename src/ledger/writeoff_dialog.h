@@ -68,6 +68,8 @@ private:
     void placeEditor(int row);
     void commitAmount();
     void cancelAmount();
+    // Highlights the row across, its amount to pay out the current cell.
+    void selectAmountOf(int row);
     void writeOff();
 
     LedgerContext& m_context;

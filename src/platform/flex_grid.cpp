@@ -785,10 +785,17 @@ QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
             return current.siblingAtColumn(bodyCol);
         selectionModel()->setCurrentIndex(current.siblingAtColumn(bodyCol), QItemSelectionModel::NoUpdate);
     }
-    // The grid chooses rows: Home and End go to the first and the last row, as Ctrl+Home and Ctrl+End do.
-    if (selectionBehavior() == SelectRows && (action == MoveHome || action == MoveEnd))
-        modifiers |= Qt::ControlModifier;
+    // Home and End go to the first and the last shown cell of the row, and with Ctrl to those of the grid.
     return QTableView::moveCursor(action, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags FlexGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    // A key always highlights the row it moves to: with Ctrl held (Ctrl+Home, Ctrl+End) the view would take the
+    // highlight off a row that already has it, as a Ctrl+click does.
+    QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    if (event && event->type() == QEvent::KeyPress && command.testFlag(QItemSelectionModel::Deselect))
+        command = (command & ~QItemSelectionModel::Deselect) | QItemSelectionModel::ClearAndSelect;
+    return command;
 }
 
 void FlexGrid::keyPressEvent(QKeyEvent* event) {

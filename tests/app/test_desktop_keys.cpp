@@ -607,8 +607,9 @@ private slots:
         QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
     }
 
-    // After a click on a row, Down, Up, End, Home, Page Down and Page Up move the current row and its highlight
-    // in every record grid; they load no row into the panel (only a click does).
+    // After a click on a row, Down, Up, Ctrl+End, Ctrl+Home, Page Down and Page Up move the current row and its
+    // highlight in every record grid, and Home and End move along the row to its first and last shown cell, as in the
+    // desktop's grids; they load no row into the panel (only a click does).
     void navigationKeysMoveTheRow_data() {
         QTest::addColumn<QString>("scene");
         QTest::addColumn<QString>("grid");
@@ -665,15 +666,32 @@ private slots:
         const QRect cell = g->visualRect(g->gridModel()->index(1, col));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(g->row(), 1);
+        int lastCol = g->cols() - 1;
+        while (g->isColumnHidden(lastCol))
+            --lastCol;
         QSignalSpy clicked(g, &platform::FlexGrid::cellClicked);
-        const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Up, 1},          {Qt::Key_End, last},
-                                                 {Qt::Key_Home, 1}, {Qt::Key_PageDown, last}, {Qt::Key_PageUp, 1}};
-        for (const auto& [key, row] : steps) {
-            QTest::keyClick(g, key);
-            QCOMPARE(g->row(), row);
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int row;
+            int col;
+        } steps[] = {{Qt::Key_Down, {}, 2, col},
+                     {Qt::Key_Up, {}, 1, col},
+                     {Qt::Key_End, {}, 1, lastCol},
+                     {Qt::Key_Home, {}, 1, col},
+                     {Qt::Key_End, Qt::ControlModifier, last, lastCol},
+                     {Qt::Key_Home, Qt::ControlModifier, 1, col},
+                     {Qt::Key_PageDown, {}, last, col},
+                     {Qt::Key_PageUp, {}, 1, col},
+                     {Qt::Key_End, {}, 1, lastCol},
+                     {Qt::Key_Home, Qt::ControlModifier, 1, col}};
+        for (const auto& step : steps) {
+            QTest::keyClick(g, step.key, step.modifiers);
+            QCOMPARE(g->row(), step.row);
+            QCOMPARE(g->col(), step.col);
             const QModelIndexList highlighted = g->selectionModel()->selectedRows();
             QCOMPARE(highlighted.size(), 1);
-            QCOMPARE(highlighted.first().row(), row);
+            QCOMPARE(highlighted.first().row(), step.row);
         }
         QCOMPARE(clicked.count(), 0);
     }
@@ -938,12 +956,12 @@ private slots:
         const auto current = [g] { return std::pair{g->currentIndex().row(), g->currentIndex().column()}; };
 
         // The grid has the focus as the dialog opens, with its last receipt the current row, from which the keys
-        // move.
+        // move, and its amount to pay out the current cell.
         QCOMPARE(focused(), g);
         QCOMPARE(g->row(), g->rows() - 1);
         QVERIFY(g->selectionModel()->isRowSelected(g->rows() - 1, {}));
         press(Qt::Key_Up);
-        QCOMPARE(current(), std::pair(g->rows() - 2, 1));
+        QCOMPARE(current(), std::pair(g->rows() - 2, payout));
         press(Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(current(), std::pair(1, 1));
         for (int col = 2; col <= payout; ++col) {
@@ -1009,6 +1027,67 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(db::dialect().money(q.value(1)).toString(), QStringLiteral("0.01"));
         QCOMPARE(q.value(2).toLongLong(), firstReceipt + 2);
+        QVERIFY(!q.next());
+    }
+
+    // The write-off dialog opens on the amount to pay out of its highlighted receipt, the last one: the clerk's first
+    // key types that amount. After Up and End the highlighted row's amount is the current cell, and F2 edits that
+    // one, not the last. Each amount is read back from the database, against the receipt it was typed on.
+    void writeOffTypedOnTheHighlightedRow_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<bool>("upEndF2"); // else typed at once
+        for (const char* scene : {"业主核销", "员工核销"}) {
+            QTest::addRow("%s, typed at once", scene) << QString::fromUtf8(scene) << false;
+            QTest::addRow("%s, Up, End, F2", scene) << QString::fromUtf8(scene) << true;
+        }
+    }
+    void writeOffTypedOnTheHighlightedRow() {
+        QFETCH(QString, scene);
+        QFETCH(bool, upEndF2);
+        const auto [dialog, g, editor] = openWriteOff(scene);
+        QVERIFY2(dialog, "the dialog did not open");
+        QVERIFY(g && editor);
+        constexpr int payout = 6;
+        constexpr int receiptKey = 7;
+        const int last = g->rows() - 1;
+        QVERIFY(last >= 2);
+        const int payments = TestDatabase::rowCount(QStringLiteral("DSDF付款记录New"));
+        int row = last;
+        if (upEndF2) {
+            press(Qt::Key_Up);
+            press(Qt::Key_End);
+            row = last - 1;
+            QVERIFY(g->selectionModel()->isRowSelected(row, {}));
+            QCOMPARE(g->currentIndex(), g->gridModel()->index(row, payout));
+            press(Qt::Key_F2);
+        }
+        type(QStringLiteral("1"));
+        QVERIFY(editor->isVisible());
+        type(QStringLiteral("5"));
+        press(Qt::Key_Return);
+        QCOMPARE(g->textMatrix(row, payout), QStringLiteral("15.00"));
+        for (int r = 1; r <= last; ++r) {
+            if (r != row)
+                QCOMPARE(g->textMatrix(r, payout), QString());
+        }
+        if (upEndF2) {
+            press(Qt::Key_Escape); // the editor had walked on to the last row
+            QCOMPARE(g->textMatrix(last, payout), QString());
+            for (int i = 0; i < 8; ++i)
+                press(Qt::Key_Tab);
+        }
+        QCOMPARE(focusName(), QStringLiteral("Command1"));
+        press(Qt::Key_Return);
+        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("核销代收代付成功")});
+
+        QCOMPARE(TestDatabase::rowCount(QStringLiteral("DSDF付款记录New")), payments + 1);
+        QSqlQuery q =
+            db::exec(QStringLiteral("SELECT p.金额, l.SK_ID FROM DSDF付款记录New p INNER JOIN DSDF代收代付New "
+                                    "l ON l.FK_ID = p.FK_ID WHERE p.FK_ID = (SELECT MAX(FK_ID) FROM "
+                                    "DSDF付款记录New)"));
+        QVERIFY(q.next());
+        QCOMPARE(db::dialect().money(q.value(0)).toString(), QStringLiteral("15.00"));
+        QCOMPARE(q.value(1).toLongLong(), g->textMatrix(row, receiptKey).toLongLong());
         QVERIFY(!q.next());
     }
 

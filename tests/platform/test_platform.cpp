@@ -366,26 +366,42 @@ private slots:
     }
 
     // The navigation keys move the current row and its highlight however the row was chosen: by a click on a
-    // body cell, by a click on its number (a fixed cell, which takes no focus), or whole by the program. They load
-    // nothing: a grid reports only clicks.
+    // body cell, by a click on its number (a fixed cell, which takes no focus), or whole by the program; Home and End
+    // move along the row to its first and last shown cell, and with Ctrl to the grid's first and last cell, as the
+    // desktop's grids do. They load nothing: a grid reports only clicks.
     void gridKeysMoveTheRow_data() {
         QTest::addColumn<QString>("chosenBy");
         QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("lands"); // the row reached from row 15 of 30: a number, or "<n" / ">n"
+        QTest::addColumn<int>("column");    // the current cell's column then; -1: any shown one
         const std::pair<const char*, int> starts[] = {{"a body click", 2}, {"a number click", 0}, {"the program", -1}};
-        const std::tuple<const char*, int, const char*> keys[] = {
-            {"Down", Qt::Key_Down, "16"},       {"Up", Qt::Key_Up, "14"},    {"Page Down", Qt::Key_PageDown, ">16"},
-            {"Page Up", Qt::Key_PageUp, "<14"}, {"Home", Qt::Key_Home, "1"}, {"End", Qt::Key_End, "30"}};
+        const struct {
+            const char* name;
+            int key;
+            int modifiers;
+            const char* lands;
+            int col;
+        } keys[] = {{"Down", Qt::Key_Down, 0, "16", -1},
+                    {"Up", Qt::Key_Up, 0, "14", -1},
+                    {"Page Down", Qt::Key_PageDown, 0, ">16", -1},
+                    {"Page Up", Qt::Key_PageUp, 0, "<14", -1},
+                    {"Home", Qt::Key_Home, 0, "15", 1},
+                    {"End", Qt::Key_End, 0, "15", 2},
+                    {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, "1", 1},
+                    {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, "30", 2}};
         for (const auto& [start, col] : starts) {
-            for (const auto& [name, key, lands] : keys)
-                QTest::addRow("%s after %s", name, start)
-                    << QString::fromLatin1(start) << key << QString::fromLatin1(lands);
+            for (const auto& k : keys)
+                QTest::addRow("%s after %s", k.name, start)
+                    << QString::fromLatin1(start) << k.key << k.modifiers << QString::fromLatin1(k.lands) << k.col;
         }
     }
     void gridKeysMoveTheRow() {
         QFETCH(QString, chosenBy);
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(QString, lands);
+        QFETCH(int, column);
         FlexGrid grid;
         grid.setCols(5);
         QVector<QStringList> body;
@@ -411,7 +427,7 @@ private slots:
         }
         QCOMPARE(grid.row(), 15);
         QSignalSpy clicked(&grid, &FlexGrid::cellClicked);
-        QTest::keyClick(&grid, Qt::Key(key));
+        QTest::keyClick(&grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         const int row = grid.row();
         if (lands.startsWith(u'>'))
             QVERIFY2(row > lands.mid(1).toInt(), qPrintable(QString::number(row)));
@@ -424,6 +440,8 @@ private slots:
         QCOMPARE(highlighted.first().row(), row);
         QVERIFY(grid.currentIndex().isValid() && grid.currentIndex().row() == row);
         QVERIFY(!grid.isColumnHidden(grid.currentIndex().column()));
+        if (column >= 0)
+            QCOMPARE(grid.currentIndex().column(), column);
         QCOMPARE(clicked.count(), 0);
     }
 
