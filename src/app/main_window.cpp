@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -42,9 +43,32 @@ bool hasFixedSize(const QWidget* form) {
     return form->minimumSize() == form->maximumSize();
 }
 
+// Scrolls the area, as a scroll area does for its focused child, until the control is whole in view; one larger
+// than the area shows its top-left corner.
+void scrollIntoView(QMdiArea* area, const QWidget* control) {
+    QWidget* viewport = area->viewport();
+    if (!control || !viewport->isAncestorOf(control) || !control->isVisible())
+        return;
+    const QRect at(control->mapTo(viewport, QPoint(0, 0)), control->size());
+    const QRect view = viewport->rect();
+    const auto by = [](int first, int last, int viewFirst, int viewLast) {
+        if (first < viewFirst || last - first > viewLast - viewFirst)
+            return first - viewFirst;
+        return last > viewLast ? last - viewLast : 0;
+    };
+    if (const int dx = by(at.left(), at.right(), view.left(), view.right()))
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->value() + dx);
+    if (const int dy = by(at.top(), at.bottom(), view.top(), view.bottom()))
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + dy);
+}
+
 // A working window's frame in the client area. A window of fixed size cannot be maximised, as on the desktop the
 // windows were designed for: it shows at its own size, in front of a maximised window that stays maximised behind it.
 // A minimised window comes back as it was: maximised if it was maximised.
+//
+// The frame keeps the control that had the keyboard as the user left it, and gives it back whenever the window comes
+// back. Qt's own choice is no good here: it remembers a control only now and then, and a window once entered by Tab
+// moves the focus one control on at every return.
 class WorkingWindowFrame : public QMdiSubWindow {
 public:
     explicit WorkingWindowFrame(QWidget* form) : QMdiSubWindow(nullptr, flagsFor(form)), m_fixed(hasFixedSize(form)) {
@@ -58,9 +82,46 @@ public:
         });
     }
 
+    // A control of this window took the keyboard. The user's own moves count: a click or a shortcut at any time,
+    // anything else while the window is the active one. The moves Qt makes while it activates, restores or
+    // minimises the window are its own and do not.
+    void noteFocus(QWidget* control, Qt::FocusReason reason) {
+        if (m_settling || isMinimized() || control == widget() || !widget() || !widget()->isAncestorOf(control))
+            return;
+        const bool chosen = reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+        if (chosen || isActiveInArea()) {
+            m_control = control;
+            m_hadControl = true;
+        }
+    }
+
+    bool isActiveInArea() const { return mdiArea() && mdiArea()->activeSubWindow() == this; }
+    bool isSettling() const { return m_settling; }
+
+    // Gives the keyboard back to the control that had it, or to the window's first control when that one can take
+    // it no more. A window that never had it keeps what it was given as it opened, and one that the user has just
+    // left by a click into another window leaves the keyboard there.
+    void giveFocusBack() {
+        if (!m_hadControl || isMinimized() || !widget())
+            return;
+        QMdiArea* area = mdiArea();
+        if (const QWidget* focus = QApplication::focusWidget();
+            focus && area && area->viewport()->isAncestorOf(focus) && !isAncestorOf(focus))
+            return;
+        QWidget* control = m_control;
+        if (!control || !control->isEnabled() || !control->isVisibleTo(this) || control->focusPolicy() == Qt::NoFocus)
+            control = platform::firstControl(this);
+        if (control && QApplication::focusWidget() != control)
+            control->setFocus(Qt::OtherFocusReason);
+        if (area)
+            scrollIntoView(area, QApplication::focusWidget());
+    }
+
 protected:
     void changeEvent(QEvent* event) override {
         bool cameBack = false;
+        bool changed = false; // minimised, maximised or restored
+        bool minimised = false;
         if (event->type() == QEvent::WindowStateChange) {
             const auto* change = static_cast<const QWindowStateChangeEvent*>(event);
             // The area also maximises the window that becomes active when a maximised one closes.
@@ -68,11 +129,21 @@ protected:
                 overrideWindowState(windowState() & ~Qt::WindowMaximized);
             else if (!change->isOverride())
                 cameBack = comeBackAsBefore(change->oldState());
+            changed = !change->isOverride();
+            minimised = changed && isMinimized() && !(change->oldState() & Qt::WindowMinimized);
         }
-        QMdiSubWindow::changeEvent(event);
+        {
+            // Qt hides and shows the window as it changes its state, moving the keyboard as it goes.
+            const QScopedValueRollback settling(m_settling, m_settling || changed);
+            QMdiSubWindow::changeEvent(event);
+        }
         // The area may have scrolled while the window was down: it comes back to its own place in the area.
         if (cameBack && !isMaximized())
             move(m_normalPlace - scrolled());
+        if (minimised)
+            activateWindowInFront();
+        else if (changed && isActiveInArea())
+            giveFocusBack();
     }
 
 private:
@@ -105,9 +176,27 @@ private:
         return Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | buttons;
     }
 
+    // A minimised window hands the keyboard to the window in front of those still open, as on the desktop; Qt
+    // would keep it active, with the keys going nowhere.
+    void activateWindowInFront() {
+        QMdiArea* area = mdiArea();
+        if (!area || area->activeSubWindow() != this)
+            return;
+        const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+            if (*it != this && (*it)->isVisible() && !(*it)->isMinimized()) {
+                area->setActiveSubWindow(*it);
+                return;
+            }
+        }
+    }
+
     const bool m_fixed;
     bool m_maximiseOnRestore = false;
     QPoint m_normalPlace;
+    QPointer<QWidget> m_control;
+    bool m_hadControl = false;
+    bool m_settling = false;
 };
 
 QPointer<MDIForm1>& theMainWindow() {
@@ -145,6 +234,9 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
         if (sub && sub->isMinimized() && m_switchingByKeys)
             sub->showNormal();
         refreshScrollRange();
+        // Before Qt picks a control of its own, which it does only when the keyboard is outside the window.
+        if (auto* frame = dynamic_cast<WorkingWindowFrame*>(sub))
+            frame->giveFocusBack();
     });
 
     const std::vector<Menu> menus = {
@@ -288,6 +380,21 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
             // The area activates the window chosen when Ctrl is let go, after this filter has seen the key.
             QMetaObject::invokeMethod(
                 this, [this] { m_switchingByKeys = false; }, Qt::QueuedConnection);
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        // The window keeps the control that has the keyboard, and the area brings a control the keyboard moves to
+        // into view. A click, or the keyboard coming back to the program or from a menu, leaves the area as it is.
+        auto* control = qobject_cast<QWidget*>(watched);
+        WorkingWindowFrame* frame = nullptr;
+        for (QWidget* up = control; up && !frame; up = up->parentWidget())
+            frame = dynamic_cast<WorkingWindowFrame*>(up);
+        if (frame && frame->mdiArea() == m_area) {
+            const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+            frame->noteFocus(control, reason);
+            const bool moved = reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason &&
+                               reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
+            if (moved && frame->isActiveInArea() && !frame->isSettling())
+                scrollIntoView(m_area, control);
         }
     } else if (event->type() == QEvent::Hide) {
         // A window that hides itself (its own exit button) takes its frame with it; a minimised frame hides

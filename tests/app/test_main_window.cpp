@@ -7,6 +7,7 @@
 #include "common/mdi_util.h"
 #include "db/connection.h"
 #include "db/login_identity.h"
+#include "ledger/payments_page.h"
 #include "ledger/receipts_page.h"
 #include "owner/ledger_window.h"
 #include "platform/file_service.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -140,12 +142,16 @@ private:
         QApplication::processEvents();
     }
 
-    // Ctrl+Tab as the user types it: the area activates the window before the active one.
-    void ctrlTab() {
+    // Ctrl+Tab as the user types it: the area activates the window before the active one; Ctrl+Shift+Tab the one
+    // after it.
+    void ctrlTab(bool back = false) {
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
         QTest::keyPress(focus, Qt::Key_Control);
-        QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+        if (back)
+            QTest::keyClick(focus, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
         QTest::keyRelease(focus, Qt::Key_Control, Qt::ControlModifier);
     }
 
@@ -252,8 +258,8 @@ private:
     }
 
     // The owner ledger as a user leaves it half done: the first office chosen by key, the first owner clicked in
-    // its tree, and "77.00" typed into 金额.
-    owner::OwnerLedgerForm* ownerLedgerWithAnEntry() {
+    // its tree, and the amount typed into 金额, which keeps the keyboard.
+    owner::OwnerLedgerForm* ownerLedgerWithAnEntry(const QString& typed = QStringLiteral("77.00")) {
         command(QStringLiteral("业主收支管理"))->trigger();
         auto* form = qobject_cast<owner::OwnerLedgerForm*>(m_window->findWindow(kOwnerForm)->widget());
         if (!form)
@@ -274,7 +280,7 @@ private:
         QLineEdit* amount = form->receiptsPage()->Text3;
         amount->setFocus();
         QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(amount, QStringLiteral("77.00"));
+        QTest::keyClicks(amount, typed);
         return form;
     }
 
@@ -981,6 +987,205 @@ private slots:
         QCOMPARE(sub->widget(), form);
         QCOMPARE(form->receiptsPage()->Text3->text(), QStringLiteral("77.00"));
         QCOMPARE(form->receiptsPage()->Text1->text(), ownerName);
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // The control that had the keyboard when the ledger went behind another window has it again when the ledger
+    // comes back, whichever way it comes back, maximised or not, trip after trip: a "7" typed then goes on the amount
+    // in 金额, and on 付款记录 the keyboard stays on 修改 instead of moving one button on at every trip.
+    void theFocusComesBackToItsControl_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<QString>("other"); // the window beside the ledger
+        QTest::addColumn<QString>("way");   // how the keyboard goes to it and back
+        QTest::addColumn<QString>("control");
+        const QString report = QStringLiteral("业主收支统计表");
+        const QString other = QStringLiteral("其他收支管理");
+        for (const char* way : {"Ctrl+Tab", "Ctrl+Shift+Tab", "menu entry"}) {
+            QTest::addRow("maximised, %s, %s", qPrintable(report), way) << true << report << way << "Text3";
+            QTest::addRow("maximised, %s, %s", qPrintable(other), way) << true << other << way << "Text3";
+            QTest::addRow("restored, %s, %s", qPrintable(report), way) << false << report << way << "Text3";
+            QTest::addRow("restored, %s, %s", qPrintable(other), way) << false << other << way << "Text3";
+        }
+        QTest::newRow("restored, click on its frame") << false << other << "frame"
+                                                      << "Text3";
+        QTest::newRow("maximised, 修改") << true << report << "Ctrl+Tab"
+                                         << "Command17";
+        QTest::newRow("restored, 修改") << false << other << "menu entry"
+                                        << "Command17";
+    }
+    void theFocusComesBackToItsControl() {
+        QFETCH(bool, maximised);
+        QFETCH(QString, other);
+        QFETCH(QString, way);
+        QFETCH(QString, control);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QMdiArea* area = m_window->mdiArea();
+        // Restored, the ledger stands beside the other window, opened first; maximised, it is left for one opened
+        // after it.
+        if (!maximised) {
+            command(other)->trigger();
+            if (area->activeSubWindow()->isMaximized())
+                clickMenuBarButton(QStyle::SC_MdiNormalButton);
+        }
+        owner::OwnerLedgerForm* form = ownerLedgerWithAnEntry(QStringLiteral("66"));
+        QVERIFY(form);
+        QMdiSubWindow* ledger = m_window->findWindow(kOwnerForm);
+        if (!maximised)
+            clickMenuBarButton(QStyle::SC_MdiNormalButton);
+        QCOMPARE(ledger->isMaximized(), maximised);
+        QLineEdit* amount = form->receiptsPage()->Text3;
+        QWidget* focused = amount;
+        if (control == u"Command17") {
+            form->SSTab1->setCurrentIndex(2);
+            focused = form->paymentsPage()->Command17;
+            focused->setFocus(Qt::TabFocusReason);
+        }
+        QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(focused));
+        const QDate date = form->receiptsPage()->DTPicker2->date();
+
+        for (int trip = 1; trip <= 3; ++trip) {
+            // Maximised, the first trip opens the other window.
+            if ((maximised && trip == 1) || way == u"menu entry" || way == u"frame")
+                command(other)->trigger();
+            else
+                ctrlTab(way != u"Ctrl+Tab");
+            QVERIFY(area->activeSubWindow() != ledger);
+            QWidget* there = QApplication::focusWidget();
+            QVERIFY2(there && area->activeSubWindow()->isAncestorOf(there), qPrintable(nameOf(there)));
+            if (way == u"frame") {
+                // On its caption, left of the window in front.
+                const QPoint at(ledger->contentsMargins().top() + 10, ledger->contentsMargins().top() / 2);
+                QCOMPARE(area->viewport()->childAt(ledger->mapTo(area->viewport(), at)), ledger);
+                QTest::mouseClick(ledger, Qt::LeftButton, {}, at);
+            } else if (way == u"menu entry") {
+                command(QStringLiteral("业主收支管理"))->trigger();
+            } else {
+                ctrlTab(way != u"Ctrl+Tab");
+            }
+            QApplication::processEvents();
+            QCOMPARE(area->activeSubWindow(), ledger);
+            QCOMPARE(ledger->isMaximized(), maximised);
+            QVERIFY2(QApplication::focusWidget() == focused,
+                     qPrintable(QStringLiteral("trip %1: %2").arg(trip).arg(nameOf(QApplication::focusWidget()))));
+        }
+        if (focused == amount) {
+            key(Qt::Key_7);
+            QCOMPARE(amount->text(), QStringLiteral("667"));
+            QCOMPARE(form->receiptsPage()->DTPicker2->date(), date);
+        }
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // Minimising the ledger hands the keyboard to the window in front of those still open, here 开票类型设置; however
+    // the ledger comes back, the keyboard comes back to 金额 with it, and a "7" typed then goes on the amount.
+    void minimisingHandsTheKeyboardOn_data() { minimisingKeepsTheWindow_data(); }
+    void minimisingHandsTheKeyboardOn() {
+        QFETCH(bool, maximised);
+        QFETCH(QString, back);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        showAtOpeningSize();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QMdiArea* area = m_window->mdiArea();
+        // A small window, which leaves the minimised ledger's bar at the foot of the area in sight.
+        command(QStringLiteral("开票类型设置"))->trigger();
+        QMdiSubWindow* other = area->activeSubWindow();
+        QWidget* otherControl = QApplication::focusWidget();
+        QVERIFY2(otherControl && other->isAncestorOf(otherControl), qPrintable(nameOf(otherControl)));
+        owner::OwnerLedgerForm* form = ownerLedgerWithAnEntry(QStringLiteral("66"));
+        QVERIFY(form);
+        QMdiSubWindow* ledger = m_window->findWindow(kOwnerForm);
+        QLineEdit* amount = form->receiptsPage()->Text3;
+        if (!maximised)
+            clickMenuBarButton(QStyle::SC_MdiNormalButton);
+        QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(amount));
+
+        if (maximised)
+            clickMenuBarButton(QStyle::SC_MdiMinButton);
+        else
+            clickTitleBarButton(ledger, QStyle::SC_TitleBarMinButton);
+        QApplication::processEvents();
+        QVERIFY(ledger->isMinimized());
+        QCOMPARE(area->activeSubWindow(), other);
+        QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(otherControl));
+
+        if (back == u"menu command")
+            command(QStringLiteral("业主收支管理"))->trigger();
+        else if (back == u"Ctrl+Tab")
+            ctrlTab();
+        else
+            clickTitleBarButton(ledger, QStyle::SC_TitleBarNormalButton);
+        QApplication::processEvents();
+        QCOMPARE(area->activeSubWindow(), ledger);
+        QVERIFY(!ledger->isMinimized());
+        QCOMPARE(ledger->isMaximized(), maximised);
+        QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(amount));
+        key(Qt::Key_7);
+        QCOMPARE(amount->text(), QStringLiteral("667"));
+        QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
+    }
+
+    // At the small size Tab and Shift+Tab walk every control of the window in front, the area scrolling each one
+    // whole into view as it takes the keyboard (one larger than the area, its top-left corner), so that Return never
+    // presses a button out of sight.
+    void theFocusedControlIsInView_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("业主收支管理 maximised") << "业主收支管理" << false;
+        QTest::newRow("业主收支管理 restored") << "业主收支管理" << true;
+        QTest::newRow("其他收支管理") << "其他收支管理" << false;
+    }
+    void theFocusedControlIsInView() {
+        QFETCH(QString, command);
+        QFETCH(bool, restored);
+        EveryWindow every;
+        VELMORA_REQUIRE_DB(every.db);
+        m_window->resize(910, 512);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QMdiArea* area = m_window->mdiArea();
+        QWidget* form = nullptr;
+        if (command == u"业主收支管理") {
+            form = ownerLedgerWithAnEntry();
+            QVERIFY(form);
+            if (restored)
+                clickMenuBarButton(QStyle::SC_MdiNormalButton);
+        } else {
+            this->command(command)->trigger();
+            form = area->activeSubWindow()->widget();
+        }
+        QApplication::processEvents();
+        QWidget* viewport = area->viewport();
+        const auto inView = [viewport](const QWidget* w) {
+            const QRect at(w->mapTo(viewport, QPoint(0, 0)), w->size().boundedTo(viewport->size()));
+            return viewport->rect().contains(at);
+        };
+        const int presses = tabStops(form) + 3;
+        QSet<QString> visited;
+        for (const int k : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+            for (int i = 0; i < presses; ++i) {
+                key(k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QWidget* now = QApplication::focusWidget();
+                QVERIFY2(now && form->isAncestorOf(now), qPrintable(nameOf(now)));
+                QVERIFY2(inView(now), qPrintable(QStringLiteral("after %1 presses: %2").arg(i + 1).arg(nameOf(now))));
+                if (const QString dir = qEnvironmentVariable("VELMORA_RENDER_DIR");
+                    !dir.isEmpty() && !visited.contains(now->objectName()))
+                    m_window->grab().save(
+                        dir +
+                        QStringLiteral("/in_view_%1_%2_%3.png").arg(QTest::currentDataTag(), now->objectName()).arg(i));
+                visited << now->objectName();
+            }
+        }
+        // The controls the area used to leave out of sight were among them.
+        if (command == u"业主收支管理") {
+            for (const char* name : {"DTPicker2", "Text7", "Text8", "Command4", "Command6"})
+                QVERIFY2(visited.contains(QString::fromLatin1(name)), name);
+        }
         QVERIFY2(every.messages.messages().isEmpty(), qPrintable(every.messages.texts().join(u'|')));
     }
 
