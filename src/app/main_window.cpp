@@ -194,9 +194,9 @@ private:
     const bool m_fixed;
     bool m_maximiseOnRestore = false;
     QPoint m_normalPlace;
-    QPointer<QWidget> m_control;
-    bool m_hadControl = false;
-    bool m_settling = false;
+    QPointer<QWidget> m_control; // the control that had the keyboard last, as the user left it
+    bool m_hadControl = false;   // the window has had the keyboard: from then on it gets it back
+    bool m_settling = false;     // Qt is changing the window's state
 };
 
 QPointer<MDIForm1>& theMainWindow() {
