@@ -89,28 +89,24 @@ public:
         if (m_settling || isMinimized() || control == widget() || !widget() || !widget()->isAncestorOf(control))
             return;
         const bool chosen = reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
-        if (chosen || isActiveInArea()) {
+        if (chosen || isActiveInArea())
             m_control = control;
-            m_hadControl = true;
-        }
     }
 
     bool isActiveInArea() const { return mdiArea() && mdiArea()->activeSubWindow() == this; }
     bool isSettling() const { return m_settling; }
 
     // Gives the keyboard back to the control that had it, or to the window's first control when that one can take
-    // it no more. A window that never had it keeps what it was given as it opened, and one that the user has just
-    // left by a click into another window leaves the keyboard there.
+    // it no more. A window that never had the keyboard keeps what it was given as it opened, and one that the user
+    // has just left by a click into another window leaves the keyboard there.
     void giveFocusBack() {
-        if (!m_hadControl || isMinimized() || !widget())
+        if (!m_control || isMinimized() || !widget())
             return;
         QMdiArea* area = mdiArea();
         if (const QWidget* focus = QApplication::focusWidget();
             focus && area && area->viewport()->isAncestorOf(focus) && !isAncestorOf(focus))
             return;
-        QWidget* control = m_control;
-        if (!control || !control->isEnabled() || !control->isVisibleTo(this) || control->focusPolicy() == Qt::NoFocus)
-            control = platform::firstControl(this);
+        QWidget* control = platform::controlToGiveBack(this, m_control);
         if (control && QApplication::focusWidget() != control)
             control->setFocus(Qt::OtherFocusReason);
         if (area)
@@ -195,7 +191,6 @@ private:
     bool m_maximiseOnRestore = false;
     QPoint m_normalPlace;
     QPointer<QWidget> m_control; // the control that had the keyboard last, as the user left it
-    bool m_hadControl = false;   // the window has had the keyboard: from then on it gets it back
     bool m_settling = false;     // Qt is changing the window's state
 };
 

@@ -23,8 +23,7 @@ FocusParking::FocusParking(QWidget* window) {
 FocusParking::~FocusParking() {
     if (!m_window || m_window->window()->focusWidget() != m_window)
         return;
-    QWidget* next = m_control && takesTabFocus(m_control, m_window) ? m_control.data() : firstControl(m_window);
-    if (next)
+    if (QWidget* next = controlToGiveBack(m_window, m_control))
         next->setFocus(Qt::OtherFocusReason);
 }
 
@@ -39,6 +38,10 @@ QWidget* firstControl(const QWidget* window, bool last) {
             break;
     }
     return found;
+}
+
+QWidget* controlToGiveBack(const QWidget* window, QWidget* control) {
+    return control && takesTabFocus(control, window) ? control : firstControl(window);
 }
 
 } // namespace platform

@@ -25,4 +25,8 @@ private:
 // The control of the window that Tab reaches first (or last) in its tab order now; null when none takes the focus.
 QWidget* firstControl(const QWidget* window, bool last = false);
 
+// The control of the window to give the keyboard back to: `control` while Tab could still reach it, otherwise the
+// window's first control; null when none takes the focus.
+QWidget* controlToGiveBack(const QWidget* window, QWidget* control);
+
 } // namespace platform
